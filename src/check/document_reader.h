@@ -1,0 +1,60 @@
+// The document reader: one plain-text document as a stream of words, with
+// re-reading by position, the bracket and quotation tallies, and the word tests
+// that the rules and statistics share.
+#pragma once
+#include <cstdint>
+#include "config/settings.h"
+
+constexpr int TOKEN_TEXT_MAX = 39;
+constexpr int READER_BUFFER_SIZE = 2048;
+
+struct Token {
+    int64_t position;  // where the read began, before separators and skipped tokens
+    int64_t start;     // offset of the word's first character
+    char text[41];     // raw characters, at most 39
+    char norm[41];     // lower-case letters and inner apostrophes
+};
+
+struct DocumentReader {
+    char name[PATH_CAPACITY];
+    int fd;  // -1 when no document is open
+    unsigned char buffer[READER_BUFFER_SIZE];
+    int64_t buffer_offset;  // file offset of buffer[0]
+    int buffer_fill;
+    int buffer_next;
+    int64_t length;
+    int64_t known_position;
+    bool position_known;
+    bool read_failed;  // a read error ended the document early
+    bool strict_words;
+    uint16_t consumed;         // raw tokens consumed by the last read_token
+    int64_t counted_through;   // position of the last word recorded in the statistics
+    int64_t tallied_through;   // offset just after the last raw token tallied
+    int16_t paren_balance;
+    int16_t brace_balance;
+    int16_t bracket_balance;
+    uint16_t quote_count;
+};
+
+extern DocumentReader reader;
+
+// Open a regular file for reading. Returns true on failure (nothing else changes).
+bool open_document(const char* name);
+void close_document();
+const char* document_name();
+int64_t document_length();
+// The next byte; false at the end of the document or after a read error.
+bool read_char(char& c);
+int64_t tell_position();
+void seek_position(int64_t offset);
+// The next word; false at the end of the document, with text and norm empty.
+bool read_token(Token& token);
+// Make the next read_token return this token again, if it lies behind the reader.
+void rewind_to_token(const Token& token);
+// The per-document reset of the tallies, positions, consumed count and strict words.
+void reset_reader_state();
+
+bool is_word(const Token& token);
+uint16_t count_syllables(const Token& token);
+bool is_abbreviation(const Token& token);
+bool is_sentence_end(const Token& token);

@@ -1,0 +1,22 @@
+// Word statistics, the reading grade, the overall-style score and the summary text.
+#pragma once
+#include <cstdint>
+#include "config/settings.h"
+
+struct Token;
+
+extern bool be_verb_flag;
+extern uint32_t of_count;  // the word "of" in the current sentence
+extern ColorPair summary_colors;
+
+// Record a word the first time the reader returns it.
+void update_word_statistics(const Token& token);
+// Count the word "of" for the sentence the driver is checking.
+void count_of_word(const Token& token);
+float reading_grade(uint32_t words, uint32_t sentences, uint32_t complex_words);
+int style_score();
+const char* score_band(int score);
+
+// Writes one string without adding anything; returns false when the write failed.
+using LineWriter = bool (*)(const char* text);
+void write_summary(LineWriter writer, const char* separator, char bullet);

@@ -1,0 +1,79 @@
+// Every tunable value of the program with its built-in default, and the values
+// kept beside them (the program's directory). Fields carry the names of their
+// configuration keys.
+#pragma once
+#include <cstdint>
+
+constexpr int PATH_CAPACITY = 4096;  // the system's path limit, terminator included
+constexpr int PATTERN_CAPACITY = 128;
+
+struct ColorPair {
+    int fg;
+    int bg;
+};
+
+struct Settings {
+    int16_t REPORTING_LEVEL = 5;
+    int16_t SPELLING_PREFERENCE = 0;  // 0 American preferred, 1 British preferred
+    int16_t WORD_USAGE_SEVERITY = 5;
+    int16_t PUNCTUATION_SEVERITY = 5;
+    int16_t SPELLING_SEVERITY = 5;
+    int16_t PREPOSITION_LIMIT = 3;
+    int16_t ACTIVE_VOICE_LIMIT = 60;
+    int16_t STRICT_WORDS = 1;
+    float TARGET_READER_LEVEL = 10.0f;
+    float ACTIVE_VOICE_WEIGHT = 40.0f;
+    float WORD_ECONOMY_WEIGHT = 20.0f;
+    float DICTION_WEIGHT = 20.0f;
+    float READABILITY_WEIGHT = 10.0f;
+    int16_t CONTEXT_FG_COLOR = 7;
+    int16_t CONTEXT_BG_COLOR = 1;
+    int16_t PROBLEM_FG_COLOR = 1;
+    int16_t PROBLEM_BG_COLOR = 3;
+    int16_t PROGRESS_FG_COLOR = 4;
+    int16_t PROGRESS_BG_COLOR = 8;
+    int16_t FKEY_FG_COLOR = 1;
+    int16_t FKEY_BG_COLOR = 7;
+    int16_t ALERT_FG_COLOR = 14;
+    int16_t ALERT_BG_COLOR = 4;
+    char FILENAME_PATTERN[PATTERN_CAPACITY] = "*.*";
+    // Where printed reports go: empty for the spooler (lpr), "|command" for a
+    // command, anything else a file or device to append to.
+    char PRINTER[PATH_CAPACITY] = "";
+    // Y: curly quotes, dashes, the ellipsis and the no-break space of UTF-8
+    // documents count as their ASCII forms.
+    int16_t UTF8_PUNCTUATION = 0;
+};
+
+extern Settings settings;
+// The directory of the running program, without a trailing slash.
+extern char program_dir[PATH_CAPACITY];
+
+// Every setting back to its default (start-up state; used by tests).
+void reset_settings();
+
+// Command-line setters: the level clamped to 0..9, the target to 1.0..20.0.
+void set_reporting_level(int n);
+void set_target_reader_level(double x);
+
+uint16_t reporting_level();
+int spelling_preference();
+uint16_t word_usage_severity();
+uint16_t punctuation_severity();
+uint16_t spelling_severity();
+uint16_t preposition_limit();
+bool strict_words();
+float target_reader_level();
+int active_voice_limit();
+float active_voice_weight();
+float word_economy_weight();
+float readability_weight();
+float diction_weight();
+ColorPair context_colors();
+ColorPair problem_colors();
+ColorPair progress_colors();
+ColorPair fkey_colors();
+ColorPair alert_colors();
+const char* filename_pattern();
+const char* printer_target();
+bool utf8_punctuation();

@@ -1,0 +1,5 @@
+// The pattern editor screen.
+#pragma once
+
+void init_pattern_editor();
+void pattern_editor();

@@ -1,0 +1,12 @@
+// Finding the phrases of the table in the running text.
+#pragma once
+
+struct Token;
+struct PhraseEntry;
+
+void clear_phrase_ignores();
+// Index of the first entry to try, or -1.
+int first_candidate(const Token& token);
+// Returns false when the user answered Quit.
+bool match_phrases(const Token& token);
+bool report_phrase(PhraseEntry& entry);

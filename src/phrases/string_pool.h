@@ -1,0 +1,17 @@
+// The 64000-byte pool that holds every phrase text. It only grows.
+#pragma once
+#include <cstdint>
+
+constexpr int POOL_SIZE = 64000;
+
+struct StringPool {
+    char block[POOL_SIZE];
+    uint16_t next;  // allocation point; offset 0 is never handed out
+};
+
+extern StringPool string_pool;
+
+void reset_string_pool();
+// Store a copy of the text; returns its offset, or 0 when the pool has no room.
+uint16_t pool_store(const char* text);
+const char* pool_text(uint16_t offset);

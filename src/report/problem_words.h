@@ -1,0 +1,23 @@
+// The words of the current problem, and report_problem: the one path by which
+// every problem reaches the user.
+#pragma once
+#include <cstdint>
+#include "check/document_reader.h"
+
+constexpr int PROBLEM_WORDS_MAX = 8;
+
+struct ProblemWords {
+    Token words[PROBLEM_WORDS_MAX];
+    uint16_t count;
+    uint16_t read_position;
+};
+
+extern ProblemWords problem_words;
+
+void add_problem_word(const Token& token);
+void clear_problem_words();
+// Each word's text followed by one blank; the empty string for an empty list.
+const char* problem_text();
+// Decide whether the problem is shown and show it; false when the user answered Quit.
+bool report_problem(const char* problem, const char* description, const char* suggestion,
+                    uint16_t severity, bool& rule_switch);

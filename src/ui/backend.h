@@ -1,0 +1,21 @@
+// The terminal behind the console grid. Two files define these functions: the
+// curses one linked into the program, the memory one linked into every test.
+#pragma once
+
+struct Screen;
+
+// Start the terminal. Returns false after writing one line on standard error.
+bool backend_start();
+// Give the terminal back; safe to call when it was never started.
+void backend_stop();
+// Draw the grid and the cursor.
+void backend_show(const Screen& screen);
+// The next key byte (0 then a scan code for keys without a character). Ends the
+// program, terminal given back, when the terminal is gone or a signal asked to.
+int backend_read_byte();
+void backend_bell();
+// Whether the terminal can show colours at all.
+bool backend_has_colors();
+// If SIGINT, SIGTERM, SIGHUP or SIGQUIT arrived, give the terminal back and end
+// the process as that signal would. Cheap: called from long loops.
+void backend_poll_signal();

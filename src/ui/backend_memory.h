@@ -1,0 +1,22 @@
+// The memory back end for tests: keys come from a script, the grid is kept as
+// shown. Reading past the end of the script throws ScriptEnded, which GoogleTest
+// reports as a failure of that test (the program itself never catches it).
+#pragma once
+#include <cstddef>
+#include <string_view>
+
+struct Screen;
+
+struct ScriptEnded {};
+
+// Empty script, no bells, nothing shown; has_colors is the terminal's answer.
+void memory_backend_reset(bool has_colors);
+// Append key bytes to the script, exactly as read_key reads them.
+void memory_backend_keys(std::string_view bytes);
+std::size_t memory_backend_keys_left();
+int memory_backend_bells();
+int memory_backend_shows();
+// The grid as it was last shown.
+const Screen& memory_backend_shown();
+// For fuzzing: past the end of the script every read gives Esc instead of throwing.
+void memory_backend_set_endless(bool on);

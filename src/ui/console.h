@@ -1,0 +1,62 @@
+// The console: an 80 x 25 grid of code page 437 characters and PC attribute bytes
+// (bits 0-3 foreground, 4-6 background, 7 blink), with a text window, a cursor,
+// colours and key reading. Every screen draws through these operations; only the
+// terminal back end (ui/backend.h) shows the grid.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+constexpr int SCREEN_COLUMNS = 80;
+constexpr int SCREEN_ROWS = 25;
+
+struct Cell {
+    unsigned char ch;    // code page 437 character
+    unsigned char attr;  // PC attribute byte
+};
+
+struct Screen {
+    Cell cells[SCREEN_ROWS][SCREEN_COLUMNS];
+    int left, top, right, bottom;  // active text window, 1-based screen coordinates, inclusive
+    int column, row;               // cursor, 1-based, relative to the active window
+    int foreground;                // 0-15, without the blink bit
+    int background;                // 0-7
+    bool blink;
+    bool bright;                   // bright bit forced on over the foreground
+    bool scrolling;                // a write past the window's last cell scrolls it
+    bool cursor_visible;
+};
+
+extern Screen screen;
+
+// Blank grid in light grey on black, whole-screen window, cursor at 1,1, scrolling on.
+void console_reset();
+// Confine output, clearing and cursor positions to a rectangle (1-based, inclusive).
+void console_window(int left, int top, int right, int bottom);
+void console_goto(int column, int row);
+int console_column();
+int console_row();
+// Clear the window with blanks in the current colours; cursor to its top left.
+void console_clear();
+// Clear from the cursor to the end of its row within the window.
+void console_clear_to_eol();
+// Write at the cursor: CR to column 1, LF to the next row, 7 rings the bell,
+// every other byte is a character; wraps at the window's edge and scrolls.
+void console_write(std::string_view text);
+void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void console_put_char(unsigned char c);
+// Foreground: low four bits, 128 added makes it blink. Background: low three bits.
+void console_set_foreground(int colour);
+void console_set_background(int colour);
+void console_set_bright(bool on);
+void console_set_scrolling(bool on);
+void console_set_cursor(bool visible);
+// The current attribute byte that output is written with.
+unsigned char console_attribute();
+// Whether the display counts as the colour text mode: the terminal has colours
+// and NO_COLOR is unset or empty.
+bool console_color_mode();
+// Show the grid, then wait for and return the next key byte; a key without a
+// character comes as 0 followed by its PC scan code.
+int console_read_byte();
+// Show the grid while busy, at most about 30 times a second.
+void console_refresh();
