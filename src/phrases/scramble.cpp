@@ -1,0 +1,4 @@
+// The scrambler.
+#include "phrases/scramble.h"
+void reset_scramble() {}
+unsigned char scramble_char(unsigned char c) { return c; }
