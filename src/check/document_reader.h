@@ -54,6 +54,9 @@ void rewind_to_token(const Token& token);
 // The per-document reset of the tallies, positions, consumed count and strict words.
 void reset_reader_state();
 
+// Build norm from text: its letters lower-cased, and every apostrophe but a final one.
+void normalize_token(Token& token);
+
 bool is_word(const Token& token);
 uint16_t count_syllables(const Token& token);
 bool is_abbreviation(const Token& token);

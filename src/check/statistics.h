@@ -19,4 +19,6 @@ const char* score_band(int score);
 
 // Writes one string without adding anything; returns false when the write failed.
 using LineWriter = bool (*)(const char* text);
-void write_summary(LineWriter writer, const char* separator, char bullet);
+// Write the whole summary, lines ended by the separator; stops at the first failed
+// write and returns false then.
+bool write_summary(LineWriter writer, const char* separator, char bullet);

@@ -4,6 +4,11 @@
 
 constexpr int CONFIG_LINE_MAX = 128;
 constexpr int CONFIG_LINE_LENGTH = 255;
+// Reading stops after this many bytes: no sane configuration is larger.
+constexpr long CONFIG_READ_LIMIT = 1L << 20;
+
+// The last of the three places, "/etc/tavrel" (tests point it elsewhere).
+extern const char* system_config_dir;
 
 // Read one candidate file into the line list. Returns 0, or 1 when it cannot be read.
 int read_config_file(const char* path);
@@ -11,3 +16,15 @@ int read_config_file(const char* path);
 const char* find_config_value(const char* key);
 // Find, read and apply the configuration. Returns 0 when a file was read, 1 when none was.
 int load_settings();
+
+// Lines kept by the last successful read_config_file (at most CONFIG_LINE_MAX).
+int config_line_count();
+const char* config_line(int index);
+
+// Decimal integer read as atoi does (blanks, sign, digits; no digits give 0),
+// saturated at the range of long instead of overflowing.
+long read_decimal_integer(const char* text);
+// Decimal number with optional fraction and exponent, read in the C locale
+// whatever the program's locale; 0.0 when nothing is readable, an infinity when
+// it is too large.
+double read_decimal_number(const char* text);

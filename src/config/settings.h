@@ -56,6 +56,8 @@ void reset_settings();
 void set_reporting_level(int n);
 void set_target_reader_level(double x);
 
+// The current values, as the configuration file, the command line and the
+// options dialog left them. Colour numbers are given as read.
 uint16_t reporting_level();
 int spelling_preference();
 uint16_t word_usage_severity();
@@ -74,6 +76,9 @@ ColorPair problem_colors();
 ColorPair progress_colors();
 ColorPair fkey_colors();
 ColorPair alert_colors();
+// Wildcard pattern of the file selection dialog, "*.*" by default.
 const char* filename_pattern();
+// The PRINTER setting: "" for lpr, "|command", or a file or device.
 const char* printer_target();
+// Whether UTF-8 quotes, dashes and the ellipsis count as their ASCII forms.
 bool utf8_punctuation();

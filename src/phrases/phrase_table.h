@@ -8,6 +8,9 @@ constexpr int PHRASE_MAX = 1500;
 constexpr int PHRASE_WORDS = 8;
 // Room for any text built from a phrase line: a 120-character line of codes expanded.
 constexpr std::size_t PHRASE_TEXT_CAPACITY = 4096;
+// Widest description or suggestion shown or saved; a longer one (only a hand-edited
+// file holds one) is cut to this many characters when it is shown.
+constexpr std::size_t PHRASE_FIELD_MAX = 40;
 
 struct PhraseEntry {
     uint16_t words[PHRASE_WORDS];  // pool offsets; slots after the last word name an empty text
@@ -37,6 +40,8 @@ std::size_t phrase_suggestion(const PhraseEntry& entry, char* out, std::size_t s
 int phrase_severity(const PhraseEntry& entry);
 std::size_t expand_categories(const char* text, char* out, std::size_t size);
 std::size_t encode_categories(const char* text, char* out, std::size_t size);
+// Order of two phrase texts: character codes with letters folded to one case.
+int compare_phrase_texts(const char* a, const char* b);
 void rebuild_letter_index();
 int insertion_point(const PhraseEntry& entry);
 void insert_phrase(const PhraseEntry& entry, int index);

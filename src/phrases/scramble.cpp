@@ -1,4 +1,24 @@
-// The scrambler.
+// The phrase file scrambler. The same operation both scrambles and unscrambles,
+// since exclusive-or is its own inverse.
 #include "phrases/scramble.h"
-void reset_scramble() {}
-unsigned char scramble_char(unsigned char c) { return c; }
+
+ScrambleState scramble_state = {0};
+
+namespace {
+
+// A constant of the program: files scrambled with other bytes do not read back.
+constexpr unsigned char SCRAMBLE_KEY[SCRAMBLE_KEY_SIZE] = {
+    0xA7, 0x3D, 0x5E, 0xC1, 0x92, 0x6B, 0xF4, 0x18, 0x2F, 0xD9,
+    0x71, 0xB3, 0x4C, 0xE5, 0x86, 0x0B, 0x57, 0xCA, 0x39, 0x9E,
+};
+
+}  // namespace
+
+void reset_scramble() { scramble_state.position = 0; }
+
+unsigned char scramble_char(unsigned char c)
+{
+    unsigned char out = static_cast<unsigned char>(c ^ SCRAMBLE_KEY[scramble_state.position]);
+    scramble_state.position = (scramble_state.position + 1) % SCRAMBLE_KEY_SIZE;
+    return out;
+}

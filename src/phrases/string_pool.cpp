@@ -1,9 +1,26 @@
-// The string pool: one fixed block that holds every phrase text.
+// The string pool: one fixed 64000-byte block that holds every phrase text.
+// Texts are only ever added; offset 0 stays zero and reads as the empty text.
 #include "phrases/string_pool.h"
 #include <cstring>
 
-StringPool string_pool;
+StringPool string_pool = {{}, 1};
 
-void reset_string_pool() { string_pool.next = 1; string_pool.block[0] = '\0'; }
-uint16_t pool_store(const char*) { return 0; }
-const char* pool_text(uint16_t offset) { return string_pool.block + offset; }
+void reset_string_pool() { string_pool.next = 1; }
+
+uint16_t pool_store(const char* text)
+{
+    std::size_t n = std::strlen(text) + 1;
+    std::size_t at = string_pool.next;
+    if (at + n > static_cast<std::size_t>(POOL_SIZE))
+        return 0;
+    std::memcpy(string_pool.block + at, text, n);
+    string_pool.next = static_cast<uint16_t>(at + n);
+    return static_cast<uint16_t>(at);
+}
+
+const char* pool_text(uint16_t offset)
+{
+    if (offset >= POOL_SIZE)
+        return "";
+    return string_pool.block + offset;
+}

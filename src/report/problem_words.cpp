@@ -1,13 +1,67 @@
-// The words of the current problem and the decision whether a problem is shown.
+// The words of the current problem, and the decision whether a problem is shown:
+// the reporting level and the spelling preference.
 #include "report/problem_words.h"
 
-ProblemWords problem_words;
+#include <cstring>
+#include <strings.h>
 
-void add_problem_word(const Token& token) { (void)token; }
-void clear_problem_words() { problem_words.count = 0; problem_words.read_position = 0; }
-const char* problem_text() { return ""; }
+#include "check/check_driver.h"
+#include "check/progress_display.h"
+#include "config/settings.h"
+#include "report/problem_dialog.h"
+
+ProblemWords problem_words;
+ProblemObserver problem_observer = nullptr;
+
+namespace {
+
+// Room for eight words of the longest length, each with its blank, and the end.
+constexpr size_t PROBLEM_TEXT_CAPACITY = PROBLEM_WORDS_MAX * (TOKEN_TEXT_MAX + 1) + 1;
+char problem_text_buffer[PROBLEM_TEXT_CAPACITY];
+
+// Whether the description names the spelling that the settings prefer.
+bool is_preferred_spelling(const char* description) {
+    if (strcasecmp(description, "British spelling") == 0) return spelling_preference() == 1;
+    if (strcasecmp(description, "American spelling") == 0) return spelling_preference() == 0;
+    return false;
+}
+
+}  // namespace
+
+void add_problem_word(const Token& token) {
+    if (problem_words.count >= PROBLEM_WORDS_MAX) return;
+    problem_words.words[problem_words.count] = token;
+    ++problem_words.count;
+}
+
+void clear_problem_words() {
+    problem_words.count = 0;
+    problem_words.read_position = 0;
+}
+
+const char* problem_text() {
+    size_t length = 0;
+    for (uint16_t i = 0; i < problem_words.count; ++i) {
+        const char* text = problem_words.words[i].text;
+        size_t n = strnlen(text, TOKEN_TEXT_MAX);
+        std::memcpy(problem_text_buffer + length, text, n);
+        length += n;
+        problem_text_buffer[length++] = ' ';
+    }
+    problem_text_buffer[length] = '\0';
+    return problem_text_buffer;
+}
+
 bool report_problem(const char* problem, const char* description, const char* suggestion,
                     uint16_t severity, bool& rule_switch) {
-    (void)problem; (void)description; (void)suggestion; (void)severity; rule_switch = true;
-    return true;
+    rule_switch = true;
+    if (problem_observer != nullptr) problem_observer(problem, description, suggestion, severity);
+    // The words are highlighted in the running text whether or not the problem is shown.
+    for (problem_words.read_position = 0; problem_words.read_position < problem_words.count;
+         ++problem_words.read_position)
+        show_word(problem_words.words[problem_words.read_position]);
+    if (severity < reporting_level()) return true;
+    if (is_preferred_spelling(description)) return true;
+    ++counters.problems_reported;
+    return show_problem_dialog(problem, description, suggestion, rule_switch);
 }

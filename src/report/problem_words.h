@@ -21,3 +21,9 @@ const char* problem_text();
 // Decide whether the problem is shown and show it; false when the user answered Quit.
 bool report_problem(const char* problem, const char* description, const char* suggestion,
                     uint16_t severity, bool& rule_switch);
+
+// For tests: when set, report_problem hands it every problem it is given, before
+// the decision whether the problem is shown. Null in the program.
+using ProblemObserver = void (*)(const char* problem, const char* description,
+                                 const char* suggestion, uint16_t severity);
+extern ProblemObserver problem_observer;

@@ -1,16 +1,439 @@
-// The problem report file beside the document and the blocks written to it.
+// The problem report file beside the document, the blocks and headers written
+// to it and to the printer, and the batch outputs on standard output (the
+// report text of -b, the one-line problems of -l) through a buffer of our own.
 #include "report/report_file.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "report/printer.h"
+#include "report/problem_words.h"
+#include "shell/run_mode.h"
+#include "ui/message_box.h"
 
 ContextWords context_words;
 
-void prepare_report_name() {}
-const char* report_file_name() { return ""; }
-void reset_printer_header() {}
-bool open_report_file() { return false; }
-bool write_report(const char*) { return false; }
-void close_report_file() {}
-bool print_report(const char*) { return false; }
-void finish_printing() {}
-void read_context() { context_words.count = 0; }
-bool write_problem_block(ReportDestination, const char*, const char*, const char*) { return false; }
-void write_problem_line(const char*, const char*, const char*) {}
+namespace {
+
+constexpr const char* PROGRAM_TITLE = "Halvane (Tavrel)";
+constexpr const char* PROGRAM_VERSION = "1.00";
+constexpr const char* NOTICE_LINE = "Writing-style problems found, each with the text around it.";
+constexpr const char* RULE_LINE = "---------------------------------------------------------\n";
+constexpr const char* CONTEXT_LABEL = "    Context:     ";
+constexpr int LABEL_WIDTH = 17;
+constexpr int CONTEXT_LINE_LIMIT = 60;
+constexpr int SUFFIX_ROOM = 32;  // ".T" and the digits of any 64-bit number
+
+// Which file an fd is: device and inode, and the inode's birth time where the
+// file system keeps one, since a name removed and made again often gets the
+// same inode number at once.
+struct FileIdentity {
+    uint64_t device;
+    uint64_t inode;
+    bool has_birth;
+    int64_t birth_seconds;
+    uint32_t birth_nanoseconds;
+};
+
+bool identify(int fd, FileIdentity& id) {
+    struct statx st;
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO | STATX_BTIME, &st) != 0) return false;
+    if (!S_ISREG(st.stx_mode)) return false;
+    id.device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    id.inode = st.stx_ino;
+    id.has_birth = (st.stx_mask & STATX_BTIME) != 0;
+    id.birth_seconds = id.has_birth ? st.stx_btime.tv_sec : 0;
+    id.birth_nanoseconds = id.has_birth ? st.stx_btime.tv_nsec : 0;
+    return true;
+}
+
+bool same_file(const FileIdentity& a, const FileIdentity& b) {
+    return a.device == b.device && a.inode == b.inode && a.has_birth == b.has_birth &&
+           a.birth_seconds == b.birth_seconds && a.birth_nanoseconds == b.birth_nanoseconds;
+}
+
+struct ReportState {
+    char name[PATH_CAPACITY + SUFFIX_ROOM];
+    size_t suffix_at;     // where ".Tnn" stands in the name
+    uint64_t number;      // nn of the chosen name
+    int fd;               // the open report file, -1 when none
+    bool open;            // open for writing (in batch runs without a file)
+    bool created;         // this check has created its report file
+    FileIdentity created_file;  // checked on every reopen
+    bool file_header_pending;
+    bool printer_header_pending;
+};
+
+ReportState report{.name = {}, .suffix_at = 0, .number = 0, .fd = -1, .open = false,
+                   .created = false, .created_file = {},
+                   .file_header_pending = true, .printer_header_pending = true};
+
+// Standard output of batch runs. On a terminal, control bytes are shown as '?'
+// (as ls -q does) so no name or phrase text can drive the terminal.
+struct StdoutBuffer {
+    char data[65536];
+    size_t fill;
+    bool failed;        // a write failed; later output is dropped
+    bool alert_shown;   // the failure has been reported once
+    int tty;            // -1 not yet asked, else whether standard output is a terminal
+    bool held_c2;       // a 0xC2 byte waits to see whether a C1 control follows
+};
+
+StdoutBuffer out{.data = {}, .fill = 0, .failed = false, .alert_shown = false, .tty = -1,
+                 .held_c2 = false};
+
+// Where the last line and column were computed: counting starts from here.
+struct LineCheckpoint {
+    int64_t offset;
+    uint64_t line;
+    int64_t line_start;
+};
+
+LineCheckpoint checkpoint{0, 1, 0};
+
+bool write_all(int fd, const char* data, size_t length) {
+    while (length > 0) {
+        ssize_t n = write(fd, data, length);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return false;
+        data += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool stdout_flush_buffer() {
+    if (out.failed) return false;
+    bool ok = write_all(STDOUT_FILENO, out.data, out.fill);
+    out.fill = 0;
+    if (!ok) {
+        out.failed = true;
+        // A reader that went away (a pipe into head) is no error worth a message.
+        if (errno == EPIPE) out.alert_shown = true;
+    }
+    return ok;
+}
+
+bool stdout_put_byte(char c) {
+    if (out.fill == sizeof out.data && !stdout_flush_buffer()) return false;
+    out.data[out.fill++] = c;
+    return true;
+}
+
+bool stdout_put_escaped(unsigned char c) {
+    if (out.held_c2) {
+        out.held_c2 = false;
+        if (c >= 0x80 && c <= 0x9F) return stdout_put_byte('?');  // a C1 control in UTF-8
+        if (!stdout_put_byte(static_cast<char>(0xC2))) return false;
+    }
+    if (c == 0xC2) {
+        out.held_c2 = true;
+        return true;
+    }
+    if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) return stdout_put_byte('?');
+    return stdout_put_byte(static_cast<char>(c));
+}
+
+bool stdout_append(const char* text, size_t length) {
+    if (out.failed) return false;
+    if (out.tty < 0) out.tty = isatty(STDOUT_FILENO) ? 1 : 0;
+    if (out.tty == 1) {
+        for (size_t i = 0; i < length; ++i)
+            if (!stdout_put_escaped(static_cast<unsigned char>(text[i]))) return false;
+        return true;
+    }
+    while (length > 0) {
+        if (out.fill == sizeof out.data && !stdout_flush_buffer()) return false;
+        size_t room = sizeof out.data - out.fill;
+        size_t n = length < room ? length : room;
+        memcpy(out.data + out.fill, text, n);
+        out.fill += n;
+        text += n;
+        length -= n;
+    }
+    return true;
+}
+
+bool stdout_text(const char* text) { return stdout_append(text, strlen(text)); }
+
+void show_file_write_alert() {
+    message_box("Cancel", "Error saving problem report.", "    Possible problems:",
+                "      * Disk is full.", "      * File is write-protected.");
+}
+
+void show_print_alert() {
+    message_box("Cancel", "Error printing problem report.", "Check that printer is online.", "",
+                "");
+}
+
+// Standard output is one stream for the whole run: its failure is told once.
+void show_stdout_alert_once() {
+    if (out.alert_shown) return;
+    out.alert_shown = true;
+    show_file_write_alert();
+}
+
+bool batch_report() { return run_mode == RUN_BATCH; }
+
+// Write the suffix for number n at its place in the name.
+void put_suffix(uint64_t n) {
+    report.number = n;
+    snprintf(report.name + report.suffix_at, SUFFIX_ROOM, ".T%02" PRIu64, n);
+}
+
+// The first name from number `first` on at which nothing exists. Anything that
+// lstat finds (a dangling link too) is taken. When the name cannot be probed at
+// all (a directory part missing or closed to us), every number would fail the
+// same way: that name is kept, and creating it reports the fault.
+void choose_free_name(uint64_t first) {
+    struct stat st;
+    for (uint64_t n = first;; ++n) {
+        put_suffix(n);
+        if (lstat(report.name, &st) != 0) return;
+    }
+}
+
+bool put_report_text(const char* text) {
+    if (batch_report()) return stdout_text(text);
+    return write_all(report.fd, text, strlen(text));
+}
+
+bool put_printer_text(const char* text) { return printer_write(text, strlen(text)); }
+
+bool write_header(bool (*put)(const char*)) {
+    return put(PROGRAM_TITLE) && put(" ") && put(PROGRAM_VERSION) && put("\n") &&
+           put(NOTICE_LINE) && put("\n\n") && put("Document: ") && put(document_name()) &&
+           put("\n");
+}
+
+// Create the report file new, moving on to the next free number when another
+// name appeared there meanwhile; never through a link, never truncating.
+int create_report_file() {
+    for (;;) {
+        int fd = open(report.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                      0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+        choose_free_name(report.number + 1);
+    }
+}
+
+// Open the file this check created, for appending; a name that now holds
+// anything else (a link, another file) is refused.
+int reopen_report_file() {
+    int fd = open(report.name, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return -1;
+    FileIdentity id;
+    if (!identify(fd, id) || !same_file(id, report.created_file)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Count line ends from the checkpoint up to `offset` with pread, leaving the
+// reader where it is.
+void advance_checkpoint(int64_t offset) {
+    if (offset < checkpoint.offset) checkpoint = LineCheckpoint{0, 1, 0};
+    if (reader.fd < 0) return;
+    char chunk[4096];
+    while (checkpoint.offset < offset) {
+        int64_t want = offset - checkpoint.offset;
+        size_t size = want < static_cast<int64_t>(sizeof chunk) ? static_cast<size_t>(want)
+                                                                : sizeof chunk;
+        ssize_t n = pread(reader.fd, chunk, size, checkpoint.offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        const char* p = chunk;
+        const char* end = chunk + n;
+        while ((p = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p))))) {
+            ++checkpoint.line;
+            ++p;
+            checkpoint.line_start = checkpoint.offset + (p - chunk);
+        }
+        checkpoint.offset += n;
+    }
+}
+
+}  // namespace
+
+void prepare_report_name() {
+    close_report_file();
+    const char* doc = document_name();
+    size_t length = strnlen(doc, PATH_CAPACITY - 1);
+    memcpy(report.name, doc, length);
+    report.name[length] = '\0';
+    const char* stop = strrchr(report.name, '.');
+    report.suffix_at = stop != nullptr ? static_cast<size_t>(stop - report.name) : length;
+    choose_free_name(1);
+    report.created = false;
+    report.file_header_pending = true;
+    checkpoint = LineCheckpoint{0, 1, 0};
+}
+
+const char* report_file_name() { return report.name; }
+
+void reset_printer_header() {
+    // A job left running by an earlier check ends here, so each check has its own.
+    if (printer_job_active()) finish_printing();
+    report.printer_header_pending = true;
+}
+
+bool open_report_file() {
+    if (report.open) return true;
+    if (batch_report()) {
+        report.open = true;
+        return true;
+    }
+    int fd = report.created ? reopen_report_file() : create_report_file();
+    if (fd < 0) {
+        message_box("Noted", "Error opening", report.name, "File output not possible.", "");
+        return false;
+    }
+    if (!report.created) {
+        // Without its identity the file could not be told apart later; it stays
+        // created all the same, so later Saves are refused rather than misdirected.
+        if (!identify(fd, report.created_file)) report.created_file = FileIdentity{};
+        report.created = true;
+    }
+    report.fd = fd;
+    report.open = true;
+    return true;
+}
+
+bool write_report(const char* text) {
+    if (!report.open) return false;
+    if (report.file_header_pending) {
+        if (!write_header(put_report_text)) return false;
+        report.file_header_pending = false;
+    }
+    return put_report_text(text);
+}
+
+void close_report_file() {
+    if (report.fd >= 0) close(report.fd);
+    report.fd = -1;
+    report.open = false;
+}
+
+bool print_report(const char* text) {
+    if (report.printer_header_pending) {
+        if (!write_header(put_printer_text)) return false;
+        report.printer_header_pending = false;
+    }
+    if (put_printer_text(text)) return true;
+    // The failed job has ended; a later print starts a new job with its header.
+    report.printer_header_pending = true;
+    return false;
+}
+
+void finish_printing() {
+    if (printer_job_active() && !printer_end_job()) show_print_alert();
+    if (!flush_report_output()) show_stdout_alert_once();
+}
+
+void read_context() {
+    int64_t here = tell_position();
+    seek_position(here >= 160 ? here - 160 : 0);
+    Token dropped;
+    read_token(dropped);  // may be the tail of a word that the seek cut
+    context_words.count = 0;
+    context_words.read_position = 0;
+    while (context_words.count < CONTEXT_WORDS_MAX &&
+           read_token(context_words.words[context_words.count]))
+        ++context_words.count;
+    seek_position(here);
+}
+
+bool write_problem_block(ReportDestination destination, const char* problem,
+                         const char* description, const char* suggestion) {
+    bool to_file = destination == REPORT_FILE;
+    if (to_file && !open_report_file()) return false;
+    bool (*emit)(const char*) = to_file ? write_report : print_report;
+    bool ok = emit(RULE_LINE);
+    if (ok) {
+        char line[CONTEXT_LINE_LIMIT + TOKEN_TEXT_MAX + 4];
+        memcpy(line, CONTEXT_LABEL, LABEL_WIDTH);
+        size_t length = LABEL_WIDTH;
+        read_context();
+        for (int i = 0; ok && i < context_words.count; ++i) {
+            const char* text = context_words.words[i].text;
+            size_t word_length = strnlen(text, TOKEN_TEXT_MAX);
+            if (length + word_length >= CONTEXT_LINE_LIMIT) {
+                line[length] = '\n';
+                line[length + 1] = '\0';
+                ok = emit(line);
+                memset(line, ' ', LABEL_WIDTH);
+                length = LABEL_WIDTH;
+            }
+            memcpy(line + length, text, word_length);
+            length += word_length;
+            line[length++] = ' ';
+        }
+        if (ok) {
+            line[length] = '\n';
+            line[length + 1] = '\0';
+            ok = emit(line);
+        }
+    }
+    ok = ok && emit("    Problem:     ") && emit(problem) && emit("\n") &&
+         emit("    Description: ") && emit(description) && emit("\n") &&
+         emit("    Suggestion:  ") && emit(suggestion) && emit("\n") && emit("\n");
+    if (to_file) close_report_file();
+    if (!ok) {
+        if (!to_file)
+            show_print_alert();
+        else if (batch_report())
+            show_stdout_alert_once();
+        else
+            show_file_write_alert();
+    }
+    return ok;
+}
+
+void write_problem_line(const char* problem, const char* description, const char* suggestion) {
+    bool ok = stdout_text(document_name());
+    if (problem_words.count > 0) {
+        advance_checkpoint(problem_words.words[0].start);
+        char place[64];
+        snprintf(place, sizeof place, ":%" PRIu64 ":%" PRId64, checkpoint.line,
+                 checkpoint.offset - checkpoint.line_start + 1);
+        ok = ok && stdout_text(place);
+    }
+    ok = ok && stdout_text(": ") && stdout_text(description) && stdout_text(": ") &&
+         stdout_text(suggestion);
+    if (problem_words.count > 0) {
+        size_t length = strlen(problem);
+        if (length > 0 && problem[length - 1] == ' ') --length;
+        ok = ok && stdout_text(" [") && stdout_append(problem, length) && stdout_text("]");
+    }
+    ok = ok && stdout_text("\n");
+    if (!ok) show_stdout_alert_once();
+}
+
+bool flush_report_output() {
+    if (out.held_c2 && !out.failed) {
+        out.held_c2 = false;
+        if (!stdout_put_byte(static_cast<char>(0xC2))) return false;
+    }
+    if (out.fill == 0) return !out.failed;
+    return stdout_flush_buffer();
+}
+
+bool report_output_failed() { return out.failed; }
+
+void reset_report_output() {
+    out.fill = 0;
+    out.failed = false;
+    out.alert_shown = false;
+    out.tty = -1;
+    out.held_c2 = false;
+}

@@ -25,7 +25,8 @@ bool open_report_file();
 bool write_report(const char* text);
 void close_report_file();
 bool print_report(const char* text);
-// End the print job of this document check, if one was begun.
+// End the print job of this document check, if one was begun, and flush the
+// batch output; shows the alert itself when either fails.
 void finish_printing();
 void read_context();
 // Returns true on success; shows the alert itself on failure.
@@ -33,3 +34,10 @@ bool write_problem_block(ReportDestination destination, const char* problem,
                          const char* description, const char* suggestion);
 // The line format: FILE:LINE:COLUMN: DESCRIPTION: SUGGESTION [PROBLEM].
 void write_problem_line(const char* problem, const char* description, const char* suggestion);
+// Write out what batch runs hold for standard output. Returns false when
+// standard output failed now or earlier in the run.
+bool flush_report_output();
+// Whether a write to standard output has failed in this run (for the exit status).
+bool report_output_failed();
+// Standard output as at the start of a run: empty buffer, no failure (tests).
+void reset_report_output();

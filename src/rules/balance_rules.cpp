@@ -1,4 +1,47 @@
-// Unbalanced brackets and quotation marks, reported after the last word.
+// Unbalanced parentheses, braces, square brackets and quotation marks, judged from
+// the reader's tallies once the whole document has been read.
 #include "rules/balance_rules.h"
 
-void check_balance() {}
+#include <cstddef>
+
+#include "check/check_driver.h"
+#include "check/document_reader.h"
+#include "config/settings.h"
+#include "report/problem_words.h"
+
+namespace {
+
+struct BalanceRow {
+    const char* description;
+    const char* suggestion;
+};
+
+constexpr BalanceRow BALANCE_ROWS[] = {
+    {"Unbalanced parenthesis -- Too many ')'", "Add '(' or delete ')' as required"},
+    {"Unbalanced parenthesis -- Too many '('", "Delete '(' or add ')' as required"},
+    {"Unbalanced braces -- Too many '}'", "Add '{' or delete '}' as required"},
+    {"Unbalanced braces -- Too many '{'", "Delete '{' or add '}' as required"},
+    {"Unbalanced brackets -- Too many ']'", "Add '[' or delete ']' as required"},
+    {"Unbalanced brackets -- Too many '['", "Delete '[' or add ']' as required"},
+    {"Unbalanced quotation marks", "Add or delete '\"' as required"},
+};
+
+}  // namespace
+
+void check_balance() {
+    uint16_t severity = punctuation_severity();
+    const bool holds[] = {
+        reader.paren_balance < 0,   reader.paren_balance > 0,   reader.brace_balance < 0,
+        reader.brace_balance > 0,   reader.bracket_balance < 0, reader.bracket_balance > 0,
+        (reader.quote_count % 2) != 0,
+    };
+    // Ignore here has no lasting effect: the switch is read by nothing else.
+    bool scratch_switch = true;
+    for (std::size_t row = 0; row < sizeof holds / sizeof holds[0]; ++row) {
+        if (!holds[row]) continue;
+        ++counters.problems_detected;
+        if (!report_problem("--", BALANCE_ROWS[row].description, BALANCE_ROWS[row].suggestion,
+                            severity, scratch_switch))
+            return;
+    }
+}

@@ -1,6 +1,55 @@
-// Sentence rules run at every sentence end: a final preposition, too many "of"s.
+// The rules run at every sentence end: a sentence that ends in a preposition, and
+// one with more words "of" (prepositional phrases) than the limit allows.
 #include "rules/preposition_rules.h"
-#include "check/document_reader.h"
 
-bool check_prepositions(const Token& word) { (void)word; return true; }
-bool is_preposition(const Token& word) { (void)word; return false; }
+#include <strings.h>
+
+#include "check/check_driver.h"
+#include "check/document_reader.h"
+#include "check/statistics.h"
+#include "config/settings.h"
+#include "report/problem_words.h"
+#include "rules/word_rules.h"
+
+namespace {
+
+constexpr const char* PREPOSITIONS[] = {
+    "about",  "above",   "across", "after",   "against", "along",  "among",  "around",
+    "at",     "before",  "behind", "below",   "beneath", "beside", "between", "beyond",
+    "by",     "down",    "during", "except",  "for",     "from",   "in",     "inside",
+    "into",   "like",    "near",   "of",      "off",     "on",     "since",  "through",
+    "to",     "toward",  "under",  "until",   "up",      "upon",   "with",   "within",
+};
+
+}  // namespace
+
+bool is_preposition(const Token& word) {
+    for (const char* preposition : PREPOSITIONS)
+        if (strcasecmp(word.norm, preposition) == 0) return true;
+    return false;
+}
+
+bool check_prepositions(const Token& word) {
+    uint16_t severity = word_usage_severity();
+    bool go_on = true;
+    if (is_preposition(word)) {
+        add_problem_word(word);
+        ++counters.problems_detected;
+        if (rule_switches.final_preposition &&
+            !report_problem(problem_text(), "Last word of sentence is a preposition",
+                            "Rewrite sentence", severity, rule_switches.final_preposition))
+            go_on = false;
+        clear_problem_words();
+    }
+    // A negative limit in the settings is a large unsigned one and never fires.
+    if (of_count > preposition_limit()) {
+        ++counters.problems_detected;
+        if (rule_switches.prepositional_phrases &&
+            !report_problem("--", "Too many prepositional phrases", "Rewrite sentence", severity,
+                            rule_switches.prepositional_phrases))
+            go_on = false;
+        clear_problem_words();
+    }
+    of_count = 0;
+    return go_on;
+}

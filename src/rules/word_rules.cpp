@@ -1,10 +1,196 @@
-// The built-in rules that look at one word and the word after it.
+// The built-in rules that look at one word and the word after it: doubled words, a
+// small letter after a sentence end, the forms of "i.e.," and "e.g.,", spacing after
+// punctuation, punctuation beside a closing quotation mark, and -ise/-ize spelling.
 #include "rules/word_rules.h"
+
+#include <cstring>
+#include <strings.h>
+
+#include "check/check_driver.h"
 #include "check/document_reader.h"
+#include "config/settings.h"
+#include "report/problem_words.h"
+#include "rules/preposition_rules.h"
+#include "rules/wildcard.h"
 
 RuleSwitches rule_switches;
 
-void reset_rule_switches() { rule_switches = RuleSwitches{true, true, true, true, true, true, true, true, true}; }
-bool check_word_rules(const Token& word) { (void)word; return true; }
-bool is_british_spelling(const Token& word) { (void)word; return false; }
-bool is_american_spelling(const Token& word) { (void)word; return false; }
+namespace {
+
+constexpr const char* IE_FORMS[] = {
+    "ie",   "ie,",   "ie.",  "i.e,",  "ie.,", "i.e.",  "ie:",  "ie.:",
+    "(ie",  "(ie,",  "(ie.", "(i.e",  "(ie.,", "(i.e.", "(ie:", "(ie.:",
+};
+
+constexpr const char* EG_FORMS[] = {
+    "eg",   "eg,",   "eg.",  "e.g,",  "eg.,", "e.g.",  "eg:",  "eg.:",
+    "(eg",  "(eg,",  "(eg.", "(e.g",  "(eg.,", "(e.g.", "(eg:", "(eg.:",
+};
+
+constexpr const char* ISE_PATTERNS[] = {"*ise*", "*ising"};
+
+constexpr const char* ISE_EXCEPTIONS[] = {
+    "ris*",     "wis*",      "promis*",    "otherwis*", "rais*",   "surpris*",
+    "aris*",    "appris*",   "revis*",     "nois*",     "exercis*", "multise*",
+    "vivise*",  "antise*",   "paradis*",   "practis*",  "enterpris*", "advertis*",
+    "advis*",   "compris*",  "disease*",   "expertise", "prais*",
+};
+
+constexpr const char* IZE_PATTERNS[] = {"*ize*", "*izing"};
+
+constexpr const char* IZE_EXCEPTIONS[] = {"siz*", "priz*"};
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool is_lower_letter(char c) { return c >= 'a' && c <= 'z'; }
+
+// The longest of the i.e. and e.g. forms: a longer word is none of them.
+constexpr size_t FORM_LENGTH_MAX = 5;
+
+template <size_t N>
+bool equals_any_form(const char* text, const char* const (&forms)[N]) {
+    if (strnlen(text, FORM_LENGTH_MAX + 1) > FORM_LENGTH_MAX) return false;
+    // Among word characters only a capital letter has a different 0x20 bit.
+    char first = static_cast<char>(text[0] | 0x20);
+    for (const char* form : forms)
+        if (form[0] == first && strcasecmp(text, form) == 0) return true;
+    return false;
+}
+
+template <size_t N>
+bool matches_any(const char* norm, const char* const (&patterns)[N]) {
+    for (const char* pattern : patterns)
+        if (match_wildcard(pattern, norm)) return true;
+    return false;
+}
+
+// Counts the problem whose words are already in the list, shows it while its
+// switch is on, and empties the list. False when the user answered Quit.
+bool raise_problem(const char* description, const char* suggestion, uint16_t severity,
+                   bool& rule_switch) {
+    ++counters.problems_detected;
+    bool go_on = true;
+    if (rule_switch)
+        go_on = report_problem(problem_text(), description, suggestion, severity, rule_switch);
+    clear_problem_words();
+    return go_on;
+}
+
+// A pair of words: the word and the one after it.
+bool raise_pair(const Token& word, const Token& next, const char* description,
+                const char* suggestion, uint16_t severity, bool& rule_switch) {
+    add_problem_word(word);
+    add_problem_word(next);
+    return raise_problem(description, suggestion, severity, rule_switch);
+}
+
+bool raise_single(const Token& word, const char* description, const char* suggestion,
+                  uint16_t severity, bool& rule_switch) {
+    add_problem_word(word);
+    return raise_problem(description, suggestion, severity, rule_switch);
+}
+
+bool next_starts_small(const Token& next) {
+    for (const char* c = next.text; *c != '\0'; ++c)
+        if (is_letter(*c)) return is_lower_letter(*c);
+    return false;
+}
+
+// Only the first of these marks is looked at; an exclamation mark is not one.
+bool lacks_spacing(const Token& word) {
+    const char* mark = std::strpbrk(word.text, ",.?;:");
+    return mark != nullptr && is_letter(mark[1]) && !is_abbreviation(word);
+}
+
+bool check_quotation(const Token& word, uint16_t severity) {
+    const char* quote = std::strrchr(word.text, '"');
+    if (quote == nullptr || quote == word.text) return true;
+    bool go_on = true;
+    if (quote[1] == '.' || quote[1] == ',')
+        go_on &= raise_single(word, "Period or comma outside quotation",
+                              "Move period or comma within quotation", severity,
+                              rule_switches.quote_punctuation);
+    if (quote[-1] == ';' || quote[-1] == ':')
+        go_on &= raise_single(word, "Colon or Semicolon inside quotation",
+                              "Move colon or semicolon outside quotation", severity,
+                              rule_switches.quote_punctuation);
+    return go_on;
+}
+
+// Both spellings are detected once the switch is found on. The second is then shown
+// only while the switch is still on, so an Ignore given to the first one holds.
+bool check_spelling(const Token& word, uint16_t severity) {
+    if (!rule_switches.spelling) return true;
+    bool go_on = true;
+    if (is_british_spelling(word))
+        go_on &= raise_single(word, "British spelling",
+                              "American spelling: change \"ise\" to \"ize\"", severity,
+                              rule_switches.spelling);
+    if (is_american_spelling(word))
+        go_on &= raise_single(word, "American spelling",
+                              "British spelling: change \"ize\" to \"ise\"", severity,
+                              rule_switches.spelling);
+    return go_on;
+}
+
+}  // namespace
+
+void reset_rule_switches() {
+    rule_switches = RuleSwitches{
+        .doubled_word = true,
+        .sentence_capital = true,
+        .ie_form = true,
+        .eg_form = true,
+        .spacing = true,
+        .quote_punctuation = true,
+        .spelling = true,
+        .final_preposition = true,
+        .prepositional_phrases = true,
+    };
+}
+
+// The two patterns go first: most words match neither, and then the exceptions,
+// which can only turn a match down, need not be tried at all.
+bool is_british_spelling(const Token& word) {
+    return matches_any(word.norm, ISE_PATTERNS) && !matches_any(word.norm, ISE_EXCEPTIONS);
+}
+
+bool is_american_spelling(const Token& word) {
+    return matches_any(word.norm, IZE_PATTERNS) && !matches_any(word.norm, IZE_EXCEPTIONS);
+}
+
+bool check_word_rules(const Token& word) {
+    uint16_t word_usage = word_usage_severity();
+    uint16_t punctuation = punctuation_severity();
+    uint16_t spelling = spelling_severity();
+    bool sentence_end = is_sentence_end(word);
+
+    Token next;
+    if (!read_token(next)) next.text[0] = '\0';
+    // Non-word tokens skipped by the look-ahead stand between the two words.
+    bool adjacent = reader.consumed <= 1;
+
+    bool go_on = true;
+    if (!sentence_end && adjacent && strcasecmp(next.text, word.text) == 0)
+        go_on &= raise_pair(word, next, "Doubled word", "Delete one word", word_usage,
+                            rule_switches.doubled_word);
+    if (sentence_end && next_starts_small(next))
+        go_on &= raise_pair(word, next, "Sentence starts with small letter",
+                            "Change first letter to uppercase", word_usage,
+                            rule_switches.sentence_capital);
+    if (equals_any_form(word.text, IE_FORMS))
+        go_on &= raise_single(word, "Incorrect form of \"i.e.,\"", "Use \"i.e.,\"", word_usage,
+                              rule_switches.ie_form);
+    if (equals_any_form(word.text, EG_FORMS))
+        go_on &= raise_single(word, "Incorrect form of \"e.g.,\"", "Use \"e.g.,\"", word_usage,
+                              rule_switches.eg_form);
+    if (lacks_spacing(word))
+        go_on &= raise_single(word, "Missing or incorrect spacing", "Insert space as needed",
+                              punctuation, rule_switches.spacing);
+    go_on &= check_quotation(word, punctuation);
+    go_on &= check_spelling(word, spelling);
+    if (sentence_end) go_on &= check_prepositions(word);
+
+    if (next.text[0] != '\0') rewind_to_token(next);
+    return go_on;
+}

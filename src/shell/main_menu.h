@@ -4,5 +4,7 @@
 constexpr const char* PROGRAM_TITLE = "Halvane (Tavrel)";
 constexpr const char* PROGRAM_VERSION = "1.00";
 
+// Write "Halvane (Tavrel) 1.00" on the title line in light green on black.
 void show_title();
+// F1 Check Doc, F2 Options, F3 Patterns until Esc Exit is pressed.
 void run_main_menu();

@@ -1,12 +1,420 @@
-// The curses terminal back end (stub while the real one is written).
+// The terminal back end on ncursesw: shows the console grid as CP437 glyphs in
+// the PC colours, turns curses keys into PC key bytes, waits out a too-small
+// terminal, and gives the terminal back on signals and when the terminal goes.
+// The only file that includes curses (so it must not include ui/key_bar.h:
+// ncurses declares its own key_name).
 #include <curses.h>
+#include <term.h>
+// term.h names every capability as a macro; these would clash with ordinary words.
+#undef cursor_visible
+#undef lines
+#undef columns
+
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "ui/backend.h"
+#include "ui/colours.h"
+#include "ui/console.h"
+#include "ui/cp437.h"
+#include "ui/key_map.h"
 
-bool backend_start() { return false; }
-void backend_stop() {}
-void backend_show(const Screen&) {}
-int backend_read_byte() { return 27; }
-void backend_bell() {}
-bool backend_has_colors() { return false; }
-void backend_poll_signal() {}
+static_assert(COLOR_BLACK == ANSI_BLACK && COLOR_RED == ANSI_RED && COLOR_GREEN == ANSI_GREEN &&
+                  COLOR_YELLOW == ANSI_YELLOW && COLOR_BLUE == ANSI_BLUE &&
+                  COLOR_MAGENTA == ANSI_MAGENTA && COLOR_CYAN == ANSI_CYAN &&
+                  COLOR_WHITE == ANSI_WHITE,
+              "the colour map assumes the curses colour numbers");
+
+namespace {
+
+// How long one wait for a key lasts before the signal flag is looked at again.
+constexpr int KEY_POLL_MS = 250;
+// Reads that fail at once this many times in a row mean the terminal is gone.
+constexpr int FAST_FAILURE_LIMIT = 50;
+constexpr long long FAST_FAILURE_MS = 20;
+
+constexpr int TERMINATING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+constexpr const char* TOO_SMALL_NOTICE = "Tavrel needs a terminal of at least 80 x 25.";
+
+struct CursesTerminal {
+    SCREEN* term;
+    bool started;
+    bool has_colours;     // the terminal can show colours
+    bool colour_on;       // colour pairs are in use (not under NO_COLOR)
+    bool bright_colours;  // 16 colours: bright foregrounds as colours, not bold
+    bool unicode;         // UTF-8 locale: CP437 glyphs as Unicode
+    bool too_small;
+    bool at_exit_set;
+    int cursor_shown;     // -1 unknown, else the curs_set value last given
+    int pending;          // the scan code after a 0 just returned, or -1
+    int fast_failures;
+    Screen last;          // the grid last shown, for repainting after a resize
+};
+
+CursesTerminal terminal = {nullptr, false, false, false, false, false, false, false, -1, -1, 0, {}};
+
+volatile sig_atomic_t caught_signal = 0;
+
+extern "C" void note_signal(int signal_number) { caught_signal = signal_number; }
+
+long long monotonic_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// The terminal's name for messages, control characters escaped.
+void terminal_name(char* out, std::size_t size)
+{
+    const char* name = std::getenv("TERM");
+    if (!name || !*name)
+        name = "(unset)";
+    std::size_t n = 0;
+    for (const char* p = name; *p && n + 5 < size; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 32 || c == 127)
+            n += static_cast<std::size_t>(std::snprintf(out + n, size - n, "\\x%02x", c));
+        else
+            out[n++] = static_cast<char>(c);
+    }
+    out[n] = '\0';
+}
+
+void install_signal_handlers()
+{
+    struct sigaction action {};
+    action.sa_handler = note_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a blocked key read returns at once
+    for (int s : TERMINATING_SIGNALS)
+        sigaction(s, &action, nullptr);
+}
+
+void default_signal_handlers()
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (int s : TERMINATING_SIGNALS)
+        sigaction(s, &action, nullptr);
+}
+
+// Give the terminal back and end as the signal would, so the exit status is 128 + N.
+[[noreturn]] void end_by_signal(int signal_number)
+{
+    backend_stop();
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal_number);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(signal_number);
+    _exit(128 + signal_number);
+}
+
+void check_signal()
+{
+    int s = caught_signal;
+    if (s != 0)
+        end_by_signal(s);
+}
+
+void at_exit_safety_net()
+{
+    if (terminal.started)
+        endwin();
+}
+
+enum TerminalCheck { TERMINAL_USABLE, TERMINAL_UNKNOWN, TERMINAL_NO_CURSOR };
+
+// Look the terminal up without drawing anything: its type must be known and it
+// must be able to place the cursor (TERM=dumb cannot).
+TerminalCheck check_terminal()
+{
+    int error = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK)
+        return TERMINAL_UNKNOWN;
+    const char* cup = tigetstr(const_cast<char*>("cup"));
+    bool ok = cup != nullptr && cup != reinterpret_cast<const char*>(-1);
+    del_curterm(cur_term);
+    return ok ? TERMINAL_USABLE : TERMINAL_NO_CURSOR;
+}
+
+void init_colour_pairs()
+{
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);  // pair 0: light grey on black
+    int foregrounds = terminal.bright_colours ? 16 : 8;
+    for (int fg = 0; fg < foregrounds; ++fg)
+        for (int bg = 0; bg < 8; ++bg) {
+            int pair = colour_pair_number(fg, bg);
+            if (pair != 0)
+                init_pair(static_cast<short>(pair), static_cast<short>(fg),
+                          static_cast<short>(bg));
+        }
+}
+
+void start_colours()
+{
+    terminal.has_colours = has_colors() && tigetnum(const_cast<char*>("colors")) >= 8 &&
+                           tigetnum(const_cast<char*>("pairs")) >= BASE_PAIR_COUNT;
+    if (!terminal.has_colours || !color_display_wanted(true, std::getenv("NO_COLOR")))
+        return;
+    if (start_color() != OK || COLORS < 8 || COLOR_PAIRS < BASE_PAIR_COUNT) {
+        terminal.has_colours = false;
+        return;
+    }
+    terminal.colour_on = true;
+    terminal.bright_colours = COLORS >= 16 && COLOR_PAIRS >= BRIGHT_PAIR_COUNT;
+    init_colour_pairs();
+}
+
+// Shift, Ctrl and Alt+F4 in the xterm form, for terminals (screen) whose terminfo
+// lacks kf16, kf28 and kf52; and the usual forms of Home and End, which tmux and
+// the Linux console send whatever TERM says.
+void bind_common_key_forms()
+{
+    struct Binding {
+        const char* sequence;
+        int key;
+    };
+    const Binding bindings[] = {
+        {"\033[1;2S", KEY_F(16)},
+        {"\033[1;5S", KEY_F(28)},
+        {"\033[1;3S", KEY_F(52)},
+        {"\033[1~", KEY_HOME},
+        {"\033[4~", KEY_END},
+        {"\033[H", KEY_HOME},
+        {"\033[F", KEY_END},
+        {"\033OH", KEY_HOME},
+        {"\033OF", KEY_END},
+    };
+    for (const Binding& b : bindings)
+        if (key_defined(b.sequence) == 0)
+            define_key(b.sequence, b.key);
+}
+
+bool size_too_small() { return LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS; }
+
+void draw_too_small_notice()
+{
+    erase();
+    mvaddnstr(0, 0, TOO_SMALL_NOTICE, COLS > 0 ? COLS : 0);
+    refresh();
+}
+
+void draw_cell(int row, int column, const Cell& cell)
+{
+    attr_t attrs = A_NORMAL;
+    short pair = 0;
+    if (terminal.colour_on) {
+        TerminalColour tc = terminal_colour(cell.attr, terminal.bright_colours);
+        pair = static_cast<short>(colour_pair_number(tc.foreground, tc.background));
+        if (tc.bold)
+            attrs |= A_BOLD;
+        if (tc.blink)
+            attrs |= A_BLINK;
+    } else {
+        if (cell.attr & 0x08)
+            attrs |= A_BOLD;
+        if (cell.attr & 0x80)
+            attrs |= A_BLINK;
+    }
+    if (terminal.unicode) {
+        wchar_t glyph[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.ch)), L'\0'};
+        cchar_t cc;
+        setcchar(&cc, glyph, attrs, pair, nullptr);
+        mvwadd_wch(stdscr, row, column, &cc);
+        return;
+    }
+    // Without UTF-8 the rule is the terminal's line-drawing line, the rest ASCII.
+    chtype ch = cell.ch == 0xC4 ? ACS_HLINE : static_cast<chtype>(cp437_to_ascii(cell.ch));
+    mvwaddch(stdscr, row, column, ch | attrs | COLOR_PAIR(pair));
+}
+
+void draw_grid(const Screen& grid)
+{
+    for (int row = 0; row < SCREEN_ROWS; ++row)
+        for (int column = 0; column < SCREEN_COLUMNS; ++column)
+            draw_cell(row, column, grid.cells[row][column]);
+    int visible = grid.cursor_visible ? 1 : 0;
+    if (visible != terminal.cursor_shown) {
+        curs_set(visible);
+        terminal.cursor_shown = visible;
+    }
+    int y = grid.top + grid.row - 2;
+    int x = grid.left + grid.column - 2;
+    if (y >= 0 && y < SCREEN_ROWS && x >= 0 && x < SCREEN_COLUMNS)
+        wmove(stdscr, y, x);
+    wrefresh(stdscr);
+}
+
+void handle_resize()
+{
+    terminal.too_small = size_too_small();
+    if (terminal.too_small) {
+        draw_too_small_notice();
+        return;
+    }
+    // Forget what the terminal holds and paint every cell again.
+    erase();
+    clearok(curscr, TRUE);
+    draw_grid(terminal.last);
+}
+
+// Whether a failed read means the terminal has gone: a hang-up on standard
+// input, or reads failing at once again and again.
+bool terminal_gone(long long read_started_ms)
+{
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        return true;
+    if (monotonic_ms() - read_started_ms >= FAST_FAILURE_MS) {
+        terminal.fast_failures = 0;  // an ordinary time-out
+        return false;
+    }
+    return ++terminal.fast_failures >= FAST_FAILURE_LIMIT;
+}
+
+// The next key the program knows, as a PcKey.
+PcKey next_key()
+{
+    for (;;) {
+        check_signal();
+        wint_t wc = 0;
+        long long started = monotonic_ms();
+        int rc = wget_wch(stdscr, &wc);
+        check_signal();
+        if (rc == ERR) {
+            if (terminal_gone(started))
+                end_by_signal(SIGHUP);
+            continue;
+        }
+        terminal.fast_failures = 0;
+        if (rc == KEY_CODE_YES && wc == KEY_RESIZE) {
+            handle_resize();
+            continue;
+        }
+        PcKey key = rc == KEY_CODE_YES ? pc_key_for_curses_name(keyname(static_cast<int>(wc)))
+                                       : pc_key_for_char(static_cast<unsigned int>(wc));
+        // Keys typed while the notice of a too-small terminal stands are dropped.
+        if (key.known && !terminal.too_small)
+            return key;
+    }
+}
+
+}  // namespace
+
+bool backend_start()
+{
+    if (terminal.started)
+        return true;
+    std::setlocale(LC_ALL, "");
+    terminal.unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    char name[80];
+    terminal_name(name, sizeof name);
+    switch (check_terminal()) {
+    case TERMINAL_UNKNOWN:
+        std::fprintf(stderr, "tavrel: the terminal type \"%s\" is not known (check TERM)\n",
+                     name);
+        return false;
+    case TERMINAL_NO_CURSOR:
+        std::fprintf(stderr, "tavrel: the terminal \"%s\" cannot place the cursor; a "
+                             "full-screen terminal is needed (check TERM)\n", name);
+        return false;
+    case TERMINAL_USABLE:
+        break;
+    }
+    terminal.term = newterm(nullptr, stdout, stdin);
+    if (!terminal.term) {
+        std::fprintf(stderr, "tavrel: cannot start the terminal \"%s\"\n", name);
+        return false;
+    }
+    set_term(terminal.term);
+    cbreak();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    intrflush(stdscr, FALSE);
+    wtimeout(stdscr, KEY_POLL_MS);
+    if (!std::getenv("ESCDELAY"))
+        set_escdelay(25);  // a lone Esc comes back in about 25 ms, not a second
+    start_colours();
+    bind_common_key_forms();
+    curs_set(0);
+    terminal.cursor_shown = 0;
+    terminal.pending = -1;
+    terminal.fast_failures = 0;
+    terminal.too_small = size_too_small();
+    caught_signal = 0;
+    install_signal_handlers();
+    if (!terminal.at_exit_set) {
+        std::atexit(at_exit_safety_net);
+        terminal.at_exit_set = true;
+    }
+    terminal.started = true;
+    return true;
+}
+
+void backend_stop()
+{
+    if (!terminal.started)
+        return;
+    terminal.started = false;
+    default_signal_handlers();
+    endwin();
+    delscreen(terminal.term);
+    terminal.term = nullptr;
+}
+
+void backend_show(const Screen& grid)
+{
+    terminal.last = grid;
+    if (!terminal.started)
+        return;
+    if (terminal.too_small) {
+        draw_too_small_notice();
+        return;
+    }
+    draw_grid(grid);
+}
+
+int backend_read_byte()
+{
+    if (!terminal.started) {
+        // Nothing to read keys from: end as a hang-up would, never loop.
+        end_by_signal(SIGHUP);
+    }
+    if (terminal.pending >= 0) {
+        int code = terminal.pending;
+        terminal.pending = -1;
+        return code;
+    }
+    PcKey key = next_key();
+    if (!key.extended)
+        return key.code;
+    terminal.pending = key.code;
+    return 0;
+}
+
+void backend_bell()
+{
+    if (terminal.started)
+        beep();
+}
+
+bool backend_has_colors() { return terminal.has_colours; }
+
+void backend_poll_signal() { check_signal(); }

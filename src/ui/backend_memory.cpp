@@ -16,6 +16,7 @@ struct MemoryTerminal {
     int bells = 0;
     int shows = 0;
     Screen shown{};
+    Screen shown_at_read{};
 };
 
 MemoryTerminal terminal;
@@ -38,6 +39,8 @@ int memory_backend_shows() { return terminal.shows; }
 
 const Screen& memory_backend_shown() { return terminal.shown; }
 
+const Screen& memory_backend_shown_at_read() { return terminal.shown_at_read; }
+
 void memory_backend_set_endless(bool on) { terminal.endless = on; }
 
 bool backend_start() { return true; }
@@ -52,6 +55,7 @@ void backend_show(const Screen& grid)
 
 int backend_read_byte()
 {
+    terminal.shown_at_read = terminal.shown;
     if (terminal.next < terminal.script.size())
         return static_cast<unsigned char>(terminal.script[terminal.next++]);
     if (terminal.endless)

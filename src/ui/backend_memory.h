@@ -3,11 +3,17 @@
 // reports as a failure of that test (the program itself never catches it).
 #pragma once
 #include <cstddef>
+#include <exception>
 #include <string_view>
 
 struct Screen;
 
-struct ScriptEnded {};
+struct ScriptEnded : std::exception {
+    const char* what() const noexcept override
+    {
+        return "the key script ran out: the screen waited for a key the test did not give";
+    }
+};
 
 // Empty script, no bells, nothing shown; has_colors is the terminal's answer.
 void memory_backend_reset(bool has_colors);
@@ -18,5 +24,8 @@ int memory_backend_bells();
 int memory_backend_shows();
 // The grid as it was last shown.
 const Screen& memory_backend_shown();
+// The grid as it was shown when the last key byte was read: what the user saw
+// when pressing it (a show after the key does not change it).
+const Screen& memory_backend_shown_at_read();
 // For fuzzing: past the end of the script every read gives Esc instead of throwing.
 void memory_backend_set_endless(bool on);

@@ -58,5 +58,8 @@ bool console_color_mode();
 // Show the grid, then wait for and return the next key byte; a key without a
 // character comes as 0 followed by its PC scan code.
 int console_read_byte();
-// Show the grid while busy, at most about 30 times a second.
+// Show the grid while busy, at most about 30 times a second; also ends the
+// program if a terminating signal arrived.
 void console_refresh();
+// Show the grid now, whatever the rate.
+void console_show();

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "config/settings.h"
+
 struct KeyStroke {
     uint16_t code;  // the character, or the PC scan code when extended
     bool extended;  // read as 0 followed by a scan code
@@ -52,14 +54,20 @@ struct KeyBarEntry {
 };
 
 extern KeyBarEntry key_bar[KEY_BAR_SLOTS];
+// The bar's colours, taken from the settings by init_key_bar.
+extern ColorPair key_bar_colors;
 
 // Read one key; returns its code and sets extended.
 uint16_t read_key(bool& extended);
+// Read one key as a KeyStroke.
 KeyStroke read_keystroke();
 // "F1", "<Up>", "Esc" ... or "Unknown".
 const char* key_name(int code, bool extended);
+// Take the bar's colours from the settings and clear the bar.
 void init_key_bar();
+// Empty the bar and clear row 25; leaves WIN_KEYBAR current in the bar's colours.
 void clear_key_bar();
+// Add an entry; a label already on the bar is not drawn again. Returns 0.
 int add_key(const char* label, int code, bool extended, int result);
 // Draw the entries and wait for one of their keys; returns that entry's result.
 int run_key_bar();

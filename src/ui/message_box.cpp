@@ -1,6 +1,127 @@
-// The message box and the "Wait" indicator.
+// The message box in the problem window, closed only with Esc; the "Wait"
+// indicator at the right end of the title row. Batch runs get one line on
+// standard error instead of a box.
 #include "ui/message_box.h"
 
-void message_box(const char*, const char*, const char*, const char*, const char*) {}
-void show_wait() {}
-void clear_wait() {}
+#include <cstdio>
+#include <string>
+
+#include "config/settings.h"
+#include "shell/run_mode.h"
+#include "ui/console.h"
+#include "ui/key_bar.h"
+#include "ui/windows.h"
+
+namespace {
+
+constexpr int WAIT_COLUMN = 76;
+
+const char* text_or_empty(const char* text) { return text ? text : ""; }
+
+// Control characters of a text shown as \xHH, so no message writes escape
+// sequences to the terminal.
+void append_escaped(std::string& out, const char* text)
+{
+    for (const char* p = text; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 32 || c == 127) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+}
+
+// "tavrel: " and the box's non-empty lines joined by single blanks.
+void message_line(const char* const lines[4])
+{
+    std::string out = "tavrel:";
+    for (int i = 0; i < 4; ++i) {
+        const char* line = text_or_empty(lines[i]);
+        if (!*line)
+            continue;
+        out.push_back(' ');
+        append_escaped(out, line);
+    }
+    out.push_back('\n');
+    std::fputs(out.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+void wait_for_esc()
+{
+    for (;;) {
+        bool extended = false;
+        uint16_t code = read_key(extended);
+        if (!extended && code == CHAR_ESC)
+            return;
+    }
+}
+
+// Draw "Wait" (shown) or blank its columns, keeping the caller's window and colours.
+void draw_wait(bool shown)
+{
+    int window = current_window();
+    ColorPair colours = get_colors();
+    select_window(WIN_TITLE);
+    set_colors(10, 0);
+    console_goto(WAIT_COLUMN, 1);
+    if (shown)
+        console_write("Wait");
+    else
+        console_clear_to_eol();
+    select_window(window);
+    set_colors(colours.fg, colours.bg);
+}
+
+}  // namespace
+
+void message_box(const char* caption, const char* line1, const char* line2, const char* line3,
+                 const char* line4)
+{
+    const char* const lines[4] = {line1, line2, line3, line4};
+    // Without the screen (batch runs, or before it is set up) nobody could press Esc.
+    if (run_mode != RUN_SCREEN || current_window() < 0) {
+        message_line(lines);
+        return;
+    }
+    int window = current_window();
+    ColorPair colours = get_colors();
+    ColorPair alert = alert_colors();
+    select_window(WIN_PROBLEM);
+    set_colors(alert.fg, alert.bg);
+    console_clear();
+    console_printf("%s\r\n%s\r\n%s\r\n%s", text_or_empty(line1), text_or_empty(line2),
+                   text_or_empty(line3), text_or_empty(line4));
+    set_highlight(1);
+    console_goto(60, 4);
+    console_write("Esc ");
+    set_highlight(0);
+    console_printf("%s", text_or_empty(caption));
+    clear_wait();
+    wait_for_esc();
+    ColorPair problem = problem_colors();
+    set_colors(problem.fg, problem.bg);
+    console_clear();
+    select_window(window);
+    set_colors(colours.fg, colours.bg);
+    show_wait();
+}
+
+void show_wait()
+{
+    if (run_mode != RUN_SCREEN || current_window() < 0)
+        return;
+    draw_wait(true);
+    // Shown at once: the program is about to be busy.
+    console_show();
+}
+
+void clear_wait()
+{
+    if (run_mode != RUN_SCREEN || current_window() < 0)
+        return;
+    draw_wait(false);
+}

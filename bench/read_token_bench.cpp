@@ -1,0 +1,113 @@
+// Throughput of read_token over a generated 10 MB document of English-like text.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "check/check_driver.h"
+#include "check/document_reader.h"
+#include "config/settings.h"
+
+namespace {
+
+constexpr size_t DOCUMENT_BYTES = 10 * 1000 * 1000;
+
+// Words of varied length and punctuation, sentences of 5 to 25 words, a
+// paragraph break now and then.
+std::string english_like_text() {
+    static const char* const WORDS[] = {
+        "the", "of", "and", "a", "to", "in", "is", "was", "that", "for", "it", "with", "as",
+        "his", "on", "be", "at", "by", "this", "had", "not", "are", "but", "from", "or",
+        "have", "an", "they", "which", "one", "you", "were", "her", "all", "she", "there",
+        "would", "their", "we", "him", "been", "has", "when", "who", "will", "more", "no",
+        "if", "out", "so", "said", "what", "up", "its", "about", "into", "than", "them",
+        "can", "only", "other", "new", "some", "could", "time", "these", "two", "may",
+        "then", "do", "first", "any", "my", "now", "such", "like", "our", "over", "man",
+        "me", "even", "most", "made", "after", "also", "did", "many", "before", "must",
+        "through", "years", "where", "much", "your", "way", "well", "down", "should",
+        "because", "each", "just", "those", "people", "how", "too", "little", "state",
+        "good", "very", "make", "world", "still", "own", "see", "men", "work", "long",
+        "get", "here", "between", "both", "life", "being", "under", "never", "day",
+        "same", "another", "know", "while", "last", "might", "us", "great", "old", "year",
+        "off", "come", "since", "against", "go", "came", "right", "used", "take", "three",
+        "government", "development", "information", "administration", "responsibility",
+        "don't", "it's", "(see", "page)", "well-known", "1992", "U.S.", "e.g.", "\"quoted\""};
+    std::mt19937 random(20240);
+    std::uniform_int_distribution<size_t> word(0, sizeof WORDS / sizeof WORDS[0] - 1);
+    std::uniform_int_distribution<int> sentence_length(5, 25);
+    std::string text;
+    text.reserve(DOCUMENT_BYTES + 256);
+    while (text.size() < DOCUMENT_BYTES) {
+        int n = sentence_length(random);
+        for (int i = 0; i < n; ++i) {
+            std::string w = WORDS[word(random)];
+            if (i == 0) w[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));
+            text += w;
+            text += i + 1 == n ? ". " : (i % 7 == 6 ? ", " : " ");
+        }
+        if (random() % 8 == 0) text += "\n\n";
+    }
+    return text;
+}
+
+struct GeneratedDocument {
+    std::string path;
+    size_t size = 0;
+    GeneratedDocument() {
+        char name[] = "/tmp/tavrel-bench-XXXXXX";
+        int fd = mkstemp(name);
+        if (fd < 0) return;
+        std::string text = english_like_text();
+        if (write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size())) {
+            path = name;
+            size = text.size();
+        }
+        close(fd);
+    }
+    ~GeneratedDocument() {
+        if (!path.empty()) unlink(path.c_str());
+    }
+};
+
+const GeneratedDocument& document() {
+    static GeneratedDocument generated;
+    return generated;
+}
+
+void read_whole_document(benchmark::State& state, bool strict) {
+    const GeneratedDocument& doc = document();
+    if (doc.path.empty()) {
+        state.SkipWithError("cannot write the generated document");
+        return;
+    }
+    reset_settings();
+    settings.STRICT_WORDS = strict ? 1 : 0;
+    uint64_t words = 0;
+    for (auto _ : state) {
+        if (open_document(doc.path.c_str())) {
+            state.SkipWithError("cannot open the generated document");
+            return;
+        }
+        reset_rule_state();
+        reset_counters();
+        Token token;
+        while (read_token(token)) benchmark::DoNotOptimize(token.text[0]);
+        words = counters.words;
+        close_document();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(doc.size));
+    state.counters["words"] = static_cast<double>(words);
+}
+
+void BM_ReadTokenStrictWords(benchmark::State& state) { read_whole_document(state, true); }
+void BM_ReadTokenAllTokens(benchmark::State& state) { read_whole_document(state, false); }
+
+}  // namespace
+
+BENCHMARK(BM_ReadTokenStrictWords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTokenAllTokens)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,97 @@
+// One complete check of one document: open, reset every per-document state, hand
+// each word to the phrase matcher and the word rules, then the balance check, the
+// summary and the clean-up. Also the per-document counters.
+#include "check/check_driver.h"
+
+#include "check/document_reader.h"
+#include "check/progress_display.h"
+#include "check/statistics.h"
+#include "check/summary_screen.h"
+#include "config/settings.h"
+#include "phrases/phrase_match.h"
+#include "report/problem_words.h"
+#include "report/report_file.h"
+#include "rules/balance_rules.h"
+#include "rules/word_rules.h"
+#include "ui/message_box.h"
+
+CheckCounters counters;
+bool document_open_failed = false;
+bool document_read_failed = false;
+
+namespace {
+
+// How far through the document a position lies, 0 to 100. A length of 0 (files
+// under /proc report it and still hold text) gives 0 rather than a division.
+int progress_percent(int64_t position, int64_t length) {
+    if (length <= 0 || position <= 0) return 0;
+    if (position >= length) return 100;
+    return static_cast<int>(static_cast<__int128>(position) * 100 / length);
+}
+
+}  // namespace
+
+void reset_counters() {
+    counters = CheckCounters{};
+    summary_colors = context_colors();
+}
+
+void reset_rule_state() {
+    reset_rule_switches();
+    reset_reader_state();
+    of_count = 0;
+    be_verb_flag = false;
+}
+
+void check_document(const char* path) {
+    document_open_failed = false;
+    document_read_failed = false;
+    if (open_document(path)) {
+        document_open_failed = true;
+        message_box("Noted", "Error opening", path, "", "");
+        return;
+    }
+    int64_t length = document_length();
+    clear_phrase_ignores();
+    reset_rule_state();
+    clear_problem_words();
+    reset_word_display();
+    reset_counters();
+    reset_problem_window();
+    prepare_report_name();
+    reset_printer_header();
+    reset_progress();
+
+    Token token;
+    bool stop = false;
+    while (read_token(token)) {
+        if (stop) break;
+        int64_t checked = token.position;
+        if (!match_phrases(token)) stop = true;
+        // Counted here, in document order, so that read-ahead and report
+        // context never move an "of" into the sentence being checked.
+        count_of_word(token);
+        // Run even after a Quit above, as the user may still be asked about this word.
+        if (!check_word_rules(token)) stop = true;
+        show_word(token);
+        show_progress(progress_percent(checked, length));
+    }
+    // A document that reports no length is whole once its end is reached.
+    int end_percent = progress_percent(tell_position(), length);
+    if (length <= 0 && !stop) end_percent = 100;
+    show_progress(end_percent);
+
+    bool read_failed = reader.read_failed;
+    close_document();
+    if (read_failed) {
+        // The words up to the failure were checked; the user must know the rest was not.
+        document_read_failed = true;
+        message_box("Noted", "Error reading", document_name(), "", "");
+    }
+    if (!stop) check_balance();
+    show_summary();
+    clear_problem_window();
+    clear_word_display();
+    show_progress(0);
+    finish_printing();
+}

@@ -1,0 +1,14 @@
+// The print job of one document check: the spooler (lpr), a command of the
+// user's own configuration, or a file or device, fed through one open channel.
+#pragma once
+#include <cstddef>
+
+// Start the job if none is running, then send the bytes. Returns false when the
+// job cannot be started or a write fails; the job is then ended.
+bool printer_write(const char* data, size_t length);
+// Whether a print job is running.
+bool printer_job_active();
+// End the running job: close its channel and wait for the command. Returns
+// false when a command exited with a non-zero status or was killed; true when
+// no job was running.
+bool printer_end_job();

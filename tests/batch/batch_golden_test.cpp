@@ -1,0 +1,183 @@
+// Golden runs of build/tavrel -b and -l: sample documents kept beside this file,
+// checked with a small phrase list of our own, in a private copy directory with
+// no user configuration; standard output, standard error and the exit status
+// must equal the kept files byte for byte. TAVREL_UPDATE_GOLDEN=1 rewrites the
+// kept files from the program (then check them by hand) and skips the comparison.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string SOURCE = std::string(TAVREL_SOURCE_DIR) + "/tests/batch";
+
+struct GoldenCase {
+    const char* name;
+    std::vector<std::string> arguments;  // after the mode option
+};
+
+const GoldenCase CASES[] = {
+    {"clean", {"clean.txt"}},
+    {"letter", {"letter.txt"}},
+    {"balance", {"balance.txt"}},
+    {"several", {"clean.txt", "missing.txt", "letter.txt"}},
+    {"high-level", {"-r", "9", "letter.txt"}},
+};
+
+const char* const DOCUMENTS[] = {"clean.txt", "letter.txt", "balance.txt"};
+
+struct RunResult {
+    std::string out;
+    std::string err;
+    int status = -1;
+};
+
+std::string read_bytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << bytes;
+    ASSERT_TRUE(file.good()) << path;
+}
+
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+std::set<std::string> names_in(const std::string& dir) {
+    std::set<std::string> names;
+    if (DIR* listing = opendir(dir.c_str())) {
+        while (dirent* entry = readdir(listing))
+            if (entry->d_name[0] != '.') names.insert(entry->d_name);
+        closedir(listing);
+    }
+    return names;
+}
+
+// Run a program with the given arguments, directory and environment; its
+// standard input is /dev/null. Killed after a minute.
+RunResult run(const std::string& program, const std::vector<std::string>& args,
+              const std::string& cwd, const std::vector<std::string>& env,
+              const std::string& scratch) {
+    RunResult result;
+    std::string out_path = scratch + "/stdout";
+    std::string err_path = scratch + "/stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid;
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        ADD_FAILURE() << "cannot start " << program;
+        return result;
+    }
+    int status = 0;
+    time_t deadline = time(nullptr) + 60;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (time(nullptr) > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << program << " did not finish within a minute";
+            return result;
+        }
+        usleep(2000);
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = read_bytes(out_path);
+    result.err = read_bytes(err_path);
+    return result;
+}
+
+class BatchGolden : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tavrel-batch-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        for (const char* sub : {"/bin", "/home", "/work", "/scratch"})
+            ASSERT_EQ(mkdir((root + sub).c_str(), 0755), 0);
+        // A copy of the program, so that its directory holds our configuration
+        // and phrase file and nothing of the build tree's.
+        program = root + "/bin/tavrel";
+        write_bytes(program, read_bytes(TAVREL_BINARY));
+        ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+        RunResult packed = run(std::string(TAVREL_BUILD_DIR) + "/tavrel-phrases",
+                               {"pack", SOURCE + "/phrases.txt", root + "/bin/golden.tvp"}, root,
+                               environment(), root + "/scratch");
+        ASSERT_EQ(packed.status, 0) << packed.err;
+        write_bytes(root + "/bin/tavrel.inf", "PATTERN_FILE=golden.tvp\n");
+        for (const char* name : DOCUMENTS)
+            write_bytes(root + "/work/" + name, read_bytes(SOURCE + "/documents/" + name));
+    }
+
+    void TearDown() override { nftw(root.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS); }
+
+    std::vector<std::string> environment() const {
+        return {"PATH=/usr/bin:/bin", "HOME=" + root + "/home",
+                "XDG_CONFIG_HOME=" + root + "/home/.config", "LC_ALL=C"};
+    }
+
+    void check_mode(const std::string& option) {
+        bool update = getenv("TAVREL_UPDATE_GOLDEN") != nullptr;
+        for (const GoldenCase& c : CASES) {
+            SCOPED_TRACE(std::string(c.name) + " " + option);
+            std::vector<std::string> args{option};
+            args.insert(args.end(), c.arguments.begin(), c.arguments.end());
+            RunResult result = run(program, args, root + "/work", environment(),
+                                   root + "/scratch");
+            std::string kept = SOURCE + "/expected/" + c.name + "." + option.substr(1);
+            if (update) {
+                write_bytes(kept + ".stdout", result.out);
+                write_bytes(kept + ".stderr", result.err);
+                write_bytes(kept + ".status", std::to_string(result.status) + "\n");
+                continue;
+            }
+            EXPECT_EQ(result.out, read_bytes(kept + ".stdout"));
+            EXPECT_EQ(result.err, read_bytes(kept + ".stderr"));
+            EXPECT_EQ(std::to_string(result.status) + "\n", read_bytes(kept + ".status"));
+            std::set<std::string> documents(std::begin(DOCUMENTS), std::end(DOCUMENTS));
+            EXPECT_EQ(names_in(root + "/work"), documents) << "a batch run left a file behind";
+        }
+        if (update) GTEST_SKIP() << "expected files rewritten; check them by hand";
+    }
+
+    std::string root;
+    std::string program;
+};
+
+TEST_F(BatchGolden, ReportOnStandardOutput) { check_mode("-b"); }
+
+TEST_F(BatchGolden, OneLinePerProblem) { check_mode("-l"); }
+
+}  // namespace

@@ -1,0 +1,383 @@
+// The document reader: tokenizing, the word tests, re-reading with tallies and
+// statistics kept, and files that are not plain documents.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "check/check_driver.h"
+#include "check/document_reader.h"
+#include "check/statistics.h"
+#include "check_files.h"
+
+namespace {
+
+std::string join(const std::vector<std::string>& texts) {
+    std::string out;
+    for (const std::string& t : texts) out += (out.empty() ? "" : "|") + t;
+    return out;
+}
+
+class ReadToken : public ::testing::Test {
+protected:
+    void TearDown() override { close_document(); }
+    void open_text(std::string_view bytes, bool strict = true) {
+        open_for_test(dir.write("doc.txt", bytes), strict);
+    }
+    DocumentDir dir;
+};
+
+struct TokenCase {
+    const char* name;
+    std::string input;
+    bool strict;
+    const char* expected;  // raw texts joined by "|"
+};
+
+TEST_F(ReadToken, SplitsDocumentsIntoWords) {
+    const std::string letters45 = "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrs";
+    const std::string digits45 = "123456789012345678901234567890123456789012345";
+    const TokenCase cases[] = {
+        {"empty document", "", true, ""},
+        {"word at end of file", "the end", true, "the|end"},
+        {"hyphens separate", "well-known word--play", true, "well|known|word|play"},
+        {"punctuation stays in text", "(Hello, world.)", true, "(Hello,|world.)"},
+        {"high bytes separate", std::string("na\xEFve caf\xE9s"), false, "na|ve|caf|s"},
+        {"45 characters lose the 40th", digits45, false,
+         "123456789012345678901234567890123456789|12345"},
+        {"39 letters are too long for a word", letters45, false, "opqrs"},
+        {"strict words skip non-words", "BBC 1992 Mr. e y (1) a I O xyz", true, "a|I|O|xyz"},
+        {"without strict words anything counts", "1992 & (1)", false, "1992|&|(1)"},
+        {"31 letters are never a word", std::string(31, 'a') + " " + std::string(30, 'a'), false,
+         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+        {"NUL bytes separate", std::string("one\0two", 7), true, "one|two"},
+        {"CR-only line ends", "one.\rtwo.\r", true, "one.|two."},
+        {"tabs and CRLF", "one\ttwo\r\nthree", true, "one|two|three"},
+    };
+    for (const TokenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        open_text(c.input, c.strict);
+        EXPECT_EQ(join(read_all_texts()), c.expected);
+    }
+}
+
+TEST_F(ReadToken, EndOfDocumentLeavesTextAndNormEmpty) {
+    open_text("last");
+    Token token;
+    ASSERT_TRUE(read_token(token));
+    EXPECT_STREQ(token.text, "last");
+    EXPECT_FALSE(read_token(token));
+    EXPECT_STREQ(token.text, "");
+    EXPECT_STREQ(token.norm, "");
+    EXPECT_FALSE(read_token(token));
+    EXPECT_EQ(counters.words, 1u);
+}
+
+TEST_F(ReadToken, BuildsNormFromLettersAndInnerApostrophes) {
+    struct Case {
+        const char* text;
+        const char* norm;
+    } cases[] = {
+        {"(Hello,", "hello"}, {"don't", "don't"}, {"dogs'", "dogs"},
+        {"'tis", "'tis"},      {"R2", "r"},     {"U.S.A.", "usa"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_STREQ(make_token(c.text).norm, c.norm);
+    }
+}
+
+TEST_F(ReadToken, PositionIsWhereTheReadBeganAndStartIsTheWord) {
+    open_text("the 1992 BBC  go");
+    Token token;
+    ASSERT_TRUE(read_token(token));
+    EXPECT_EQ(token.position, 0);
+    EXPECT_EQ(token.start, 0);
+    EXPECT_EQ(reader.consumed, 1);
+    ASSERT_TRUE(read_token(token));
+    EXPECT_STREQ(token.text, "go");
+    EXPECT_EQ(token.position, 4);  // just after "the "
+    EXPECT_EQ(token.start, 14);
+    EXPECT_EQ(reader.consumed, 3);
+}
+
+TEST_F(ReadToken, LongRunOfLettersBecomesManySkippedTokens) {
+    // 100000 letters are 2500 raw tokens of 39 letters each plus a dropped 40th;
+    // none is a word (longer than 30), and the word after the run is still found.
+    open_text(std::string(100000, 'a') + " end.");
+    Token token;
+    ASSERT_TRUE(read_token(token));
+    EXPECT_STREQ(token.text, "end.");
+    EXPECT_EQ(token.position, 0);
+    EXPECT_EQ(token.start, 100001);
+    EXPECT_EQ(reader.consumed, 2501);
+    EXPECT_EQ(counters.words, 1u);
+}
+
+TEST_F(ReadToken, RereadingGivesTheSameTokenAndKeepsTalliesAndStatistics) {
+    open_text("one (two\" three.");
+    Token t1, t2, again;
+    ASSERT_TRUE(read_token(t1));
+    ASSERT_TRUE(read_token(t2));
+    const CheckCounters before = counters;
+    const int16_t parens = reader.paren_balance;
+    const uint16_t quotes = reader.quote_count;
+    rewind_to_token(t2);
+    ASSERT_TRUE(read_token(again));
+    EXPECT_STREQ(again.text, t2.text);
+    EXPECT_EQ(again.position, t2.position);
+    EXPECT_EQ(again.start, t2.start);
+    rewind_to_token(t1);
+    EXPECT_EQ(join(read_all_texts()), "one|(two\"|three.");
+    EXPECT_EQ(reader.paren_balance, parens);
+    EXPECT_EQ(reader.quote_count, quotes);
+    EXPECT_EQ(reader.paren_balance, 1);
+    EXPECT_EQ(reader.quote_count, 1u);
+    EXPECT_EQ(counters.words, 3u);
+    EXPECT_EQ(counters.sentences, 1u);
+    EXPECT_EQ(before.words, 2u);
+}
+
+TEST_F(ReadToken, RewindDoesNothingForATokenAhead) {
+    open_text("one two three");
+    Token t1, t2;
+    ASSERT_TRUE(read_token(t1));
+    ASSERT_TRUE(read_token(t2));
+    rewind_to_token(t2);
+    int64_t at = tell_position();
+    Token later = t2;
+    later.position = at + 5;
+    rewind_to_token(later);
+    EXPECT_EQ(tell_position(), at);
+}
+
+TEST_F(ReadToken, TalliesBracketsOfSkippedTokens) {
+    open_text("see [12 and \"1992\" {3} here");
+    EXPECT_EQ(join(read_all_texts()), "see|and|here");
+    EXPECT_EQ(reader.bracket_balance, 1);
+    EXPECT_EQ(reader.brace_balance, 0);
+    EXPECT_EQ(reader.quote_count, 2u);
+}
+
+// Reading some of the text again from further back, as the report context does,
+// and returning: every byte must still be counted once.
+void read_back_and_return(int64_t from) {
+    int64_t saved = tell_position();
+    seek_position(from < 0 ? 0 : from);
+    Token t;
+    for (int i = 0; i < 3 && read_token(t); ++i) {
+    }
+    seek_position(saved);
+}
+
+TEST_F(ReadToken, ReadingBackAcrossLongBlanksCountsEachWordOnce) {
+    open_text("We went to." + std::string(200, ' ') + "\"Next word.");
+    Token token;
+    int words = 0;
+    while (read_token(token)) {
+        ++words;
+        read_back_and_return(token.start - 160);
+        read_back_and_return(token.position - 160);
+    }
+    EXPECT_EQ(words, 5);
+    EXPECT_EQ(counters.words, 5u);
+    EXPECT_EQ(counters.sentences, 2u);
+    EXPECT_EQ(reader.quote_count, 1u);
+}
+
+TEST_F(ReadToken, TrailingQuotationMarkIsTalliedOnce) {
+    // A read-ahead past the last word meets the lone mark again each time.
+    open_text("He has a lot \"");
+    Token token;
+    while (read_token(token)) {
+        Token ahead;
+        read_token(ahead);
+        rewind_to_token(ahead);
+        Token ahead_again;
+        read_token(ahead_again);
+        rewind_to_token(ahead);
+    }
+    read_token(token);
+    EXPECT_EQ(reader.quote_count, 1u);
+    EXPECT_EQ(counters.words, 4u);
+}
+
+TEST_F(ReadToken, SeekAndTellUseTheBufferedPosition) {
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += "word" + std::to_string(i) + " ";
+    open_text(text, false);
+    Token token;
+    seek_position(5000);
+    EXPECT_EQ(tell_position(), 5000);
+    ASSERT_TRUE(read_token(token));
+    EXPECT_EQ(token.position, 5000);
+    // Going back inside and outside the buffer gives the same bytes.
+    seek_position(0);
+    ASSERT_TRUE(read_token(token));
+    EXPECT_STREQ(token.text, "word0");
+    seek_position(text.find("word999"));
+    ASSERT_TRUE(read_token(token));
+    EXPECT_STREQ(token.text, "word999");
+    EXPECT_FALSE(read_token(token));
+}
+
+TEST(WordTests, CountSyllables) {
+    struct Case {
+        const char* word;
+        int syllables;
+    } cases[] = {{"banana", 3}, {"the", 1},  {"make", 2}, {"beautiful", 3}, {"apple", 1},
+                 {"open", 2},   {"rhythm", 1}, {"eye", 1}, {"1992", 1},     {"don't", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(count_syllables(make_token(c.word)), c.syllables);
+    }
+}
+
+TEST(WordTests, SentenceEndsAndAbbreviations) {
+    struct Case {
+        const char* text;
+        bool sentence_end;
+        bool abbreviation;
+    } cases[] = {
+        {"done.", true, false},  {"Why?", true, false},    {"done.\"", true, false},
+        {"Stop!", true, false},  {"done.)", false, false}, {"wait...", false, false},
+        {"3.5", false, false},   {"U.S.", false, true},    {"etc.", false, true},
+        {"am.", false, true},    {"A.", false, true},      {"e.g.", false, true},
+        {"word", false, false},  {"Vs.", false, true},     {"U.S", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Token token = make_token(c.text);
+        EXPECT_EQ(is_sentence_end(token), c.sentence_end);
+        EXPECT_EQ(is_abbreviation(token), c.abbreviation);
+    }
+}
+
+TEST(WordTests, StrictWordsDecideWhatCounts) {
+    struct Case {
+        const char* text;
+        bool strict;
+        bool word;
+    } cases[] = {
+        {"BBC", true, false}, {"1992", true, false}, {"Mr.", true, false}, {"e", true, false},
+        {"y", true, false},   {"(1)", true, false},  {"a", true, true},    {"I", true, true},
+        {"O", true, true},    {"xyz", true, true},   {"1992", false, true}, {"&", false, true},
+        {"BBC", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.strict ? " strict" : " loose"));
+        reset_check_state(c.strict);
+        EXPECT_EQ(is_word(make_token(c.text)), c.word);
+    }
+    reset_check_state(false);
+    EXPECT_FALSE(is_word(make_token("abcdefghijklmnopqrstuvwxyzabcde")));  // 31 letters
+    EXPECT_TRUE(is_word(make_token("abcdefghijklmnopqrstuvwxyzabcd")));    // 30 letters
+}
+
+class OpenDocument : public ::testing::Test {
+protected:
+    void SetUp() override { reset_check_state(true); }
+    void TearDown() override { close_document(); }
+    DocumentDir dir;
+};
+
+TEST_F(OpenDocument, RefusesWhatIsNotARegularFile) {
+    std::string fifo = dir.path() + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"directory", dir.path()},
+        {"FIFO without a writer", fifo},
+        {"character device", "/dev/null"},
+        {"missing file", dir.path() + "/missing.txt"},
+        {"dangling link", dir.path() + "/link"},
+    };
+    ASSERT_EQ(symlink("nowhere", (dir.path() + "/link").c_str()), 0);
+    alarm(10);  // a FIFO must never block the open
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(open_document(c.path.c_str()));
+        EXPECT_EQ(reader.fd, -1);
+        Token token;
+        EXPECT_FALSE(read_token(token));
+    }
+    alarm(0);
+}
+
+TEST_F(OpenDocument, RefusesAFileTheUserCannotRead) {
+    std::string file = dir.write("secret.txt", "hidden words");
+    ASSERT_EQ(chmod(file.c_str(), 0), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    // Root reads any file, so the open is tried as the unprivileged user "nobody".
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        _exit(open_document(file.c_str()) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot change to the user nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "an unreadable file was opened";
+}
+
+TEST_F(OpenDocument, ReportsLengthAndKeepsTheName) {
+    std::string file = dir.write("named.txt", "twelve bytes");
+    ASSERT_FALSE(open_document(file.c_str()));
+    EXPECT_EQ(document_length(), 12);
+    EXPECT_EQ(tell_position(), 0);
+    close_document();
+    EXPECT_STREQ(document_name(), file.c_str());
+    Token token;
+    EXPECT_FALSE(read_token(token));
+}
+
+TEST_F(OpenDocument, PositionsPastFourGibibytesStayExact) {
+    std::string file = dir.path() + "/sparse.txt";
+    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    const int64_t hole = (int64_t{5} << 30) + 17;
+    const char tail[] = "  hello world.";
+    if (ftruncate(fd, hole) != 0 || pwrite(fd, tail, sizeof tail - 1, hole) != sizeof tail - 1) {
+        close(fd);
+        GTEST_SKIP() << "the file system holds no 5 GiB sparse file";
+    }
+    close(fd);
+    ASSERT_FALSE(open_document(file.c_str()));
+    EXPECT_EQ(document_length(), hole + int64_t{sizeof tail - 1});
+    seek_position(hole - 3000);
+    Token token;
+    ASSERT_TRUE(read_token(token));
+    EXPECT_STREQ(token.text, "hello");
+    EXPECT_EQ(token.position, hole - 3000);
+    EXPECT_EQ(token.start, hole + 2);
+    ASSERT_TRUE(read_token(token));
+    EXPECT_EQ(token.start, hole + 8);
+    rewind_to_token(token);
+    EXPECT_EQ(tell_position(), token.position);
+    ASSERT_TRUE(read_token(token));
+    EXPECT_STREQ(token.text, "world.");
+    EXPECT_FALSE(read_token(token));
+    EXPECT_EQ(tell_position(), document_length());
+}
+
+TEST_F(OpenDocument, ReadErrorEndsTheWordsAndIsRemembered) {
+    // Reading the process's own memory at offset 0 fails with EIO.
+    ASSERT_FALSE(open_document("/proc/self/mem"));
+    Token token;
+    EXPECT_FALSE(read_token(token));
+    EXPECT_TRUE(reader.read_failed);
+    close_document();
+    std::string file = dir.write("fine.txt", "fine");
+    ASSERT_FALSE(open_document(file.c_str()));
+    EXPECT_FALSE(reader.read_failed);
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// The running word display and the progress bar on the memory back end.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "check/progress_display.h"
+#include "check/document_reader.h"
+#include "config/settings.h"
+#include "report/problem_words.h"
+#include "report/report_file.h"
+#include "support/screen_fixture.h"
+#include "ui/console.h"
+#include "ui/windows.h"
+#include "check_files.h"
+
+namespace {
+
+constexpr int TEXT_TOP = 3;
+constexpr int PROBLEM_TOP = 18;
+constexpr int BAR_ROW = 23;
+
+class ProgressDisplayTest : public ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        clear_problem_words();
+        reset_word_display();
+        reset_problem_window();
+        reset_progress();
+    }
+    // Number of bar cells on the bar row.
+    int bar_cells() const {
+        int n = 0;
+        for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+            if (char_at(column, BAR_ROW) == PROGRESS_BLOCK) ++n;
+        }
+        return n;
+    }
+};
+
+using ShowWord = ProgressDisplayTest;
+
+TEST_F(ShowWord, WrapsAWordThatWouldEndAtTheLastColumn) {
+    // Seven words of nine letters and a blank fill columns 1-70; the eighth
+    // would end at 79 and its blank at 80, so it starts the next line.
+    for (int i = 0; i < 8; ++i) {
+        show_word(make_token(("word" + std::to_string(10000 + i)).c_str(), i * 10));
+    }
+    EXPECT_EQ(row_trimmed(TEXT_TOP),
+              "word10000 word10001 word10002 word10003 word10004 word10005 word10006");
+    EXPECT_EQ(row_trimmed(TEXT_TOP + 1), "word10007");
+    EXPECT_EQ(current_window(), WIN_TEXT);
+}
+
+TEST_F(ShowWord, ShowsEachPositionOnce) {
+    show_word(make_token("first", 0));  // the first word whatever its position
+    show_word(make_token("first", 0));
+    show_word(make_token("second", 6));
+    show_word(make_token("before", 3));  // behind the last shown word
+    show_word(make_token("third", 13));
+    EXPECT_EQ(row_trimmed(TEXT_TOP), "first second third");
+}
+
+TEST_F(ShowWord, HighlightsTheWordsOfTheProblem) {
+    Token problem = make_token("this", 5);
+    add_problem_word(problem);
+    show_word(make_token("In", 0));
+    show_word(problem);
+    show_word(make_token("case", 10));
+    EXPECT_TRUE(is_problem_word(problem));
+    EXPECT_FALSE(is_problem_word(make_token("this", 6)));
+    ColorPair text = context_colors();
+    EXPECT_EQ(fg_at(1, TEXT_TOP), text.fg);
+    EXPECT_EQ(fg_at(4, TEXT_TOP), text.fg | 8);
+    EXPECT_EQ(fg_at(7, TEXT_TOP), text.fg | 8);
+    EXPECT_EQ(fg_at(9, TEXT_TOP), text.fg);
+    EXPECT_EQ(bg_at(4, TEXT_TOP), text.bg);
+}
+
+TEST_F(ShowWord, ResetEmptiesTheContextAndShowsTheFirstWordAgain) {
+    show_word(make_token("old", 40));
+    context_words.count = 5;
+    reset_word_display();
+    EXPECT_EQ(context_words.count, 0);
+    EXPECT_EQ(row_trimmed(TEXT_TOP), "");
+    show_word(make_token("new", 0));
+    EXPECT_EQ(row_trimmed(TEXT_TOP), "new");
+}
+
+using ShowProgress = ProgressDisplayTest;
+
+TEST_F(ShowProgress, DrawsEightyCellsAtTheMost) {
+    struct Case {
+        int percent;
+        int cells;
+    } cases[] = {{0, 0}, {1, 0}, {2, 1}, {50, 40}, {99, 79}, {100, 80}, {250, 80}, {-3, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percent);
+        show_progress(c.percent);
+        EXPECT_EQ(bar_cells(), c.cells);
+    }
+}
+
+TEST_F(ShowProgress, FullBarDoesNotScrollAndRestoresWindowAndColours) {
+    select_window(WIN_TEXT);
+    set_colors(2, 5);
+    show_progress(100);
+    EXPECT_EQ(bar_cells(), 80);
+    EXPECT_EQ(fg_at(1, BAR_ROW), progress_colors().fg & 15);
+    EXPECT_EQ(current_window(), WIN_TEXT);
+    EXPECT_EQ(get_colors().fg, 2);
+    EXPECT_EQ(get_colors().bg, 5);
+    EXPECT_TRUE(screen.scrolling);
+}
+
+TEST_F(ShowProgress, DrawsOncePerLength) {
+    show_progress(50);
+    screen.cells[BAR_ROW - 1][79].ch = 'X';
+    show_progress(51);  // still 40 cells: nothing drawn
+    EXPECT_EQ(char_at(80, BAR_ROW), 'X');
+    show_progress(52);  // 41 cells
+    EXPECT_EQ(char_at(80, BAR_ROW), ' ');
+    EXPECT_EQ(bar_cells(), 41);
+    show_progress(0);
+    EXPECT_EQ(bar_cells(), 0);
+}
+
+using ProblemWindow = ProgressDisplayTest;
+
+TEST_F(ProblemWindow, BlankInTextColoursAtStartAndProblemColoursAtEnd) {
+    ColorPair text = context_colors();
+    ColorPair problem = problem_colors();
+    EXPECT_EQ(fg_at(1, PROBLEM_TOP), text.fg);
+    EXPECT_EQ(bg_at(80, PROBLEM_TOP + 3), text.bg);
+    clear_problem_window();
+    EXPECT_EQ(fg_at(1, PROBLEM_TOP), problem.fg);
+    EXPECT_EQ(bg_at(80, PROBLEM_TOP + 3), problem.bg);
+    EXPECT_EQ(bg_at(1, PROBLEM_TOP - 1), 0) << "the row above the problem window is untouched";
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// The dialogs in the built program, as a person would use them in a private tmux
+// server at 80 x 25: pick a document with the file dialog, set the reporting level,
+// search and add a phrase and save it, and names that are long, hold spaces, are in
+// UTF-8 or hold control characters.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+constexpr const char* DOCUMENT = "In order to win we could of gone home.\n";
+constexpr const char* CAFE = "caf\xc3\xa9.txt";
+constexpr const char* LONG_NAME = "a file name that is quite long.txt";
+// Would set the terminal's title to X1 if it ever reached the terminal raw.
+constexpr const char* CONTROL_NAME = "\x1b]2;X1\x07.txt";
+
+// Output of a command line, or "" when it cannot be run.
+std::string output_of(const std::string& command)
+{
+    std::string out;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+class DialogsProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        home = dir.make_dir("home");
+        // A short folder name keeps the problem dialog's "encountered in" line on one row.
+        work = dir.make_dir("w");
+        ASSERT_TRUE(dir.write("w/Sub folder/draft.txt", DOCUMENT));
+        ASSERT_TRUE(dir.write(std::string("w/") + CAFE, DOCUMENT));
+        ASSERT_TRUE(dir.write(std::string("w/") + LONG_NAME, DOCUMENT));
+        ASSERT_TRUE(dir.write(std::string("w/") + CONTROL_NAME, DOCUMENT));
+        ASSERT_TRUE(dir.write(".hidden.txt", DOCUMENT));
+        std::string shipped = std::string(TAVREL_BUILD_DIR) + "/tavrel.tvp";
+        ASSERT_EQ(std::system(("cp " + shell_quote(shipped) + " " +
+                               shell_quote(dir.file("phrases.tvp")))
+                                  .c_str()),
+                  0);
+        ASSERT_TRUE(dir.write("home/.config/tavrel/tavrel.inf",
+                              "PATTERN_FILE=" + dir.file("phrases.tvp") + "\n"));
+        session = std::make_unique<TmuxSession>(
+            program_command(TAVREL_BINARY, "", dir.file("status")), work, home);
+        ASSERT_TRUE(session->started());
+        ASSERT_TRUE(session->wait_for("Esc Exit"));
+    }
+
+    // Send one key and wait until the screen shows something else.
+    void press(const std::string& key)
+    {
+        std::string before = session->screen();
+        session->send_keys({key});
+        for (int i = 0; i < 100 && session->screen() == before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
+    // Continue past every problem to the summary; returns the problem rows seen.
+    std::string answer_problems()
+    {
+        std::string seen;
+        for (int i = 0; i < 40; ++i) {
+            std::string bar = session->row(25);
+            if (bar.find("Esc Done") != std::string::npos)
+                break;
+            if (bar.find("F1 Continue") != std::string::npos)
+                for (int row = 18; row <= 21; ++row)
+                    seen += session->row(row) + "\n";
+            press("F1");
+        }
+        return seen;
+    }
+
+    void finish_document()
+    {
+        answer_problems();
+        EXPECT_TRUE(session->wait_for("Esc Done"));
+        session->send_keys({"Escape"});
+        EXPECT_TRUE(session->wait_for("F1 Check Doc"));
+    }
+
+    std::string pane_title()
+    {
+        return output_of("tmux -L " + shell_quote(session->socket()) +
+                         " display-message -p '#{pane_title}'");
+    }
+
+    TempDir dir;
+    std::string home;
+    std::string work;
+    std::unique_ptr<TmuxSession> session;
+};
+
+TEST_F(DialogsProgram, PicksADocumentSetsTheLevelAndAddsAPhrase)
+{
+    // The file dialog: move with the arrows, enter the folder, open the document.
+    session->send_keys({"F1"});
+    ASSERT_TRUE(session->wait_for("Path: " + work + "/*.*"));
+    EXPECT_TRUE(session->wait_for("F1 Open  F2 Edit Path  Esc Cancel"));
+    // ../, the control name (ESC sorts first), Sub folder/, the long name, the UTF-8 one.
+    EXPECT_EQ(session->row(4).substr(0, 16), "../             ");
+    EXPECT_NE(session->row(4).find("Sub folder/"), std::string::npos);
+    press("Right");
+    press("Right");
+    press("Enter");
+    ASSERT_TRUE(session->wait_for("Path: " + work + "/Sub folder/*.*"));
+    ASSERT_TRUE(session->wait_for("draft.txt"));
+    press("Right");
+    session->send_keys({"Enter"});
+    ASSERT_TRUE(session->wait_for("F1 Continue"));
+    EXPECT_NE(session->screen().find("draft.txt:"), std::string::npos);
+    std::string at_five = answer_problems();
+    EXPECT_NE(at_five.find("In order to"), std::string::npos) << at_five;
+    EXPECT_NE(at_five.find("could of"), std::string::npos) << at_five;
+    session->send_keys({"Escape"});
+    ASSERT_TRUE(session->wait_for("F1 Check Doc"));
+
+    // Options: level 8, then only problems of severity 8 or more are shown.
+    session->send_keys({"F2"});
+    ASSERT_TRUE(session->wait_for("Reporting level: [5]"));
+    EXPECT_TRUE(session->wait_for("Target reader's level: [10.0]"));
+    session->send_text("8");
+    session->send_keys({"Enter"});
+    ASSERT_TRUE(session->wait_for("F1 Check Doc"));
+    session->send_keys({"F1"});
+    ASSERT_TRUE(session->wait_for("Path: " + work + "/Sub folder/*.*")) << "reopens where it was";
+    press("Right");
+    session->send_keys({"Enter"});
+    ASSERT_TRUE(session->wait_for("F1 Continue"));
+    std::string at_eight = answer_problems();
+    EXPECT_NE(at_eight.find("could of"), std::string::npos) << at_eight;
+    EXPECT_EQ(at_eight.find("In order to"), std::string::npos) << at_eight;
+    session->send_keys({"Escape"});
+    ASSERT_TRUE(session->wait_for("F1 Check Doc"));
+
+    // Patterns: search, add a phrase from the found one, save.
+    session->send_keys({"F3"});
+    ASSERT_TRUE(session->wait_for("Pattern: ["));
+    EXPECT_TRUE(session->wait_for("F1 Change  F2 Add  F3 Delete  F4 Search  F5 Save"));
+    session->send_keys({"F4"});
+    ASSERT_TRUE(session->wait_for("Search pattern:"));
+    session->send_text("could of");
+    session->send_keys({"Enter"});
+    ASSERT_TRUE(session->wait_for("Pattern: [could of"));
+    session->send_keys({"F6"});
+    session->send_text("zebra crossing");
+    session->send_keys({"F2"});
+    ASSERT_TRUE(session->wait_for("Pattern: [zebra crossing"));
+    session->send_keys({"F5"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    session->send_keys({"Escape"});
+    ASSERT_TRUE(session->wait_for("F1 Check Doc"));
+    session->send_keys({"Escape"});
+    ASSERT_TRUE(session->wait_for("tavrel-ended"));
+
+    std::string unpacked = output_of(std::string(TAVREL_BUILD_DIR) + "/tavrel-phrases unpack " +
+                                     shell_quote(dir.file("phrases.tvp")) + " -");
+    EXPECT_NE(unpacked.find("zebra crossing"), std::string::npos);
+    EXPECT_NE(unpacked.find("could of"), std::string::npos);
+}
+
+TEST_F(DialogsProgram, UnusualNamesShowLegiblyAndOpen)
+{
+    session->send_keys({"F1"});
+    ASSERT_TRUE(session->wait_for("Path: " + work + "/*.*"));
+    EXPECT_TRUE(session->wait_for("a file \xc2\xbbong.txt"));
+    EXPECT_TRUE(session->wait_for("\xe2\x86\x90]2;X1\xe2\x80\xa2.txt"))
+        << "ESC and BEL drawn as their glyphs";
+    EXPECT_TRUE(session->wait_for(CAFE));
+    EXPECT_EQ(session->screen().find(".hidden"), std::string::npos);
+    EXPECT_EQ(pane_title().find("X1"), std::string::npos) << "no escape reached the terminal";
+
+    struct Case {
+        int rights;
+        std::string shown;
+    } cases[] = {{3, "quite long.txt:"}, {1, "\xe2\x86\x90]2;X1\xe2\x80\xa2.txt:"},
+                 {4, std::string(CAFE) + ":"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        if (session->row(25).find("F1 Open") == std::string::npos) {
+            session->send_keys({"F1"});
+            ASSERT_TRUE(session->wait_for("F1 Open"));
+        }
+        for (int i = 0; i < c.rights; ++i)
+            press("Right");
+        session->send_keys({"Enter"});
+        ASSERT_TRUE(session->wait_for("F1 Continue"));
+        EXPECT_NE(session->screen().find(c.shown), std::string::npos) << session->screen();
+        finish_document();
+    }
+    EXPECT_EQ(pane_title().find("X1"), std::string::npos);
+    session->send_keys({"Escape"});
+    EXPECT_TRUE(session->wait_for("tavrel-ended"));
+}
+
+TEST_F(DialogsProgram, EditedPathThatDoesNotExistKeepsTheList)
+{
+    session->send_keys({"F1"});
+    ASSERT_TRUE(session->wait_for("Path: " + work + "/*.*"));
+    session->send_keys({"F2"});
+    ASSERT_TRUE(session->wait_for("Edit Path: " + work));
+    session->send_text("/nowhere");
+    session->send_keys({"Enter"});
+    ASSERT_TRUE(session->wait_for("Is not a valid path"));
+    session->send_keys({"Escape"});
+    ASSERT_TRUE(session->wait_for("Is not a valid path", 5000, false));
+    EXPECT_TRUE(session->wait_for("Path: " + work + "/*.*"));
+    press("Right");
+    press("Right");
+    press("Enter");
+    EXPECT_TRUE(session->wait_for("draft.txt"));
+    session->send_keys({"Escape"});
+    ASSERT_TRUE(session->wait_for("F1 Check Doc"));
+    session->send_keys({"Escape"});
+    EXPECT_TRUE(session->wait_for("tavrel-ended"));
+}
+
+}  // namespace

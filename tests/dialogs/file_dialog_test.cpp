@@ -1,0 +1,416 @@
+// The file selection dialog over temporary directories: the listing rules, paging and
+// moving, entering directories and the parent, editing the path, and how names show.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "config/settings.h"
+#include "support/screen_fixture.h"
+#include "support/temp_dir.h"
+#include "ui/backend_memory.h"
+#include "ui/console.h"
+#include "ui/file_dialog.h"
+#include "ui/windows.h"
+
+namespace {
+
+constexpr int TEXT_TOP = 3;
+constexpr int PROBLEM_TOP = 18;
+
+struct PatternCase {
+    const char* pattern;
+    const char* name;
+    bool matches;
+};
+
+TEST(MatchDosPattern, FollowsDosWildcardRules)
+{
+    const PatternCase cases[] = {
+        {"*.*", "readme", true},          {"*.*", "a.b.c", true},
+        {"*.*", "notes.txt", true},       {"*.txt", "NOTES.TXT", true},
+        {"*.TXT", "notes.txt", true},     {"*.txt", "notes.txt.bak", false},
+        {"*.txt", "txt", false},          {"a?c", "abc", true},
+        {"a?c", "ac", false},             {"ab?", "ab", true},
+        {"ab?", "abcd", false},           {"*.", "readme", true},
+        {"*.", "a.txt", false},           {"doc.*", "doc", true},
+        {"doc.*", "DOC.txt", true},       {"doc.*", "docs", false},
+        {"*", "anything at all", true},   {"*a*b", "xxaYYb", true},
+        {"*a*b", "xxaYYbc", false},       {"caf?.txt", "caf\xc3\xa9.txt", true},
+        {"CAF\xc3\xa9*", "caf\xc3\xa9.md", true}, {"", "x", false},
+    };
+    for (const PatternCase& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " against " + c.name);
+        EXPECT_EQ(match_dos_pattern(c.pattern, c.name), c.matches);
+    }
+}
+
+TEST(MatchDosPattern, ManyStarsAgainstALongNameFinish)
+{
+    std::string name(250, 'a');
+    EXPECT_FALSE(match_dos_pattern("*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b", name.c_str()));
+    EXPECT_TRUE(match_dos_pattern("*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a", name.c_str()));
+}
+
+class FileDialogTest : public ScreenFixture {
+protected:
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        init_file_dialog();
+        use_path(dir.path() + "/*.*");
+    }
+
+    void use_path(const std::string& path)
+    {
+        std::snprintf(file_dialog.path, sizeof file_dialog.path, "%s", path.c_str());
+    }
+
+    void files(const char* prefix, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, "%s%03d", prefix, i);
+            ASSERT_TRUE(dir.write(name, "x"));
+        }
+    }
+
+    std::string entry(int i) const { return file_dialog.entries[i].name; }
+
+    // Run the dialog over the scripted keys; the chosen path, or "" when none was chosen.
+    std::string choose()
+    {
+        char out[PATH_CAPACITY];
+        bool chosen = select_file(out, sizeof out);
+        EXPECT_EQ(keys_left(), 0u);
+        return chosen ? std::string(out) : std::string();
+    }
+
+    // The screen cell of entry e on the page that starts at s.
+    static int entry_column(int e, int s) { return ((e - s) % 5) * 16 + 1; }
+    static int entry_row(int e, int s) { return (e - s) / 5 + 2 + TEXT_TOP - 1; }
+
+    void erase(std::size_t n)
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            keys({"Backspace"});
+    }
+
+    TempDir dir;
+};
+
+TEST_F(FileDialogTest, ListsDirectoriesAndMatchingFilesSorted)
+{
+    dir.write("b.txt", "x");
+    dir.write("A.txt", "x");
+    dir.write("notes.md", "x");
+    dir.write(".hidden.txt", "x");
+    dir.make_dir("sub");
+    dir.make_dir(".hiddendir");
+    ASSERT_EQ(symlink((dir.path() + "/sub").c_str(), dir.file("link").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", dir.file("dangling.txt").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.file("pipe.txt").c_str(), 0600), 0);
+    ASSERT_FALSE(build_file_list((dir.path() + "/*.TXT").c_str()));
+    ASSERT_EQ(file_dialog.entry_count, 5);
+    const char* expected[] = {"../", "A.txt", "b.txt", "link/", "sub/"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(entry(i), expected[i]);
+}
+
+TEST_F(FileDialogTest, ParentStaysFirstBeforeNamesThatSortEarlier)
+{
+    dir.write("-dash", "x");
+    dir.write(" space", "x");
+    ASSERT_FALSE(build_file_list(file_dialog.path));
+    EXPECT_EQ(entry(0), "../");
+    EXPECT_EQ(entry(1), " space");
+    EXPECT_EQ(entry(2), "-dash");
+}
+
+TEST_F(FileDialogTest, RootHasNoParentEntry)
+{
+    ASSERT_FALSE(build_file_list("/*.*"));
+    for (int i = 0; i < file_dialog.entry_count; ++i)
+        EXPECT_NE(entry(i), "../");
+}
+
+TEST_F(FileDialogTest, MissingDirectoryIsNotValid)
+{
+    EXPECT_TRUE(build_file_list((dir.path() + "/nope/*.*").c_str()));
+    EXPECT_EQ(file_dialog.entry_count, 0);
+}
+
+TEST_F(FileDialogTest, TooManyFilesMarksTheLastEntry)
+{
+    files("f", 200);
+    ASSERT_FALSE(build_file_list(file_dialog.path));
+    EXPECT_EQ(file_dialog.entry_count, DIALOG_ENTRY_MAX);
+    EXPECT_EQ(entry(DIALOG_ENTRY_MAX - 1), "Too Many!");
+    EXPECT_EQ(entry(0), "../");
+
+    ASSERT_FALSE(build_file_list((dir.path() + "/f00?").c_str()));
+    EXPECT_EQ(file_dialog.entry_count, 11) << "the parent and f000 to f009";
+    EXPECT_EQ(entry(10), "f009");
+}
+
+TEST_F(FileDialogTest, OpensTheHighlightedFileByItsPath)
+{
+    dir.write("a", "x");
+    dir.write("b", "x");
+    keys({"Right", "Right", "Right", "Down", "Enter"});
+    EXPECT_EQ(choose(), dir.path() + "/b") << "Right at the end and Down do nothing";
+    EXPECT_EQ(row_trimmed(TEXT_TOP), "") << "the text window is cleared";
+}
+
+TEST_F(FileDialogTest, DrawsPathRowGridAndKeys)
+{
+    files("f", 7);
+    EXPECT_THROW(choose(), ScriptEnded);
+    EXPECT_EQ(row_trimmed(TEXT_TOP), "Path: " + dir.path() + "/*.*");
+    EXPECT_EQ(row_trimmed(TEXT_TOP + 1),
+              "../             f000            f001            f002            f003");
+    EXPECT_EQ(row_trimmed(TEXT_TOP + 2), "f004            f005            f006");
+    EXPECT_EQ(row_trimmed(25), "F1 Open  F2 Edit Path  Esc Cancel");
+    EXPECT_EQ(fg_at(1, 25), 9) << "key names bright";
+    EXPECT_EQ(fg_at(4, 25), 1);
+    EXPECT_EQ(attr_at(1, TEXT_TOP + 1), 0x71) << "the first entry in exchanged colours";
+    EXPECT_EQ(attr_at(17, TEXT_TOP + 1), 0x17);
+    EXPECT_EQ(row_text(1).substr(75, 4), "    ") << "no \"Wait\" while keys are read";
+}
+
+TEST_F(FileDialogTest, MonochromeHighlightIsInverse)
+{
+    monochrome();
+    init_file_dialog();
+    use_path(dir.path() + "/*.*");
+    files("f", 2);
+    keys({"Right"});
+    EXPECT_THROW(choose(), ScriptEnded);
+    EXPECT_EQ(attr_at(17, TEXT_TOP + 1), 0x70);
+    EXPECT_EQ(attr_at(1, TEXT_TOP + 1), 0x07);
+}
+
+// 69 files and the parent: page 1 holds 65 entries, page 2 five.
+class LongList : public FileDialogTest {
+protected:
+    void SetUp() override
+    {
+        FileDialogTest::SetUp();
+        files("f", 69);
+    }
+    // File entry i (1..69) is f(i-1).
+    std::string file_of(int e) const
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "/f%03d", e - 1);
+        return dir.path() + name;
+    }
+};
+
+TEST_F(LongList, MovesAcrossTwoPages)
+{
+    struct Case {
+        const char* what;
+        std::initializer_list<std::string_view> moves;
+        int chosen;
+    } cases[] = {
+        {"down from row 2 stays on page 1", {"Right", "Down"}, 6},
+        {"down from the last row's third entry", {"Right", "Right", "Down", "Down", "Down",
+          "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down"}, 67},
+        {"down past the last row of page 2 does nothing",
+         {"Left", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down",
+          "Down", "Down", "Down", "Down", "Down", "Right"}, 66},
+        {"right from the page end", {"PageDown", "Left", "Right"}, 65},
+        {"left from a page start", {"PageDown", "Left"}, 64},
+        {"up from page 2", {"PageDown", "Right", "Right", "Up"}, 62},
+        {"page down then up", {"PageDown", "PageDown", "PageUp", "Right"}, 1},
+        {"up on page 1 does nothing", {"Right", "Up", "PageUp", "Left", "Right"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        keys(c.moves);
+        keys({"Enter"});
+        EXPECT_EQ(choose(), file_of(c.chosen));
+    }
+}
+
+TEST_F(FileDialogTest, DownOntoAShorterPageTakesItsEnd)
+{
+    files("f", 67);  // with the parent: 68 entries, page 2 holds 65 to 67
+    keys({"PageDown", "Left", "Down", "Enter"});  // 64, then down to 69
+    EXPECT_EQ(choose(), dir.path() + "/f066");
+}
+
+TEST_F(LongList, DrawsTheSecondPageWithTheHighlightInItsColumn)
+{
+    keys({"Right", "Right"});
+    for (int i = 0; i < 13; ++i)
+        keys({"Down"});
+    EXPECT_THROW(choose(), ScriptEnded);
+    EXPECT_EQ(file_dialog.page_start, 65);
+    EXPECT_EQ(file_dialog.page_end, 69);
+    EXPECT_EQ(row_trimmed(TEXT_TOP + 1), "f064            f065            f066            f067            f068");
+    EXPECT_EQ(row_trimmed(TEXT_TOP + 2), "");
+    EXPECT_EQ(attr_at(entry_column(67, 65), entry_row(67, 65)), 0x71);
+    EXPECT_EQ(attr_at(entry_column(66, 65), entry_row(66, 65)), 0x17);
+}
+
+TEST_F(LongList, EntersASubdirectoryFromPageTwo)
+{
+    dir.make_dir("zz");
+    dir.write("zz/inner.txt", "x");
+    keys({"PageDown", "Right", "Right", "Right", "Right", "Right", "Enter"});
+    EXPECT_THROW(choose(), ScriptEnded);
+    EXPECT_EQ(std::string(file_dialog.path), dir.path() + "/zz/*.*");
+    EXPECT_EQ(file_dialog.page_start, 0);
+    EXPECT_EQ(row_trimmed(TEXT_TOP + 1), "../             inner.txt");
+    EXPECT_EQ(attr_at(1, TEXT_TOP + 1), 0x71);
+
+    keys({"Right", "Enter"});
+    EXPECT_EQ(choose(), dir.path() + "/zz/inner.txt") << "the dialog reopens where it was";
+}
+
+TEST_F(FileDialogTest, ParentLeadsUpToTheRootWithTheSamePattern)
+{
+    // dir is /tmp/tavrel-test-XXXXXX: two parents reach the root.
+    use_path(dir.path() + "/*.xyz");
+    keys({"Enter"});
+    EXPECT_THROW(choose(), ScriptEnded);
+    std::string first_level = dir.path().substr(0, dir.path().rfind('/'));
+    EXPECT_EQ(std::string(file_dialog.path), first_level + "/*.xyz");
+    keys({"Enter"});
+    EXPECT_THROW(choose(), ScriptEnded);
+    EXPECT_EQ(std::string(file_dialog.path), "/*.xyz");
+    EXPECT_EQ(row_trimmed(TEXT_TOP), "Path: /*.xyz");
+    EXPECT_NE(row_text(TEXT_TOP + 1).substr(0, 3), "../");
+}
+
+TEST_F(FileDialogTest, InvalidPathAtTheStartEndsTheDialog)
+{
+    use_path(dir.path() + "/nope/*.*");
+    EXPECT_THROW(choose(), ScriptEnded);
+    EXPECT_EQ(row_trimmed(PROBLEM_TOP), dir.path() + "/nope/*.*");
+    EXPECT_EQ(row_trimmed(PROBLEM_TOP + 1), "Is not a valid path");
+    keys({"Esc"});
+    EXPECT_EQ(choose(), "");
+}
+
+TEST_F(FileDialogTest, EditedPathThatDoesNotExistKeepsThePreviousList)
+{
+    dir.write("a.txt", "x");
+    std::string old_path = file_dialog.path;
+    keys({"F2"});
+    erase(old_path.size());
+    type("/no/such/dir/*.*");
+    keys({"Enter"});
+    EXPECT_THROW(choose(), ScriptEnded);
+    EXPECT_EQ(row_trimmed(PROBLEM_TOP), "/no/such/dir/*.*");
+    EXPECT_EQ(row_trimmed(PROBLEM_TOP + 1), "Is not a valid path");
+
+    keys({"F2"});
+    erase(old_path.size());
+    type("/no/such/dir/*.*");
+    keys({"Enter", "Esc", "Right", "Enter"});
+    EXPECT_EQ(choose(), dir.path() + "/a.txt");
+    EXPECT_EQ(std::string(file_dialog.path), old_path);
+}
+
+TEST_F(FileDialogTest, EditedPathsAreResolvedAgainstTheCurrentDirectory)
+{
+    dir.make_dir("sub");
+    dir.write("sub/x.md", "x");
+    dir.write("y.md", "x");
+    char old_cwd[PATH_CAPACITY];
+    ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    struct Case {
+        const char* typed;
+        std::string path;
+    } cases[] = {
+        {"*.md", dir.path() + "/*.md"},
+        {"sub", dir.path() + "/sub/*.*"},
+        {"sub/../sub/./", dir.path() + "/sub/*.*"},
+        {"//", "/*.*"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        use_path(dir.path() + "/*.*");
+        keys({"F2"});
+        erase(std::strlen(file_dialog.path));
+        type(c.typed);
+        keys({"Enter", "Esc"});
+        choose();
+        EXPECT_EQ(std::string(file_dialog.path), c.path);
+    }
+    EXPECT_EQ(chdir(old_cwd), 0);
+}
+
+TEST_F(FileDialogTest, InitTakesTheCurrentDirectoryAndPattern)
+{
+    char old_cwd[PATH_CAPACITY];
+    ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    std::snprintf(settings.FILENAME_PATTERN, sizeof settings.FILENAME_PATTERN, "*.doc");
+    init_file_dialog();
+    EXPECT_EQ(std::string(file_dialog.path), dir.path() + "/*.doc");
+    ASSERT_EQ(chdir("/"), 0);
+    init_file_dialog();
+    EXPECT_EQ(std::string(file_dialog.path), "/*.doc");
+    EXPECT_EQ(chdir(old_cwd), 0);
+}
+
+TEST_F(FileDialogTest, ShowsNamesLegiblyAndOpensThemWhole)
+{
+    struct Case {
+        const char* name;
+        std::string shown;
+    } cases[] = {
+        {"my notes.txt", "my notes.txt"},
+        {"caf\xc3\xa9.txt", "caf\x82.txt"},
+        {"\xe6\x97\xa5\xe6\x9c\xac.txt", "??.txt"},
+        {"a-very-long-file-name-for-testing-01.txt", "a-very-\xaf-01.txt"},
+        {"bad\x1b]0;pwned\x07\x1b[31m", std::string("bad\x1b]0;\xaf") + "d\x07\x1b[31m"},
+        {"line\nbreak\r", "line\nbreak\r"},
+        {"latin1-\xe9", "latin1-\x82"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir one;
+        use_path(one.path() + "/*.*");
+        ASSERT_TRUE(one.write(c.name, "x"));
+        keys({"Right", "Enter"});
+        EXPECT_EQ(choose(), one.path() + "/" + c.name);
+        keys({"Right"});
+        EXPECT_THROW(choose(), ScriptEnded);
+        EXPECT_EQ(row_text(TEXT_TOP + 1).substr(16, c.shown.size()), c.shown);
+        EXPECT_EQ(attr_at(17, TEXT_TOP + 1), 0x71);
+    }
+    EXPECT_EQ(memory_backend_bells(), 0) << "a BEL in a name is shown, not rung";
+}
+
+TEST_F(FileDialogTest, LongDirectoryNameKeepsItsSlash)
+{
+    dir.make_dir("a-directory-with-a-long-name");
+    ASSERT_FALSE(build_file_list(file_dialog.path));
+    EXPECT_THROW(choose(), ScriptEnded);
+    EXPECT_EQ(row_text(TEXT_TOP + 1).substr(16, 16), "a-direc\xafg-name/ ");
+}
+
+TEST_F(FileDialogTest, LongPathShowsItsEnd)
+{
+    std::string deep = "d";
+    for (int i = 0; i < 10; ++i)
+        deep += "/directory-level-" + std::to_string(i);
+    dir.make_dir(deep);
+    dir.write(deep + "/f", "x");
+    std::string path = dir.file(deep) + "/*.*";
+    use_path(path);
+    EXPECT_THROW(choose(), ScriptEnded);
+    std::string row = row_text(TEXT_TOP);
+    EXPECT_EQ(row.substr(0, 7), "Path: \xae");
+    EXPECT_EQ(row.substr(7), path.substr(path.size() - 73));
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// Batch outputs on standard output: the -b report text (the very bytes the
+// report file would hold), its buffering and failure, and the -l problem lines.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "check/document_reader.h"
+#include "output/output_fixture.h"
+#include "report/problem_words.h"
+#include "report/report_file.h"
+#include "shell/run_mode.h"
+
+namespace {
+
+const char* const LETTER = "Dear friend, the the letter came.\nIt was was late.\n(Unclosed\n";
+
+// What the problem dialog and the summary do when the user saves everything.
+void save_everything() {
+    begin_check("letter.txt", LETTER);
+    read_words(4);
+    (void)write_problem_block(REPORT_FILE, "the the ", "Doubled word", "Delete one");
+    read_words(4);
+    (void)write_problem_block(REPORT_FILE, "was was ", "Doubled word", "Delete one");
+    read_words(1);
+    close_document();
+    (void)write_problem_block(REPORT_FILE, "--", "Unbalanced parentheses", "Close them");
+    if (open_report_file()) {
+        (void)write_report("Summary for letter.txt\n");
+        close_report_file();
+    }
+    finish_printing();
+}
+
+class BatchReport : public OutputFixture {};
+
+TEST_F(BatchReport, StandardOutputHoldsTheBytesOfTheReportFile) {
+    save_everything();
+    std::string file = read_file("letter.T01");
+    ASSERT_NE(file, "<missing>");
+    ASSERT_EQ(unlink("letter.T01"), 0);
+
+    run_mode = RUN_BATCH;
+    testing::internal::CaptureStdout();
+    save_everything();
+    save_everything();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, file + file);
+    EXPECT_FALSE(exists("letter.T01")) << "batch runs create no report file";
+}
+
+TEST_F(BatchReport, OutputWaitsInTheBufferUntilTheDocumentEnds) {
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+    int saved = dup(STDOUT_FILENO);
+    ASSERT_EQ(dup2(ends[1], STDOUT_FILENO), STDOUT_FILENO);
+    run_mode = RUN_BATCH;
+    begin_check("doc.txt", "Some words here.\n");
+    bool written = write_problem_block(REPORT_FILE, "p", "d", "s");
+    char bytes[4096];
+    ssize_t before = read(ends[0], bytes, sizeof bytes);
+    int before_errno = errno;
+    finish_printing();
+    ssize_t after = read(ends[0], bytes, sizeof bytes);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    close(ends[0]);
+    close(ends[1]);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(before, -1);
+    EXPECT_EQ(before_errno, EAGAIN);
+    ASSERT_GT(after, 0);
+    EXPECT_EQ(std::string(bytes, static_cast<size_t>(after)).rfind(report_header("doc.txt"), 0),
+              0u);
+}
+
+TEST_F(BatchReport, FullStandardOutputIsAFailureToldOnce) {
+    int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    int saved = dup(STDOUT_FILENO);
+    ASSERT_EQ(dup2(full, STDOUT_FILENO), STDOUT_FILENO);
+    close(full);
+    run_mode = RUN_BATCH;
+    testing::internal::CaptureStderr();
+    save_everything();
+    save_everything();
+    std::string err = testing::internal::GetCapturedStderr();
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    EXPECT_TRUE(report_output_failed());
+    size_t first = err.find("Error saving problem report.");
+    ASSERT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find("Error saving problem report.", first + 1), std::string::npos) << err;
+}
+
+class ProblemLine : public OutputFixture {};
+
+// Read up to and including the n-th token whose text is `text`.
+Token find_word(const char* text, int n = 1) {
+    Token token{};
+    while (read_token(token))
+        if (strcmp(token.text, text) == 0 && --n == 0) return token;
+    ADD_FAILURE() << "no word " << text;
+    return token;
+}
+
+void line_for(const Token& first, const Token& second, const char* problem) {
+    clear_problem_words();
+    add_problem_word(first);
+    add_problem_word(second);
+    write_problem_line(problem, "Doubled word", "Delete one");
+}
+
+TEST_F(ProblemLine, GivesLineAndByteColumnOfTheFirstProblemWord) {
+    run_mode = RUN_LINES;
+    testing::internal::CaptureStdout();
+    // Line ends of either kind; a two-byte character before the word counts two columns.
+    begin_check("doc.txt", "Line one one.\r\nSecond line\nth\xC3\xA9 the the end.\n");
+    Token one = find_word("one");
+    Token one_again = find_word("one.");
+    Token the = find_word("the");
+    Token the_again = find_word("the");
+    line_for(the, the_again, "the the ");
+    // An earlier word than the last one asked for: counted again from the start.
+    line_for(one, one_again, "one one. ");
+    clear_problem_words();
+    write_problem_line("--", "Unbalanced parentheses", "Close them");
+    finish_printing();
+    close_document();
+
+    // A new document starts counting afresh, even at an offset past the old one.
+    begin_check("two.txt", "Alpha beta gamma delta epsilon zeta eta theta the the\n");
+    Token second_the = find_word("the");
+    Token second_the_again = find_word("the");
+    line_for(second_the, second_the_again, "the the ");
+    finish_printing();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "doc.txt:3:6: Doubled word: Delete one [the the]\n"
+              "doc.txt:1:6: Doubled word: Delete one [one one.]\n"
+              "doc.txt: Unbalanced parentheses: Close them\n"
+              "two.txt:1:47: Doubled word: Delete one [the the]\n");
+}
+
+TEST_F(ProblemLine, LeavesTheReaderWhereItWas) {
+    run_mode = RUN_LINES;
+    testing::internal::CaptureStdout();
+    begin_check("doc.txt", "One\ntwo two\nthree four\n");
+    Token two = find_word("two");
+    Token two_again = find_word("two");
+    line_for(two, two_again, "two two ");
+    Token next;
+    ASSERT_TRUE(read_token(next));
+    finish_printing();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_STREQ(next.text, "three");
+    EXPECT_EQ(out, "doc.txt:2:1: Doubled word: Delete one [two two]\n");
+}
+
+}  // namespace

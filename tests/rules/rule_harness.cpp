@@ -1,0 +1,60 @@
+// The document runner and problem recorder shared by the rule and report tests.
+#include "rules/rule_harness.h"
+
+#include <gtest/gtest.h>
+
+#include "check/check_driver.h"
+#include "check/document_reader.h"
+#include "check/statistics.h"
+#include "config/settings.h"
+#include "report/problem_words.h"
+#include "rules/word_rules.h"
+#include "support/temp_dir.h"
+
+std::vector<SeenProblem> seen_problems;
+
+namespace {
+
+void record_problem(const char* problem, const char* description, const char* suggestion,
+                    uint16_t severity) {
+    seen_problems.push_back(SeenProblem{problem, description, suggestion, severity});
+}
+
+}  // namespace
+
+void start_recording() {
+    reset_settings();
+    seen_problems.clear();
+    problem_observer = record_problem;
+}
+
+void stop_recording() { problem_observer = nullptr; }
+
+std::string seen_descriptions() {
+    std::string out;
+    for (const SeenProblem& seen : seen_problems) {
+        if (!out.empty()) out += " | ";
+        out += seen.description;
+    }
+    return out;
+}
+
+bool run_word_rules(const TempDir& dir, std::string_view text, void (*with_switches)()) {
+    std::string path = dir.file("document.txt");
+    EXPECT_TRUE(dir.write("document.txt", text));
+    reset_reader_state();
+    reset_counters();
+    reset_rule_switches();
+    clear_problem_words();
+    of_count = 0;
+    if (with_switches != nullptr) with_switches();
+    EXPECT_FALSE(open_document(path.c_str()));
+    bool go_on = true;
+    Token token;
+    while (go_on && read_token(token)) {
+        count_of_word(token);
+        go_on = check_word_rules(token);
+    }
+    close_document();
+    return go_on;
+}
