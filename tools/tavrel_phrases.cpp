@@ -1,6 +1,7 @@
 // tavrel-phrases: packs a plain phrase list into the scrambled phrase file that
 // tavrel reads, unpacks one back to plain text, and checks one for the faults that
 // would make tavrel refuse it or miss its phrases. Lines are judged by tavrel's own parser.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -259,6 +260,8 @@ int usage()
 int main(int argc, char** argv)
 {
     run_mode = RUN_BATCH;
+    // A file size limit must fail the write, not kill the tool halfway through a save.
+    std::signal(SIGXFSZ, SIG_IGN);
     set_phrase_messages_quiet(true);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(HELP_TEXT, stdout);

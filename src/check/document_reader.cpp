@@ -142,6 +142,108 @@ bool read_raw_token(Token& token, int& length, int64_t& first, int64_t& end) {
     return true;
 }
 
+// The UTF-8 punctuation that documents read with the UTF8_PUNCTUATION setting
+// take as its ASCII form; every other byte from 0x80 up stays a separator.
+struct Utf8Punctuation {
+    unsigned char bytes[3];
+    int length;
+    const char* ascii;
+};
+
+constexpr Utf8Punctuation UTF8_FORMS[] = {
+    {{0xE2, 0x80, 0x98}, 3, "'"},    // left single quotation mark
+    {{0xE2, 0x80, 0x99}, 3, "'"},    // right single quotation mark, apostrophe
+    {{0xE2, 0x80, 0x9C}, 3, "\""},   // left double quotation mark
+    {{0xE2, 0x80, 0x9D}, 3, "\""},   // right double quotation mark
+    {{0xE2, 0x80, 0x93}, 3, "-"},    // en dash
+    {{0xE2, 0x80, 0x94}, 3, "-"},    // em dash
+    {{0xE2, 0x80, 0xA6}, 3, "..."},  // horizontal ellipsis
+    {{0xC2, 0xA0, 0x00}, 2, " "},    // no-break space
+};
+
+inline bool may_start_utf8_form(unsigned char c) { return c == 0xE2 || c == 0xC2; }
+
+// The form whose bytes stand at p (available bytes there), or nullptr.
+const Utf8Punctuation* match_utf8_form(const unsigned char* p, int available) {
+    if (!may_start_utf8_form(p[0])) return nullptr;
+    for (const Utf8Punctuation& form : UTF8_FORMS) {
+        if (form.length <= available && std::memcmp(p, form.bytes, form.length) == 0) return &form;
+    }
+    return nullptr;
+}
+
+// Make at least count bytes available from buffer_next on, moving the unread
+// bytes to the front of the buffer and reading more; fewer only at the end of
+// the document or after a read error.
+void fill_ahead(int count) {
+    int keep = reader.buffer_fill - reader.buffer_next;
+    if (keep >= count || reader.fd < 0 || reader.read_failed) return;
+    std::memmove(reader.buffer, reader.buffer + reader.buffer_next, keep);
+    reader.buffer_offset += reader.buffer_next;
+    reader.buffer_next = 0;
+    reader.buffer_fill = keep;
+    while (reader.buffer_fill < count) {
+        ssize_t n = read(reader.fd, reader.buffer + reader.buffer_fill,
+                         READER_BUFFER_SIZE - reader.buffer_fill);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) reader.read_failed = true;
+        if (n <= 0) return;
+        reader.buffer_fill += static_cast<int>(n);
+    }
+}
+
+// The next character with UTF-8 punctuation taken as ASCII: its ASCII form
+// (1 to 3 characters, the byte itself for anything else) in chars.
+bool next_char_utf8(char (&chars)[3], int& count) {
+    if (reader.buffer_next >= reader.buffer_fill && !refill()) return false;
+    reader.position_known = false;
+    if (may_start_utf8_form(reader.buffer[reader.buffer_next])) {
+        fill_ahead(3);
+        const Utf8Punctuation* form =
+            match_utf8_form(reader.buffer + reader.buffer_next, reader.buffer_fill - reader.buffer_next);
+        if (form != nullptr) {
+            count = static_cast<int>(std::strlen(form->ascii));
+            std::memcpy(chars, form->ascii, count);
+            reader.buffer_next += form->length;
+            return true;
+        }
+    }
+    chars[0] = static_cast<char>(reader.buffer[reader.buffer_next++]);
+    count = 1;
+    return true;
+}
+
+// read_raw_token for documents read with UTF-8 punctuation. A mark that stands
+// for several characters is taken whole: when it does not fit, the characters
+// that fit are kept and the rest is dropped as the 40th character would be.
+// kept receives the offset just after the last kept character.
+bool read_raw_token_utf8(Token& token, int& length, int64_t& first, int64_t& kept, int64_t& end) {
+    char chars[3];
+    int count = 0;
+    for (;;) {
+        first = current_offset();
+        if (!next_char_utf8(chars, count)) return false;
+        if (is_word_char(static_cast<unsigned char>(chars[0]))) break;
+    }
+    int n = 0;
+    for (;;) {
+        bool cut = n + count > TOKEN_TEXT_MAX;
+        for (int i = 0; i < count && n < TOKEN_TEXT_MAX; ++i) token.text[n++] = chars[i];
+        kept = current_offset();
+        end = kept;
+        if (cut) break;  // a mark cut by the limit ends the token
+        if (!next_char_utf8(chars, count)) break;
+        if (!is_word_char(static_cast<unsigned char>(chars[0]))) break;
+        if (n == TOKEN_TEXT_MAX) {  // the 40th character is dropped
+            end = current_offset();
+            break;
+        }
+    }
+    token.text[n] = '\0';
+    length = n;
+    return true;
+}
+
 }  // namespace
 
 DocumentReader reader = closed_reader();
@@ -222,9 +324,13 @@ bool read_token(Token& token) {
     for (;;) {
         int length = 0;
         int64_t first = 0;
+        int64_t kept = 0;
         int64_t end = 0;
-        if (!read_raw_token(token, length, first, end)) {
+        bool found = reader.utf8_punctuation ? read_raw_token_utf8(token, length, first, kept, end)
+                                             : read_raw_token(token, length, first, end);
+        if (!found) {
             token.start = tell_position();
+            token.end = token.start;
             token.text[0] = '\0';
             token.norm[0] = '\0';
             return false;
@@ -239,6 +345,7 @@ bool read_token(Token& token) {
         ++reader.consumed;
         if (!is_word(token)) continue;
         token.start = first;
+        token.end = reader.utf8_punctuation ? kept : first + length;
         if (first_read) update_word_statistics(token);
         return true;
     }
@@ -259,6 +366,47 @@ void reset_reader_state() {
     reader.tallied_through = 0;
     reader.consumed = 0;
     reader.strict_words = strict_words();
+    reader.utf8_punctuation = utf8_punctuation();
+}
+
+int token_document_text(const Token& token, char* out) {
+    int text_length = static_cast<int>(strnlen(token.text, TOKEN_TEXT_MAX));
+    int64_t size = token.end - token.start;
+    if (reader.utf8_punctuation && reader.fd >= 0 && size > 0 && size <= TOKEN_BYTES_MAX) {
+        unsigned char bytes[TOKEN_BYTES_MAX];
+        ssize_t n;
+        do {
+            n = pread(reader.fd, bytes, static_cast<size_t>(size), token.start);
+        } while (n < 0 && errno == EINTR);
+        // Only bytes that read as this very word again are shown: a document
+        // changed since it was read gives its text instead.
+        if (n == size) {
+            char ascii[TOKEN_BYTES_MAX + 1];
+            int m = 0;
+            for (int i = 0; i < n && m + 3 <= TOKEN_BYTES_MAX;) {
+                const Utf8Punctuation* form = match_utf8_form(bytes + i, static_cast<int>(n) - i);
+                if (form != nullptr) {
+                    for (const char* a = form->ascii; *a != '\0'; ++a) ascii[m++] = *a;
+                    i += form->length;
+                } else {
+                    ascii[m++] = static_cast<char>(bytes[i++]);
+                }
+            }
+            bool same = true;
+            for (int i = 0; i < m && same; ++i) {
+                same = i < TOKEN_TEXT_MAX ? ascii[i] == token.text[i] : ascii[i] == '.';
+                if (!is_word_char(static_cast<unsigned char>(ascii[i]))) same = false;
+            }
+            if (same && m >= text_length) {
+                std::memcpy(out, bytes, static_cast<size_t>(n));
+                out[n] = '\0';
+                return static_cast<int>(n);
+            }
+        }
+    }
+    std::memcpy(out, token.text, static_cast<size_t>(text_length));
+    out[text_length] = '\0';
+    return text_length;
 }
 
 void normalize_token(Token& token) {

@@ -7,11 +7,15 @@
 
 constexpr int TOKEN_TEXT_MAX = 39;
 constexpr int READER_BUFFER_SIZE = 2048;
+// The most bytes a word can take in the file: every character a 3-byte UTF-8
+// punctuation mark.
+constexpr int TOKEN_BYTES_MAX = 3 * TOKEN_TEXT_MAX;
 
 struct Token {
     int64_t position;  // where the read began, before separators and skipped tokens
     int64_t start;     // offset of the word's first character
-    char text[41];     // raw characters, at most 39
+    int64_t end;       // offset just after the word's last kept character
+    char text[41];     // raw characters (UTF-8 punctuation as ASCII), at most 39
     char norm[41];     // lower-case letters and inner apostrophes
 };
 
@@ -27,6 +31,7 @@ struct DocumentReader {
     bool position_known;
     bool read_failed;  // a read error ended the document early
     bool strict_words;
+    bool utf8_punctuation;     // copy of the setting, taken per document
     uint16_t consumed;         // raw tokens consumed by the last read_token
     int64_t counted_through;   // position of the last word recorded in the statistics
     int64_t tallied_through;   // offset just after the last raw token tallied
@@ -51,8 +56,13 @@ void seek_position(int64_t offset);
 bool read_token(Token& token);
 // Make the next read_token return this token again, if it lies behind the reader.
 void rewind_to_token(const Token& token);
-// The per-document reset of the tallies, positions, consumed count and strict words.
+// The per-document reset of the tallies, positions, consumed count and the
+// copies of the strict-words and UTF-8 punctuation settings.
 void reset_reader_state();
+// The word as the document holds it (curly quotes, the ellipsis as their UTF-8
+// bytes) into out, which has room for TOKEN_BYTES_MAX + 1 bytes; returns its
+// length. The token's text when the document cannot give the same word back.
+int token_document_text(const Token& token, char* out);
 
 // Build norm from text: its letters lower-cased, and every apostrophe but a final one.
 void normalize_token(Token& token);

@@ -14,14 +14,9 @@
 
 extern char** environ;
 
+PrintJob print_job;
+
 namespace {
-
-struct PrintJob {
-    int fd = -1;       // the channel written to, -1 when no job runs
-    pid_t child = -1;  // the command reading the channel, -1 for a file target
-};
-
-PrintJob job;
 
 // Spawn argv with its standard input the read end of a new pipe, its output
 // and errors on /dev/null, and the signals it must see at their defaults.
@@ -54,8 +49,8 @@ bool spawn_with_pipe(const char* file, char* const argv[], bool search_path) {
         close(ends[1]);
         return false;
     }
-    job.fd = ends[1];
-    job.child = pid;
+    print_job.fd = ends[1];
+    print_job.child = pid;
     return true;
 }
 
@@ -75,8 +70,8 @@ bool start_job() {
     }
     int fd = open(target, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return false;
-    job.fd = fd;
-    job.child = -1;
+    print_job.fd = fd;
+    print_job.child = -1;
     return true;
 }
 
@@ -120,27 +115,27 @@ bool write_all(int fd, const char* data, size_t length) {
 
 }  // namespace
 
-bool printer_job_active() { return job.fd >= 0; }
+bool printer_job_active() { return print_job.fd >= 0; }
 
 bool printer_end_job() {
-    if (job.fd < 0) return true;
-    bool ok = close(job.fd) == 0 || errno == EINTR;
-    job.fd = -1;
-    if (job.child > 0) {
+    if (print_job.fd < 0) return true;
+    bool ok = close(print_job.fd) == 0 || errno == EINTR;
+    print_job.fd = -1;
+    if (print_job.child > 0) {
         int status = 0;
         pid_t r;
         do {
-            r = waitpid(job.child, &status, 0);
+            r = waitpid(print_job.child, &status, 0);
         } while (r < 0 && errno == EINTR);
-        ok = ok && r == job.child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        job.child = -1;
+        ok = ok && r == print_job.child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        print_job.child = -1;
     }
     return ok;
 }
 
 bool printer_write(const char* data, size_t length) {
-    if (job.fd < 0 && !start_job()) return false;
-    if (write_all(job.fd, data, length)) return true;
+    if (print_job.fd < 0 && !start_job()) return false;
+    if (write_all(print_job.fd, data, length)) return true;
     printer_end_job();
     return false;
 }

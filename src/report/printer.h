@@ -2,6 +2,15 @@
 // user's own configuration, or a file or device, fed through one open channel.
 #pragma once
 #include <cstddef>
+#include <sys/types.h>
+
+// The print job of the current check.
+struct PrintJob {
+    int fd = -1;       // the channel written to, -1 when no job runs
+    pid_t child = -1;  // the command reading the channel, -1 for a file target
+};
+
+extern PrintJob print_job;
 
 // Start the job if none is running, then send the bytes. Returns false when the
 // job cannot be started or a write fails; the job is then ended.

@@ -6,6 +6,7 @@
 
 constexpr int PROBLEM_WORDS_MAX = 8;
 
+// The words of the current problem, in order, with a read position for walking them.
 struct ProblemWords {
     Token words[PROBLEM_WORDS_MAX];
     uint16_t count;
@@ -14,6 +15,7 @@ struct ProblemWords {
 
 extern ProblemWords problem_words;
 
+// Append a copy of the token; does nothing once the list holds eight words.
 void add_problem_word(const Token& token);
 void clear_problem_words();
 // Each word's text followed by one blank; the empty string for an empty list.

@@ -28,18 +28,6 @@ constexpr const char* RULE_LINE = "---------------------------------------------
 constexpr const char* CONTEXT_LABEL = "    Context:     ";
 constexpr int LABEL_WIDTH = 17;
 constexpr int CONTEXT_LINE_LIMIT = 60;
-constexpr int SUFFIX_ROOM = 32;  // ".T" and the digits of any 64-bit number
-
-// Which file an fd is: device and inode, and the inode's birth time where the
-// file system keeps one, since a name removed and made again often gets the
-// same inode number at once.
-struct FileIdentity {
-    uint64_t device;
-    uint64_t inode;
-    bool has_birth;
-    int64_t birth_seconds;
-    uint32_t birth_nanoseconds;
-};
 
 bool identify(int fd, FileIdentity& id) {
     struct statx st;
@@ -58,44 +46,18 @@ bool same_file(const FileIdentity& a, const FileIdentity& b) {
            a.birth_seconds == b.birth_seconds && a.birth_nanoseconds == b.birth_nanoseconds;
 }
 
-struct ReportState {
-    char name[PATH_CAPACITY + SUFFIX_ROOM];
-    size_t suffix_at;     // where ".Tnn" stands in the name
-    uint64_t number;      // nn of the chosen name
-    int fd;               // the open report file, -1 when none
-    bool open;            // open for writing (in batch runs without a file)
-    bool created;         // this check has created its report file
-    FileIdentity created_file;  // checked on every reopen
-    bool file_header_pending;
-    bool printer_header_pending;
-};
+}  // namespace
 
-ReportState report{.name = {}, .suffix_at = 0, .number = 0, .fd = -1, .open = false,
-                   .created = false, .created_file = {},
-                   .file_header_pending = true, .printer_header_pending = true};
+ReportState report_state{.name = {}, .suffix_at = 0, .number = 0, .fd = -1, .open = false,
+                         .created = false, .created_file = {}, .file_header_pending = true,
+                         .printer_header_pending = true};
 
-// Standard output of batch runs. On a terminal, control bytes are shown as '?'
-// (as ls -q does) so no name or phrase text can drive the terminal.
-struct StdoutBuffer {
-    char data[65536];
-    size_t fill;
-    bool failed;        // a write failed; later output is dropped
-    bool alert_shown;   // the failure has been reported once
-    int tty;            // -1 not yet asked, else whether standard output is a terminal
-    bool held_c2;       // a 0xC2 byte waits to see whether a C1 control follows
-};
+BatchOutput batch_output{.data = {}, .fill = 0, .failed = false, .alert_shown = false,
+                         .tty = -1, .held_c2 = false};
 
-StdoutBuffer out{.data = {}, .fill = 0, .failed = false, .alert_shown = false, .tty = -1,
-                 .held_c2 = false};
+LineCheckpoint line_checkpoint{0, 1, 0};
 
-// Where the last line and column were computed: counting starts from here.
-struct LineCheckpoint {
-    int64_t offset;
-    uint64_t line;
-    int64_t line_start;
-};
-
-LineCheckpoint checkpoint{0, 1, 0};
+namespace {
 
 bool write_all(int fd, const char* data, size_t length) {
     while (length > 0) {
@@ -112,31 +74,31 @@ bool write_all(int fd, const char* data, size_t length) {
 }
 
 bool stdout_flush_buffer() {
-    if (out.failed) return false;
-    bool ok = write_all(STDOUT_FILENO, out.data, out.fill);
-    out.fill = 0;
+    if (batch_output.failed) return false;
+    bool ok = write_all(STDOUT_FILENO, batch_output.data, batch_output.fill);
+    batch_output.fill = 0;
     if (!ok) {
-        out.failed = true;
+        batch_output.failed = true;
         // A reader that went away (a pipe into head) is no error worth a message.
-        if (errno == EPIPE) out.alert_shown = true;
+        if (errno == EPIPE) batch_output.alert_shown = true;
     }
     return ok;
 }
 
 bool stdout_put_byte(char c) {
-    if (out.fill == sizeof out.data && !stdout_flush_buffer()) return false;
-    out.data[out.fill++] = c;
+    if (batch_output.fill == sizeof batch_output.data && !stdout_flush_buffer()) return false;
+    batch_output.data[batch_output.fill++] = c;
     return true;
 }
 
 bool stdout_put_escaped(unsigned char c) {
-    if (out.held_c2) {
-        out.held_c2 = false;
+    if (batch_output.held_c2) {
+        batch_output.held_c2 = false;
         if (c >= 0x80 && c <= 0x9F) return stdout_put_byte('?');  // a C1 control in UTF-8
         if (!stdout_put_byte(static_cast<char>(0xC2))) return false;
     }
     if (c == 0xC2) {
-        out.held_c2 = true;
+        batch_output.held_c2 = true;
         return true;
     }
     if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) return stdout_put_byte('?');
@@ -144,19 +106,19 @@ bool stdout_put_escaped(unsigned char c) {
 }
 
 bool stdout_append(const char* text, size_t length) {
-    if (out.failed) return false;
-    if (out.tty < 0) out.tty = isatty(STDOUT_FILENO) ? 1 : 0;
-    if (out.tty == 1) {
+    if (batch_output.failed) return false;
+    if (batch_output.tty < 0) batch_output.tty = isatty(STDOUT_FILENO) ? 1 : 0;
+    if (batch_output.tty == 1) {
         for (size_t i = 0; i < length; ++i)
             if (!stdout_put_escaped(static_cast<unsigned char>(text[i]))) return false;
         return true;
     }
     while (length > 0) {
-        if (out.fill == sizeof out.data && !stdout_flush_buffer()) return false;
-        size_t room = sizeof out.data - out.fill;
+        if (batch_output.fill == sizeof batch_output.data && !stdout_flush_buffer()) return false;
+        size_t room = sizeof batch_output.data - batch_output.fill;
         size_t n = length < room ? length : room;
-        memcpy(out.data + out.fill, text, n);
-        out.fill += n;
+        memcpy(batch_output.data + batch_output.fill, text, n);
+        batch_output.fill += n;
         text += n;
         length -= n;
     }
@@ -177,8 +139,8 @@ void show_print_alert() {
 
 // Standard output is one stream for the whole run: its failure is told once.
 void show_stdout_alert_once() {
-    if (out.alert_shown) return;
-    out.alert_shown = true;
+    if (batch_output.alert_shown) return;
+    batch_output.alert_shown = true;
     show_file_write_alert();
 }
 
@@ -186,8 +148,8 @@ bool batch_report() { return run_mode == RUN_BATCH; }
 
 // Write the suffix for number n at its place in the name.
 void put_suffix(uint64_t n) {
-    report.number = n;
-    snprintf(report.name + report.suffix_at, SUFFIX_ROOM, ".T%02" PRIu64, n);
+    report_state.number = n;
+    snprintf(report_state.name + report_state.suffix_at, SUFFIX_ROOM, ".T%02" PRIu64, n);
 }
 
 // The first name from number `first` on at which nothing exists. Anything that
@@ -198,13 +160,13 @@ void choose_free_name(uint64_t first) {
     struct stat st;
     for (uint64_t n = first;; ++n) {
         put_suffix(n);
-        if (lstat(report.name, &st) != 0) return;
+        if (lstat(report_state.name, &st) != 0) return;
     }
 }
 
 bool put_report_text(const char* text) {
     if (batch_report()) return stdout_text(text);
-    return write_all(report.fd, text, strlen(text));
+    return write_all(report_state.fd, text, strlen(text));
 }
 
 bool put_printer_text(const char* text) { return printer_write(text, strlen(text)); }
@@ -219,20 +181,20 @@ bool write_header(bool (*put)(const char*)) {
 // name appeared there meanwhile; never through a link, never truncating.
 int create_report_file() {
     for (;;) {
-        int fd = open(report.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+        int fd = open(report_state.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
                       0666);
         if (fd >= 0 || errno != EEXIST) return fd;
-        choose_free_name(report.number + 1);
+        choose_free_name(report_state.number + 1);
     }
 }
 
 // Open the file this check created, for appending; a name that now holds
 // anything else (a link, another file) is refused.
 int reopen_report_file() {
-    int fd = open(report.name, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    int fd = open(report_state.name, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return -1;
     FileIdentity id;
-    if (!identify(fd, id) || !same_file(id, report.created_file)) {
+    if (!identify(fd, id) || !same_file(id, report_state.created_file)) {
         close(fd);
         return -1;
     }
@@ -242,24 +204,24 @@ int reopen_report_file() {
 // Count line ends from the checkpoint up to `offset` with pread, leaving the
 // reader where it is.
 void advance_checkpoint(int64_t offset) {
-    if (offset < checkpoint.offset) checkpoint = LineCheckpoint{0, 1, 0};
+    if (offset < line_checkpoint.offset) line_checkpoint = LineCheckpoint{0, 1, 0};
     if (reader.fd < 0) return;
     char chunk[4096];
-    while (checkpoint.offset < offset) {
-        int64_t want = offset - checkpoint.offset;
+    while (line_checkpoint.offset < offset) {
+        int64_t want = offset - line_checkpoint.offset;
         size_t size = want < static_cast<int64_t>(sizeof chunk) ? static_cast<size_t>(want)
                                                                 : sizeof chunk;
-        ssize_t n = pread(reader.fd, chunk, size, checkpoint.offset);
+        ssize_t n = pread(reader.fd, chunk, size, line_checkpoint.offset);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         const char* p = chunk;
         const char* end = chunk + n;
         while ((p = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p))))) {
-            ++checkpoint.line;
+            ++line_checkpoint.line;
             ++p;
-            checkpoint.line_start = checkpoint.offset + (p - chunk);
+            line_checkpoint.line_start = line_checkpoint.offset + (p - chunk);
         }
-        checkpoint.offset += n;
+        line_checkpoint.offset += n;
     }
 }
 
@@ -269,69 +231,69 @@ void prepare_report_name() {
     close_report_file();
     const char* doc = document_name();
     size_t length = strnlen(doc, PATH_CAPACITY - 1);
-    memcpy(report.name, doc, length);
-    report.name[length] = '\0';
-    const char* stop = strrchr(report.name, '.');
-    report.suffix_at = stop != nullptr ? static_cast<size_t>(stop - report.name) : length;
+    memcpy(report_state.name, doc, length);
+    report_state.name[length] = '\0';
+    const char* stop = strrchr(report_state.name, '.');
+    report_state.suffix_at = stop != nullptr ? static_cast<size_t>(stop - report_state.name) : length;
     choose_free_name(1);
-    report.created = false;
-    report.file_header_pending = true;
-    checkpoint = LineCheckpoint{0, 1, 0};
+    report_state.created = false;
+    report_state.file_header_pending = true;
+    line_checkpoint = LineCheckpoint{0, 1, 0};
 }
 
-const char* report_file_name() { return report.name; }
+const char* report_file_name() { return report_state.name; }
 
 void reset_printer_header() {
     // A job left running by an earlier check ends here, so each check has its own.
     if (printer_job_active()) finish_printing();
-    report.printer_header_pending = true;
+    report_state.printer_header_pending = true;
 }
 
 bool open_report_file() {
-    if (report.open) return true;
+    if (report_state.open) return true;
     if (batch_report()) {
-        report.open = true;
+        report_state.open = true;
         return true;
     }
-    int fd = report.created ? reopen_report_file() : create_report_file();
+    int fd = report_state.created ? reopen_report_file() : create_report_file();
     if (fd < 0) {
-        message_box("Noted", "Error opening", report.name, "File output not possible.", "");
+        message_box("Noted", "Error opening", report_state.name, "File output not possible.", "");
         return false;
     }
-    if (!report.created) {
+    if (!report_state.created) {
         // Without its identity the file could not be told apart later; it stays
         // created all the same, so later Saves are refused rather than misdirected.
-        if (!identify(fd, report.created_file)) report.created_file = FileIdentity{};
-        report.created = true;
+        if (!identify(fd, report_state.created_file)) report_state.created_file = FileIdentity{};
+        report_state.created = true;
     }
-    report.fd = fd;
-    report.open = true;
+    report_state.fd = fd;
+    report_state.open = true;
     return true;
 }
 
 bool write_report(const char* text) {
-    if (!report.open) return false;
-    if (report.file_header_pending) {
+    if (!report_state.open) return false;
+    if (report_state.file_header_pending) {
         if (!write_header(put_report_text)) return false;
-        report.file_header_pending = false;
+        report_state.file_header_pending = false;
     }
     return put_report_text(text);
 }
 
 void close_report_file() {
-    if (report.fd >= 0) close(report.fd);
-    report.fd = -1;
-    report.open = false;
+    if (report_state.fd >= 0) close(report_state.fd);
+    report_state.fd = -1;
+    report_state.open = false;
 }
 
 bool print_report(const char* text) {
-    if (report.printer_header_pending) {
+    if (report_state.printer_header_pending) {
         if (!write_header(put_printer_text)) return false;
-        report.printer_header_pending = false;
+        report_state.printer_header_pending = false;
     }
     if (put_printer_text(text)) return true;
     // The failed job has ended; a later print starts a new job with its header.
-    report.printer_header_pending = true;
+    report_state.printer_header_pending = true;
     return false;
 }
 
@@ -360,22 +322,26 @@ bool write_problem_block(ReportDestination destination, const char* problem,
     bool (*emit)(const char*) = to_file ? write_report : print_report;
     bool ok = emit(RULE_LINE);
     if (ok) {
-        char line[CONTEXT_LINE_LIMIT + TOKEN_TEXT_MAX + 4];
+        // The words as the document holds them: a UTF-8 mark takes up to three
+        // bytes for each character of the word's text, which sets the line width.
+        char line[3 * (CONTEXT_LINE_LIMIT + TOKEN_TEXT_MAX) + 4];
         memcpy(line, CONTEXT_LABEL, LABEL_WIDTH);
         size_t length = LABEL_WIDTH;
+        size_t width = LABEL_WIDTH;
         read_context();
         for (int i = 0; ok && i < context_words.count; ++i) {
-            const char* text = context_words.words[i].text;
-            size_t word_length = strnlen(text, TOKEN_TEXT_MAX);
-            if (length + word_length >= CONTEXT_LINE_LIMIT) {
+            const Token& word = context_words.words[i];
+            size_t word_width = strnlen(word.text, TOKEN_TEXT_MAX);
+            if (width + word_width >= CONTEXT_LINE_LIMIT) {
                 line[length] = '\n';
                 line[length + 1] = '\0';
                 ok = emit(line);
                 memset(line, ' ', LABEL_WIDTH);
                 length = LABEL_WIDTH;
+                width = LABEL_WIDTH;
             }
-            memcpy(line + length, text, word_length);
-            length += word_length;
+            length += token_document_text(word, line + length);
+            width += word_width + 1;
             line[length++] = ' ';
         }
         if (ok) {
@@ -404,8 +370,8 @@ void write_problem_line(const char* problem, const char* description, const char
     if (problem_words.count > 0) {
         advance_checkpoint(problem_words.words[0].start);
         char place[64];
-        snprintf(place, sizeof place, ":%" PRIu64 ":%" PRId64, checkpoint.line,
-                 checkpoint.offset - checkpoint.line_start + 1);
+        snprintf(place, sizeof place, ":%" PRIu64 ":%" PRId64, line_checkpoint.line,
+                 line_checkpoint.offset - line_checkpoint.line_start + 1);
         ok = ok && stdout_text(place);
     }
     ok = ok && stdout_text(": ") && stdout_text(description) && stdout_text(": ") &&
@@ -420,20 +386,20 @@ void write_problem_line(const char* problem, const char* description, const char
 }
 
 bool flush_report_output() {
-    if (out.held_c2 && !out.failed) {
-        out.held_c2 = false;
+    if (batch_output.held_c2 && !batch_output.failed) {
+        batch_output.held_c2 = false;
         if (!stdout_put_byte(static_cast<char>(0xC2))) return false;
     }
-    if (out.fill == 0) return !out.failed;
+    if (batch_output.fill == 0) return !batch_output.failed;
     return stdout_flush_buffer();
 }
 
-bool report_output_failed() { return out.failed; }
+bool report_output_failed() { return batch_output.failed; }
 
 void reset_report_output() {
-    out.fill = 0;
-    out.failed = false;
-    out.alert_shown = false;
-    out.tty = -1;
-    out.held_c2 = false;
+    batch_output.fill = 0;
+    batch_output.failed = false;
+    batch_output.alert_shown = false;
+    batch_output.tty = -1;
+    batch_output.held_c2 = false;
 }

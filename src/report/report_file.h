@@ -1,13 +1,16 @@
 // The problem report file beside the document, the printer, and the blocks and
 // summaries written to them. In batch runs the report goes to standard output.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "check/document_reader.h"
 
 enum ReportDestination { REPORT_FILE = 0, REPORT_PRINTER = 1 };
 
 constexpr int CONTEXT_WORDS_MAX = 40;
+constexpr int SUFFIX_ROOM = 32;  // ".T" and the digits of any 64-bit number
 
+// The words re-read around the reading position for a block's context.
 struct ContextWords {
     Token words[CONTEXT_WORDS_MAX];
     uint16_t count;
@@ -16,18 +19,73 @@ struct ContextWords {
 
 extern ContextWords context_words;
 
+// Which file an fd is: device and inode, and the inode's birth time where the
+// file system keeps one, since a name removed and made again often gets the
+// same inode number at once.
+struct FileIdentity {
+    uint64_t device;
+    uint64_t inode;
+    bool has_birth;
+    int64_t birth_seconds;
+    uint32_t birth_nanoseconds;
+};
+
+// The report of the document under check.
+struct ReportState {
+    char name[PATH_CAPACITY + SUFFIX_ROOM];
+    size_t suffix_at;     // where ".Tnn" stands in the name
+    uint64_t number;      // nn of the chosen name
+    int fd;               // the open report file, -1 when none
+    bool open;            // open for writing (in batch runs without a file)
+    bool created;         // this check has created its report file
+    FileIdentity created_file;  // checked on every reopen
+    bool file_header_pending;
+    bool printer_header_pending;
+};
+
+extern ReportState report_state;
+
+// Standard output of batch runs. On a terminal, control bytes are shown as '?'
+// (as ls -q does) so no name or phrase text can drive the terminal.
+struct BatchOutput {
+    char data[65536];
+    size_t fill;
+    bool failed;        // a write failed; later output is dropped
+    bool alert_shown;   // the failure has been reported once
+    int tty;            // -1 not yet asked, else whether standard output is a terminal
+    bool held_c2;       // a 0xC2 byte waits to see whether a C1 control follows
+};
+
+extern BatchOutput batch_output;
+
+// Where the last line and column of -l were computed; counting starts here.
+struct LineCheckpoint {
+    int64_t offset;
+    uint64_t line;
+    int64_t line_start;
+};
+
+extern LineCheckpoint line_checkpoint;
+
 // Choose the report file name for the document just opened; creates nothing.
 void prepare_report_name();
+// The name chosen by prepare_report_name (it moves on if the name is taken meanwhile).
 const char* report_file_name();
+// Start of a check: the printer header is due before the next printed text.
 void reset_printer_header();
-// Returns true on success; shows "Error opening" itself on failure.
+// Returns true on success; shows "Error opening" itself on failure. Creates the
+// file at the first open of a check, appends later; in batch runs, standard output.
 bool open_report_file();
+// The text to the open report, after the header when it is due. False on failure.
 bool write_report(const char* text);
 void close_report_file();
+// The text to the printer, after the header when it is due. False on failure.
 bool print_report(const char* text);
 // End the print job of this document check, if one was begun, and flush the
 // batch output; shows the alert itself when either fails.
 void finish_printing();
+// Fill context_words from about 160 bytes before the reading position; the
+// reading position is kept.
 void read_context();
 // Returns true on success; shows the alert itself on failure.
 bool write_problem_block(ReportDestination destination, const char* problem,

@@ -322,6 +322,8 @@ bool backend_start()
     if (terminal.started)
         return true;
     std::setlocale(LC_ALL, "");
+    // Numbers in the summary, the dialogs and the configuration always use a point.
+    std::setlocale(LC_NUMERIC, "C");
     terminal.unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     char name[80];
     terminal_name(name, sizeof name);

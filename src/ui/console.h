@@ -32,7 +32,9 @@ extern Screen screen;
 void console_reset();
 // Confine output, clearing and cursor positions to a rectangle (1-based, inclusive).
 void console_window(int left, int top, int right, int bottom);
+// Move the cursor within the window (1-based); a place outside it is ignored.
 void console_goto(int column, int row);
+// The cursor's column and row, relative to the window.
 int console_column();
 int console_row();
 // Clear the window with blanks in the current colours; cursor to its top left.
@@ -42,13 +44,18 @@ void console_clear_to_eol();
 // Write at the cursor: CR to column 1, LF to the next row, 7 rings the bell,
 // every other byte is a character; wraps at the window's edge and scrolls.
 void console_write(std::string_view text);
+// Formatted write (at most 8191 characters of output).
 void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Write one byte, as console_write does.
 void console_put_char(unsigned char c);
 // Foreground: low four bits, 128 added makes it blink. Background: low three bits.
 void console_set_foreground(int colour);
 void console_set_background(int colour);
+// The bright bit forced on over the foreground (the monochrome highlight).
 void console_set_bright(bool on);
+// Whether output past the window's last cell scrolls it (on at the start).
 void console_set_scrolling(bool on);
+// The cursor shown (normal underline) or hidden.
 void console_set_cursor(bool visible);
 // The current attribute byte that output is written with.
 unsigned char console_attribute();

@@ -103,16 +103,21 @@ void directory_of(const char* path, char* out, std::size_t size)
         std::snprintf(out, size, "%.*s", static_cast<int>(slash - path), path);
 }
 
-bool is_directory(int dir_fd, const char* name)
+// Symbolic links are followed; the entry's own type spares a stat where it is known.
+bool is_directory(int dir_fd, const dirent* d)
 {
+    if (d->d_type == DT_DIR || d->d_type == DT_REG)
+        return d->d_type == DT_DIR;
     struct stat st;
-    return fstatat(dir_fd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    return fstatat(dir_fd, d->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool is_regular_file(int dir_fd, const char* name)
+bool is_regular_file(int dir_fd, const dirent* d)
 {
+    if (d->d_type == DT_DIR || d->d_type == DT_REG)
+        return d->d_type == DT_REG;
     struct stat st;
-    return fstatat(dir_fd, name, &st, 0) == 0 && S_ISREG(st.st_mode);
+    return fstatat(dir_fd, d->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
 void add_entry(const char* name, const char* suffix)
@@ -127,12 +132,12 @@ bool scan_directory(DIR* dir, const char* pattern)
 {
     int fd = dirfd(dir);
     for (dirent* d; (d = readdir(dir)) && file_dialog.entry_count < DIALOG_ENTRY_MAX;)
-        if (d->d_name[0] != '.' && is_directory(fd, d->d_name))
+        if (d->d_name[0] != '.' && is_directory(fd, d))
             add_entry(d->d_name, "/");
     rewinddir(dir);
     for (dirent* d; (d = readdir(dir));) {
         if (d->d_name[0] == '.' || !match_dos_pattern(pattern, d->d_name) ||
-            !is_regular_file(fd, d->d_name))
+            !is_regular_file(fd, d))
             continue;
         if (file_dialog.entry_count >= DIALOG_ENTRY_MAX)
             return true;

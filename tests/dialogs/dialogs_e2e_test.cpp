@@ -42,7 +42,7 @@ protected:
         home = dir.make_dir("home");
         // A short folder name keeps the problem dialog's "encountered in" line on one row.
         work = dir.make_dir("w");
-        ASSERT_TRUE(dir.write("w/Sub folder/draft.txt", DOCUMENT));
+        ASSERT_TRUE(dir.write("w/Sub 1/a.txt", DOCUMENT));
         ASSERT_TRUE(dir.write(std::string("w/") + CAFE, DOCUMENT));
         ASSERT_TRUE(dir.write(std::string("w/") + LONG_NAME, DOCUMENT));
         ASSERT_TRUE(dir.write(std::string("w/") + CONTROL_NAME, DOCUMENT));
@@ -60,12 +60,16 @@ protected:
         ASSERT_TRUE(session->wait_for("Esc Exit"));
     }
 
-    // Send one key and wait until the screen shows something else.
+    // Send one key and wait until the screen shows something else (a moved highlight
+    // changes only colours, so compare with them).
     void press(const std::string& key)
     {
-        std::string before = session->screen();
+        std::string before = session->capture_escapes();
         session->send_keys({key});
-        for (int i = 0; i < 100 && session->screen() == before; ++i)
+        for (int i = 0; i < 100 && session->capture_escapes() == before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // "Wait" leaves the title row once the program reads keys again.
+        for (int i = 0; i < 100 && session->row(1).find("Wait") != std::string::npos; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 
@@ -113,16 +117,16 @@ TEST_F(DialogsProgram, PicksADocumentSetsTheLevelAndAddsAPhrase)
     EXPECT_TRUE(session->wait_for("F1 Open  F2 Edit Path  Esc Cancel"));
     // ../, the control name (ESC sorts first), Sub folder/, the long name, the UTF-8 one.
     EXPECT_EQ(session->row(4).substr(0, 16), "../             ");
-    EXPECT_NE(session->row(4).find("Sub folder/"), std::string::npos);
+    EXPECT_NE(session->row(4).find("Sub 1/"), std::string::npos);
     press("Right");
     press("Right");
     press("Enter");
-    ASSERT_TRUE(session->wait_for("Path: " + work + "/Sub folder/*.*"));
-    ASSERT_TRUE(session->wait_for("draft.txt"));
+    ASSERT_TRUE(session->wait_for("Path: " + work + "/Sub 1/*.*"));
+    ASSERT_TRUE(session->wait_for("a.txt"));
     press("Right");
     session->send_keys({"Enter"});
     ASSERT_TRUE(session->wait_for("F1 Continue"));
-    EXPECT_NE(session->screen().find("draft.txt:"), std::string::npos);
+    EXPECT_NE(session->screen().find("Sub 1/a.txt:"), std::string::npos);
     std::string at_five = answer_problems();
     EXPECT_NE(at_five.find("In order to"), std::string::npos) << at_five;
     EXPECT_NE(at_five.find("could of"), std::string::npos) << at_five;
@@ -137,7 +141,7 @@ TEST_F(DialogsProgram, PicksADocumentSetsTheLevelAndAddsAPhrase)
     session->send_keys({"Enter"});
     ASSERT_TRUE(session->wait_for("F1 Check Doc"));
     session->send_keys({"F1"});
-    ASSERT_TRUE(session->wait_for("Path: " + work + "/Sub folder/*.*")) << "reopens where it was";
+    ASSERT_TRUE(session->wait_for("Path: " + work + "/Sub 1/*.*")) << "reopens where it was";
     press("Right");
     session->send_keys({"Enter"});
     ASSERT_TRUE(session->wait_for("F1 Continue"));
@@ -187,8 +191,7 @@ TEST_F(DialogsProgram, UnusualNamesShowLegiblyAndOpen)
     struct Case {
         int rights;
         std::string shown;
-    } cases[] = {{3, "quite long.txt:"}, {1, "\xe2\x86\x90]2;X1\xe2\x80\xa2.txt:"},
-                 {4, std::string(CAFE) + ":"}};
+    } cases[] = {{3, "quite long.txt:"}, {1, "/w/\xe2\x86\x90]2;X1"}, {4, "/w/caf"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         if (session->row(25).find("F1 Open") == std::string::npos) {
@@ -199,6 +202,7 @@ TEST_F(DialogsProgram, UnusualNamesShowLegiblyAndOpen)
             press("Right");
         session->send_keys({"Enter"});
         ASSERT_TRUE(session->wait_for("F1 Continue"));
+        // The problem dialog names the document that was opened.
         EXPECT_NE(session->screen().find(c.shown), std::string::npos) << session->screen();
         finish_document();
     }
@@ -222,7 +226,7 @@ TEST_F(DialogsProgram, EditedPathThatDoesNotExistKeepsTheList)
     press("Right");
     press("Right");
     press("Enter");
-    EXPECT_TRUE(session->wait_for("draft.txt"));
+    EXPECT_TRUE(session->wait_for("a.txt"));
     session->send_keys({"Escape"});
     ASSERT_TRUE(session->wait_for("F1 Check Doc"));
     session->send_keys({"Escape"});

@@ -1,6 +1,5 @@
 // The pattern editor on the memory back end, over a small phrase table built with
 // add_phrase: browsing, Add, Change, Delete, Search, Save, and what it remembers.
-#include <sys/stat.h>
 
 #include <cstring>
 #include <string>

@@ -51,6 +51,7 @@ void fuzz_fail(const char* condition, const char* file, int line)
     if (!fuzz_input_name.empty())
         std::fprintf(stderr, "input: %s\n", fuzz_input_name.c_str());
     std::fflush(stderr);
+    remove_scratch_dir();  // abort skips the exit handlers
     std::abort();
 }
 

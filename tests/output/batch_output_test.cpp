@@ -1,6 +1,8 @@
 // Batch outputs on standard output: the -b report text (the very bytes the
 // report file would hold), its buffering and failure, and the -l problem lines.
 #include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -95,6 +97,36 @@ TEST_F(BatchReport, FullStandardOutputIsAFailureToldOnce) {
     EXPECT_EQ(err.find("Error saving problem report.", first + 1), std::string::npos) << err;
 }
 
+TEST_F(BatchReport, ControlBytesReachATerminalOnlyAsQuestionMarks) {
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios raw;
+    ASSERT_EQ(tcgetattr(slave, &raw), 0);
+    cfmakeraw(&raw);  // no line-end translation, so the bytes arrive as written
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
+    int saved = dup(STDOUT_FILENO);
+    ASSERT_EQ(dup2(slave, STDOUT_FILENO), STDOUT_FILENO);
+    run_mode = RUN_BATCH;
+    reset_report_output();
+    begin_check("a\x1b]0;X\a.txt", "Words.\n");
+    // ESC, BEL, DEL and the UTF-8 form of CSI; an accented letter stays whole.
+    bool written = write_problem_block(REPORT_FILE, "p", "\x1b[2J\x7f", "\xc2\x9b" "1m caf\xc3\xa9");
+    finish_printing();
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    char bytes[4096];
+    ssize_t n = read(master, bytes, sizeof bytes);
+    close(master);
+    close(slave);
+    ASSERT_TRUE(written);
+    ASSERT_GT(n, 0);
+    std::string shown(bytes, static_cast<size_t>(n));
+    EXPECT_NE(shown.find("Document: a?]0;X?.txt\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("    Description: ?[2J?\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("    Suggestion:  ?1m caf\xc3\xa9\n"), std::string::npos) << shown;
+}
+
 class ProblemLine : public OutputFixture {};
 
 // Read up to and including the n-th token whose text is `text`.
@@ -120,11 +152,14 @@ TEST_F(ProblemLine, GivesLineAndByteColumnOfTheFirstProblemWord) {
     begin_check("doc.txt", "Line one one.\r\nSecond line\nth\xC3\xA9 the the end.\n");
     Token one = find_word("one");
     Token one_again = find_word("one.");
+    Token second = find_word("Second");
+    Token line = find_word("line");
     Token the = find_word("the");
     Token the_again = find_word("the");
     line_for(the, the_again, "the the ");
-    // An earlier word than the last one asked for: counted again from the start.
+    // Earlier words than the last one asked for: counted again from the start.
     line_for(one, one_again, "one one. ");
+    line_for(second, line, "Second line ");
     clear_problem_words();
     write_problem_line("--", "Unbalanced parentheses", "Close them");
     finish_printing();
@@ -139,6 +174,7 @@ TEST_F(ProblemLine, GivesLineAndByteColumnOfTheFirstProblemWord) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "doc.txt:3:6: Doubled word: Delete one [the the]\n"
               "doc.txt:1:6: Doubled word: Delete one [one one.]\n"
+              "doc.txt:2:1: Doubled word: Delete one [Second line]\n"
               "doc.txt: Unbalanced parentheses: Close them\n"
               "two.txt:1:47: Doubled word: Delete one [the the]\n");
 }

@@ -49,19 +49,32 @@ TEST_F(WriteProblemBlock, TwoSavesAndASummaryGiveOneHeaderThenEverythingInOrder)
 }
 
 TEST_F(WriteProblemBlock, ContextLinesStopBeforeSixtyColumns) {
-    // A 39-character word after the label leaves room for a 2-letter word
-    // (59 + its blank = 60 columns) but not for one more.
+    // After the label and a 39-character word with its blank a line holds 57
+    // columns: a 2-letter word still fits (60 with its blank), a 3-letter one
+    // would reach 60 before its blank and goes to the next line.
     const std::string long_word = "abcdefghijklmnopqrstuvwxyzabcd,,,,,,,,,";
     ASSERT_EQ(long_word.size(), 39u);
-    begin_check("doc.txt", "Dropped " + long_word + " by a tail of words follows here\n");
-    read_words(2);
-    ASSERT_TRUE(write_problem_block(REPORT_FILE, "p", "d", "s"));
-    std::vector<std::string> lines = split_lines(read_file("doc.T01"));
-    ASSERT_GE(lines.size(), 8u);
-    EXPECT_EQ(lines[5], LABEL + long_word + " by ");
-    EXPECT_EQ(lines[5].size(), 60u);
-    EXPECT_EQ(lines[6], INDENT + "a tail of words follows here ");
-    EXPECT_EQ(lines[7], "    Problem:     p");
+    struct WrapCase {
+        const char* after;
+        const char* first_line_end;
+        const char* second_line;
+    };
+    const WrapCase cases[] = {
+        {"by a tail", " by ", "a tail "},
+        {"xyz a tail", " ", "xyz a tail "},
+    };
+    for (const WrapCase& c : cases) {
+        SCOPED_TRACE(c.after);
+        begin_check("doc.txt", "Dropped " + long_word + " " + c.after + "\n");
+        read_words(2);
+        ASSERT_TRUE(write_problem_block(REPORT_FILE, "p", "d", "s"));
+        std::vector<std::string> lines = split_lines(read_file(report_file_name()));
+        ASSERT_GE(lines.size(), 8u);
+        EXPECT_EQ(lines[5], LABEL + long_word + c.first_line_end);
+        EXPECT_EQ(lines[6], INDENT + c.second_line);
+        EXPECT_EQ(lines[7], "    Problem:     p");
+        close_document();
+    }
 }
 
 TEST_F(WriteProblemBlock, ContextOfFortyWordsFromAboutOneHundredSixtyBytesBack) {

@@ -1,0 +1,309 @@
+// The program in a terminal (tmux) under signals, suspension, resizing, hostile
+// names and a file size limit: the terminal always comes back sane, the exit
+// status says which signal ended it, and the phrase file is never left half written.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run_support.h"
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+const std::string SHIPPED_PHRASES = std::string(TAVREL_BUILD_DIR) + "/tavrel.tvp";
+
+class Terminal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        home = dir.make_dir("home");
+        phrases = file_bytes(SHIPPED_PHRASES);
+        ASSERT_FALSE(phrases.empty()) << "the shipped phrase file is missing";
+        ASSERT_TRUE(dir.write("phrases.tvp", phrases));
+        ASSERT_TRUE(dir.write("home/.config/tavrel/tavrel.inf",
+                              "PATTERN_FILE=" + dir.file("phrases.tvp") + "\n"));
+        ASSERT_TRUE(dir.write("doc.txt", "The the end of it.\n"));
+    }
+
+    void start(const std::string& args, const std::string& before = "")
+    {
+        session.reset();
+        std::remove(dir.file("status").c_str());
+        session = std::make_unique<TmuxSession>(
+            before + program_command(TAVREL_BINARY, args, dir.file("status")), dir.path(), home);
+        ASSERT_TRUE(session->started());
+    }
+
+    // A tmux format for the pane, such as "#{alternate_on}".
+    std::string pane_format(const std::string& format)
+    {
+        RunResult r = run_program({"tmux", "-L", session->socket(), "-f", "/dev/null",
+                                   "display-message", "-p", format});
+        std::string value = r.out;
+        while (!value.empty() && value.back() == '\n')
+            value.pop_back();
+        return value;
+    }
+
+    ::testing::AssertionResult ended() { return session->wait_for("tavrel-ended", 10000); }
+
+    int exit_status()
+    {
+        std::string text = dir.read("status");
+        return text.rfind("st=", 0) == 0 ? std::atoi(text.c_str() + 3) : -1;
+    }
+
+    // The line discipline, the cursor and the normal screen are back.
+    ::testing::AssertionResult terminal_given_back(const std::string& status_file = "status")
+    {
+        std::istringstream words(dir.read(status_file));
+        bool icanon = false;
+        bool echo = false;
+        for (std::string w; words >> w;) {
+            icanon = icanon || w == "icanon";
+            echo = echo || w == "echo";
+        }
+        if (!icanon || !echo)
+            return ::testing::AssertionFailure() << "stty afterwards:\n" << dir.read(status_file);
+        if (pane_format("#{alternate_on}") != "0")
+            return ::testing::AssertionFailure() << "the alternate screen is still on";
+        if (pane_format("#{cursor_flag}") != "1")
+            return ::testing::AssertionFailure() << "the cursor is still hidden";
+        return ::testing::AssertionSuccess();
+    }
+
+    int program_pid()
+    {
+        for (int tries = 0; tries < 100; ++tries) {
+            if (int pid = session->find_process("tavrel"))
+                return pid;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return 0;
+    }
+
+    TempDir dir;
+    std::string home;
+    std::string phrases;
+    std::unique_ptr<TmuxSession> session;
+};
+
+TEST_F(Terminal, SignalsOnEveryScreenGiveTheTerminalBackWithTheirStatus)
+{
+    struct Screen {
+        const char* name;
+        const char* args;
+        std::vector<std::string> keys;
+        const char* shown;
+        std::string typed;
+    } screens[] = {
+        {"main menu", "", {}, "Esc Exit", ""},
+        {"problem dialog", "-r 0 doc.txt", {}, "F1 Continue", ""},
+        {"pattern editor, typing", "", {"F3"}, "F5 Save", "overly"},
+    };
+    for (const Screen& s : screens) {
+        for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+            SCOPED_TRACE(std::string(s.name) + ", signal " + std::to_string(signal));
+            start(s.args);
+            ASSERT_TRUE(session->wait_for("Halvane (Tavrel)"));
+            for (const std::string& key : s.keys)
+                session->send_keys({key});
+            ASSERT_TRUE(session->wait_for(s.shown));
+            if (!s.typed.empty())
+                session->send_text(s.typed);
+            int pid = program_pid();
+            ASSERT_GT(pid, 0);
+            ASSERT_EQ(kill(pid, signal), 0);
+            ASSERT_TRUE(ended());
+            EXPECT_EQ(exit_status(), 128 + signal);
+            EXPECT_TRUE(terminal_given_back());
+            EXPECT_EQ(dir.read("phrases.tvp"), phrases) << "the phrase file changed";
+        }
+    }
+}
+
+// A signal that comes while the pattern editor saves ends the program only after
+// the save, or before it began: the phrase file is whole either way.
+TEST_F(Terminal, SignalDuringASaveLeavesAWholePhraseFile)
+{
+    // One undisturbed save gives the bytes a finished save writes.
+    start("");
+    ASSERT_TRUE(session->wait_for("Esc Exit"));
+    session->send_keys({"F3"});
+    ASSERT_TRUE(session->wait_for("F5 Save"));
+    session->send_keys({"F5"});
+    // The program writes its own layout of the table, so a finished save shows.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (dir.read("phrases.tvp") == phrases && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::string saved = dir.read("phrases.tvp");
+    ASSERT_NE(saved, phrases) << "F5 did not save: " << session->screen();
+    ASSERT_EQ(session->screen().find("Error"), std::string::npos) << session->screen();
+    session->send_keys({"Escape", "Escape"});
+    ASSERT_TRUE(ended());
+
+    for (int delay_ms : {0, 1, 2, 5, 10}) {
+        SCOPED_TRACE("signal " + std::to_string(delay_ms) + " ms after F5");
+        ASSERT_TRUE(dir.write("phrases.tvp", phrases));
+        start("");
+        ASSERT_TRUE(session->wait_for("Esc Exit"));
+        session->send_keys({"F3"});
+        ASSERT_TRUE(session->wait_for("F5 Save"));
+        int pid = program_pid();
+        ASSERT_GT(pid, 0);
+        session->send_keys({"F5"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+        kill(pid, SIGTERM);
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(exit_status(), 128 + SIGTERM);
+        std::string now = dir.read("phrases.tvp");
+        EXPECT_TRUE(now == phrases || now == saved) << "half-written phrase file, " << now.size()
+                                                    << " bytes";
+        EXPECT_TRUE(terminal_given_back());
+    }
+}
+
+TEST_F(Terminal, ResizeWhileADialogIsUpShowsTheNoticeThenTheWholeScreen)
+{
+    start("-r 0 doc.txt");
+    ASSERT_TRUE(session->wait_for("F1 Continue"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::string before = session->screen();
+    session->resize(60, 20);
+    EXPECT_TRUE(session->wait_for("needs a terminal of at least 80 x 25"));
+    session->send_keys({"F1"});  // dropped while the terminal is too small
+    session->resize(80, 25);
+    EXPECT_TRUE(session->wait_for("needs a terminal", 5000, false));
+    EXPECT_TRUE(session->wait_for("F1 Continue"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(session->screen(), before);
+    session->send_keys({"Escape"});
+    EXPECT_TRUE(session->wait_for("Finished Checking"));
+    session->send_keys({"Escape"});
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(exit_status(), 0);
+}
+
+// Ctrl-Z in an interactive shell: the shell is sane while the program is stopped,
+// and fg brings back the very same screen.
+TEST_F(Terminal, SuspendAndResumeRepaintTheScreen)
+{
+    session = std::make_unique<TmuxSession>("exec bash --norc --noprofile -i", dir.path(), home);
+    ASSERT_TRUE(session->started());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The program alone on its command line, so that nothing runs on when it stops.
+    session->send_text("PS1='$ '; " + shell_quote(TAVREL_BINARY));
+    session->send_keys({"Enter"});
+    ASSERT_TRUE(session->wait_for("Esc Exit"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::string before = session->screen();
+    session->send_keys({"C-z"});
+    ASSERT_TRUE(session->wait_for("Stopped"));
+    session->send_text("stty -a > stopped; echo stty-done");
+    session->send_keys({"Enter"});
+    ASSERT_TRUE(session->wait_for("stty-done"));
+    EXPECT_TRUE(terminal_given_back("stopped"));
+    session->send_text("fg");
+    session->send_keys({"Enter"});
+    ASSERT_TRUE(session->wait_for("Esc Exit"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(session->screen(), before);
+    session->send_keys({"Escape"});
+    ASSERT_TRUE(session->wait_for("Esc Exit", 5000, false));
+    session->send_text("echo st=$? > status; echo tavrel-ended");
+    session->send_keys({"Enter"});
+    ASSERT_TRUE(session->wait_for("tavrel-ended"));
+    EXPECT_EQ(exit_status(), 0);
+}
+
+// A document whose name holds a title-setting sequence, a clear-screen sequence and
+// bell: on screen they are glyphs, and the pane title never changes.
+TEST_F(Terminal, EscapeSequencesInNamesAreShownAsGlyphs)
+{
+    std::string name = "\x1b]0;PWNED\x07\x1b[2Jx.txt";
+    ASSERT_TRUE(dir.write(name, "The the end.\n"));
+    start("-r 0 " + shell_quote(name));
+    ASSERT_TRUE(session->wait_for("F1 Continue"));
+    std::string title = pane_format("#{pane_title}");
+    EXPECT_EQ(title.find("PWNED"), std::string::npos) << title;
+    std::string screen = session->screen();
+    EXPECT_NE(screen.find("Halvane (Tavrel)"), std::string::npos) << "the screen was cleared";
+    // ESC is shown as its code page 437 glyph, the arrow U+2190.
+    EXPECT_NE(screen.find("\u2190]0;PWNED"), std::string::npos) << screen;
+    session->send_keys({"Escape"});
+    ASSERT_TRUE(session->wait_for("Finished Checking"));
+    session->send_keys({"Escape"});
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(pane_format("#{pane_title}").find("PWNED"), std::string::npos);
+}
+
+// Past the file size limit the save fails with its messages; the program keeps
+// running and the phrase file is untouched.
+TEST_F(Terminal, SaveBeyondTheFileSizeLimitFailsAndTheProgramGoesOn)
+{
+    ASSERT_GT(phrases.size(), 8192u);
+    start("", "ulimit -f 16; ");  // 16 blocks of 512 bytes
+    ASSERT_TRUE(session->wait_for("Esc Exit"));
+    session->send_keys({"F3"});
+    ASSERT_TRUE(session->wait_for("F5 Save"));
+    session->send_keys({"F5"});
+    EXPECT_TRUE(session->wait_for("Error writing to temporary file"));
+    session->send_keys({"Escape"});
+    EXPECT_TRUE(session->wait_for("Error saving phrase file"));
+    session->send_keys({"Escape"});
+    EXPECT_TRUE(session->wait_for("F5 Save"));
+    EXPECT_GT(program_pid(), 0);
+    EXPECT_EQ(dir.read("phrases.tvp"), phrases);
+    EXPECT_FALSE(path_exists(dir.file("tavrel.$$$")));
+    session->send_keys({"Escape"});
+    ASSERT_TRUE(session->wait_for("Esc Exit"));
+    session->send_keys({"Escape"});
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(exit_status(), 0);
+}
+
+// PRINTER="|exit 3" in the user's configuration: Print gives the alert (when the
+// write fails, or when the job ends at the summary), the command's own output never
+// reaches the screen, no zombie stays, and the program goes on.
+TEST_F(Terminal, FailingPrintCommandGivesTheAlertAndTheProgramGoesOn)
+{
+    for (const char* command : {"|exit 3", "|echo junk-from-printer >&2; exit 3"}) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(dir.write("home/.config/tavrel/tavrel.inf",
+                              "PATTERN_FILE=" + dir.file("phrases.tvp") + "\nPRINTER=" + command +
+                                  "\n"));
+        start("-r 0 doc.txt");
+        ASSERT_TRUE(session->wait_for("F1 Continue"));
+        session->send_keys({"F3"});
+        bool alerted = session->wait_for("Error printing problem report.", 1000);
+        if (alerted)
+            session->send_keys({"Escape"});
+        session->send_keys({"Escape"});
+        ASSERT_TRUE(session->wait_for("Finished Checking"));
+        session->send_keys({"Escape"});
+        if (!alerted) {
+            EXPECT_TRUE(session->wait_for("Error printing problem report."));
+            int pid = program_pid();
+            ASSERT_GT(pid, 0);
+            std::string children = file_bytes("/proc/" + std::to_string(pid) + "/task/" +
+                                              std::to_string(pid) + "/children");
+            EXPECT_EQ(children, "") << "the print command was not waited for";
+            session->send_keys({"Escape"});
+        }
+        EXPECT_EQ(session->screen().find("junk-from-printer"), std::string::npos);
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(exit_status(), 0);
+        EXPECT_EQ(session->screen().find("junk-from-printer"), std::string::npos);
+    }
+}
+
+}  // namespace
