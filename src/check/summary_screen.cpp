@@ -20,25 +20,13 @@ constexpr int RESULT_DONE = 0;
 constexpr int RESULT_SAVE = 1;
 constexpr int RESULT_PRINT = 2;
 
-// Writes at the cursor of the text window. Only the line separator may move the
-// cursor: a carriage return, line feed or bell inside a document name is shown
-// as "?".
+// Writes at the cursor of the text window. Only the line separator moves the
+// cursor: a document name is shown as glyphs, its UTF-8 characters included.
 bool write_to_screen(const char* text) {
-    if (std::strcmp(text, "\r\n") == 0) {
+    if (std::strcmp(text, "\r\n") == 0)
         console_write(text);
-        return true;
-    }
-    char line[256];
-    size_t n = 0;
-    for (const char* p = text; *p != '\0'; ++p) {
-        char c = *p;
-        line[n++] = (c == '\r' || c == '\n' || c == '\a') ? '?' : c;
-        if (n == sizeof line) {
-            console_write(std::string_view(line, n));
-            n = 0;
-        }
-    }
-    console_write(std::string_view(line, n));
+    else
+        console_write_text(text);
     return true;
 }
 

@@ -283,6 +283,20 @@ bool write_all(int fd, PhraseLineSource source, void* context, const OldFile& ol
     return ok && closed;
 }
 
+// The shortest severity field that reads back as the same low 8 bits: empty for 0,
+// "-1" for 255 and the like, so that a line that was read is never written longer.
+void shortest_severity(int severity, char* out, std::size_t size)
+{
+    if (severity == 0) {
+        out[0] = '\0';
+        return;
+    }
+    char plain[16], negative[16];
+    std::snprintf(plain, sizeof plain, "%d", severity);
+    std::snprintf(negative, sizeof negative, "-%d", 256 - severity);
+    std::snprintf(out, size, "%s", std::strlen(negative) < std::strlen(plain) ? negative : plain);
+}
+
 // Builds the line of one entry as it is saved. The line shows its texts expanded;
 // when that line would not read back the same (longer than a line may be, a stray
 // "^", a text cut for showing), the texts are written as they are stored instead,
@@ -306,8 +320,13 @@ bool build_save_line(const PhraseEntry& entry, char* line, std::size_t size)
     std::size_t len = std::strlen(phrase);
     while (len > 0 && phrase[len - 1] == ' ')
         phrase[--len] = '\0';
-    n = std::snprintf(line, size, "%s|%s|%s|%d", phrase, pool_text(entry.description),
-                      pool_text(entry.suggestion), phrase_severity(entry));
+    // A last word ending in an apostrophe or hyphen keeps it only when a blank follows.
+    if (len > 0 && (phrase[len - 1] == '\'' || phrase[len - 1] == '-'))
+        phrase[len++] = ' ', phrase[len] = '\0';
+    char severity[16];
+    shortest_severity(phrase_severity(entry), severity, sizeof severity);
+    n = std::snprintf(line, size, "%s|%s|%s|%s", phrase, pool_text(entry.description),
+                      pool_text(entry.suggestion), severity);
     return n >= 0 && n <= PHRASE_LINE_MAX;
 }
 

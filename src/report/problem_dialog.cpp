@@ -31,10 +31,15 @@ void select_problem_window() {
 void draw_problem(const char* problem, const char* description, const char* suggestion) {
     select_problem_window();
     console_clear();
-    console_printf("The following problem was encountered in %s:\r\n", document_name());
-    console_printf("  Problem: %s\r\n", problem);
-    console_printf("  Description: %s\r\n", description);
-    console_printf("  Suggestion: %s", suggestion);
+    // The texts come from the document, its name and the phrase file: shown as glyphs.
+    console_write("The following problem was encountered in ");
+    console_write_text(document_name());
+    console_write(":\r\n  Problem: ");
+    console_write_text(problem);
+    console_write("\r\n  Description: ");
+    console_write_text(description);
+    console_write("\r\n  Suggestion: ");
+    console_write_text(suggestion);
 }
 
 int ask_answer() {

@@ -14,6 +14,7 @@
 #include "phrases/pattern_editor.h"
 #include "phrases/phrase_file.h"
 #include "phrases/string_pool.h"
+#include "report/report_file.h"
 #include "shell/main_menu.h"
 #include "ui/backend.h"
 #include "ui/file_dialog.h"
@@ -117,6 +118,9 @@ void load_phrases()
 // Batch output that could not be written is a failed run, not a clean one.
 int finish_batch_output(int status)
 {
+    // The report has its own buffer on standard output; it has told its own failure.
+    if (!flush_report_output() || report_output_failed())
+        return EXIT_TROUBLE;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "tavrel: error writing standard output\n");
         return EXIT_TROUBLE;

@@ -10,6 +10,7 @@
 
 #include "ui/backend.h"
 #include "ui/colours.h"
+#include "ui/cp437.h"
 
 namespace {
 
@@ -165,6 +166,18 @@ void console_put_char(unsigned char c)
     default:
         store_char(c);
         break;
+    }
+}
+
+void console_put_glyph(unsigned char c) { store_char(c); }
+
+void console_write_text(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at < text.size()) {
+        unsigned char glyph;
+        at += next_glyph(text.data() + at, text.size() - at, glyph);
+        store_char(glyph);
     }
 }
 

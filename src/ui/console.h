@@ -48,6 +48,11 @@ void console_write(std::string_view text);
 void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Write one byte, as console_write does.
 void console_put_char(unsigned char c);
+// Write one byte as its glyph, a control byte included (nothing is acted on).
+void console_put_glyph(unsigned char c);
+// Write a text from outside (a file name, say) legibly: each UTF-8 character, or each
+// byte that is none, as one glyph; nothing in it moves the cursor or rings the bell.
+void console_write_text(std::string_view text);
 // Foreground: low four bits, 128 added makes it blink. Background: low three bits.
 void console_set_foreground(int colour);
 void console_set_background(int colour);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "ui/console.h"
+#include "ui/cp437.h"
 #include "ui/key_bar.h"
 #include "ui/line_editor.h"
 #include "ui/message_box.h"
@@ -186,7 +187,7 @@ void draw_entry(int page_start, int entry)
     int n = entry_glyphs(file_dialog.entries[entry].name, cells);
     console_goto(column, row);
     for (int i = 0; i < n; ++i)
-        put_glyph(cells[i]);
+        console_put_glyph(cells[i]);
 }
 
 void draw_path_row()
@@ -200,11 +201,11 @@ void draw_path_row()
     console_write("Path: ");
     int first = 0;
     if (count > PATH_CELLS) {
-        put_glyph(MARK_LEFT);
+        console_put_glyph(MARK_LEFT);
         first = count - (PATH_CELLS - 1);
     }
     for (int i = first; i < count; ++i)
-        put_glyph(glyphs[i]);
+        console_put_glyph(glyphs[i]);
 }
 
 bool next_page_exists() { return file_dialog.page_start + DIALOG_PAGE_SIZE < file_dialog.entry_count; }

@@ -7,7 +7,6 @@
 #include "config/settings.h"
 #include "ui/console.h"
 #include "ui/key_bar.h"
-#include "ui/line_editor.h"
 #include "ui/message_box.h"
 #include "ui/windows.h"
 
@@ -45,7 +44,7 @@ void draw_cells(const FormField& f)
 {
     console_goto(f.column + f.text_offset, f.row);
     for (int i = 0; i < f.width; ++i)
-        put_glyph(static_cast<unsigned char>(f.text[i]));
+        console_put_glyph(static_cast<unsigned char>(f.text[i]));
 }
 
 void draw_field(const FormField& f)
@@ -69,7 +68,7 @@ void type_character(FormField& f, char c)
 {
     f.text[f.cursor] = c;
     console_goto(f.column + f.text_offset + f.cursor, f.row);
-    put_glyph(static_cast<unsigned char>(c));
+    console_put_glyph(static_cast<unsigned char>(c));
     if (f.cursor < f.width - 1)
         ++f.cursor;
 }

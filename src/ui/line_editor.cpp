@@ -1,5 +1,5 @@
-// The one-line editor on the bottom row, and the glyph helpers it shares with the file
-// dialog: every character is one cell, UTF-8 sequences included.
+// The one-line editor on the bottom row: every character is one cell, UTF-8
+// sequences included.
 #include "ui/line_editor.h"
 
 #include <cstring>
@@ -13,49 +13,7 @@
 
 namespace {
 
-constexpr unsigned char STAND_IN = '?';
 constexpr std::size_t PROMPT_MAX = 60;  // leaves at least 20 columns for the text
-
-// The code page 437 byte whose glyph is cp: ASCII as itself, then the symbols of the
-// control range and the upper half; '?' when the grid has no such glyph.
-unsigned char glyph_of(char32_t cp)
-{
-    if (cp >= 0x20 && cp < 0x7F)
-        return static_cast<unsigned char>(cp);
-    for (int c = 1; c < 256; ++c)
-        if ((c < 0x20 || c >= 0x7F) && cp437_to_unicode(static_cast<unsigned char>(c)) == cp)
-            return static_cast<unsigned char>(c);
-    return STAND_IN;
-}
-
-bool continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// Length of the valid UTF-8 sequence at s, or 0.
-std::size_t utf8_length(const unsigned char* s, std::size_t length, char32_t& cp)
-{
-    unsigned char b = s[0];
-    std::size_t n = 0;
-    char32_t low = 0;
-    if (b >= 0xC2 && b <= 0xDF) {
-        n = 2, cp = b & 0x1F, low = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        n = 3, cp = b & 0x0F, low = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 4, cp = b & 0x07, low = 0x10000;
-    } else {
-        return 0;
-    }
-    if (length < n)
-        return 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if (!continuation(s[i]))
-            return 0;
-        cp = (cp << 6) | (s[i] & 0x3F);
-    }
-    if (cp < low || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return n;
-}
 
 // The editor's state during one call.
 struct LineEdit {
@@ -113,7 +71,7 @@ void draw_text(LineEdit& e)
         unsigned char g;
         std::size_t n = next_glyph(e.text + at, e.length - at, g);
         console_goto(column, 1);
-        put_glyph(g);
+        console_put_glyph(g);
         at += n;
         ++column;
     }
@@ -165,53 +123,6 @@ void act_on_character(LineEdit& e, int c)
 }
 
 }  // namespace
-
-std::size_t next_glyph(const char* text, std::size_t length, unsigned char& glyph)
-{
-    const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
-    char32_t cp = 0;
-    std::size_t n = utf8_length(s, length, cp);
-    if (n > 0) {
-        glyph = glyph_of(cp);
-        return n;
-    }
-    // A byte that is no part of valid UTF-8: controls and ASCII as themselves (the
-    // console shows every byte as a glyph), 0xA0-0xFF as Latin-1, 0x80-0x9F unknown.
-    if (s[0] < 0x80)
-        glyph = s[0];
-    else if (s[0] >= 0xA0)
-        glyph = glyph_of(s[0]);
-    else
-        glyph = STAND_IN;
-    return 1;
-}
-
-std::size_t glyph_count(const char* text, std::size_t length)
-{
-    std::size_t count = 0, at = 0;
-    unsigned char g;
-    while (at < length) {
-        at += next_glyph(text + at, length - at, g);
-        ++count;
-    }
-    return count;
-}
-
-void put_glyph(unsigned char glyph)
-{
-    if (glyph != CHAR_BELL && glyph != '\n' && glyph != '\r') {
-        console_put_char(glyph);
-        return;
-    }
-    // console_put_char would act on these; store the cell itself so that it shows the glyph.
-    int column = console_column();
-    int row = console_row();
-    Cell& cell = screen.cells[screen.top + row - 2][screen.left + column - 2];
-    cell.ch = glyph;
-    cell.attr = console_attribute();
-    if (screen.left + column - 1 < screen.right)
-        console_goto(column + 1, row);
-}
 
 void edit_line(const char* prompt, char* buffer, std::size_t max_len)
 {

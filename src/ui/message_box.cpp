@@ -20,10 +20,10 @@ const char* text_or_empty(const char* text) { return text ? text : ""; }
 
 // Control characters of a text shown as \xHH, so no message writes escape
 // sequences to the terminal.
-void append_escaped(std::string& out, const char* text)
+void append_escaped(std::string& out, std::string_view text)
 {
-    for (const char* p = text; *p; ++p) {
-        unsigned char c = static_cast<unsigned char>(*p);
+    for (char ch : text) {
+        unsigned char c = static_cast<unsigned char>(ch);
         if (c < 32 || c == 127) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
@@ -39,8 +39,9 @@ void message_line(const char* const lines[4])
 {
     std::string out = "tavrel:";
     for (int i = 0; i < 4; ++i) {
-        const char* line = text_or_empty(lines[i]);
-        if (!*line)
+        // Lines stand as they are: a phrase line's leading blank may be what is wrong with it.
+        std::string_view line = text_or_empty(lines[i]);
+        if (line.empty())
             continue;
         out.push_back(' ');
         append_escaped(out, line);
@@ -93,8 +94,14 @@ void message_box(const char* caption, const char* line1, const char* line2, cons
     select_window(WIN_PROBLEM);
     set_colors(alert.fg, alert.bg);
     console_clear();
-    console_printf("%s\r\n%s\r\n%s\r\n%s", text_or_empty(line1), text_or_empty(line2),
-                   text_or_empty(line3), text_or_empty(line4));
+    // Lines may hold file names: shown as glyphs, only the line ends move the cursor.
+    console_write_text(text_or_empty(line1));
+    console_write("\r\n");
+    console_write_text(text_or_empty(line2));
+    console_write("\r\n");
+    console_write_text(text_or_empty(line3));
+    console_write("\r\n");
+    console_write_text(text_or_empty(line4));
     set_highlight(1);
     console_goto(60, 4);
     console_write("Esc ");

@@ -108,10 +108,11 @@ TEST_F(ShowSummary, WordsWithoutSentenceEndBecomeOneSentence) {
 }
 
 TEST_F(ShowSummary, ControlCharactersOfTheNameDoNotMoveTheCursor) {
-    std::snprintf(reader.name, sizeof reader.name, "%s", "odd\nna\rme\a.txt");
+    std::snprintf(reader.name, sizeof reader.name, "%s", "odd\nna\rme\a caf\xC3\xA9.txt");
     keys({"Esc"});
     show_summary();
-    EXPECT_EQ(row_trimmed(TEXT_TOP + 1), "Finished Checking odd?na?me?.txt.");
+    // Each control byte stands as its glyph; the UTF-8 e-acute as the grid's own (0x82).
+    EXPECT_EQ(row_trimmed(TEXT_TOP + 1), "Finished Checking odd\nna\rme\a caf\x82.txt.");
     EXPECT_EQ(row_trimmed(TEXT_TOP + 2), "");
     EXPECT_EQ(memory_backend_bells(), 0);
 }

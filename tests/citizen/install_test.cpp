@@ -105,8 +105,8 @@ TEST(InstallTree, InstalledProgramRunsThroughTheBinLinkWithItsPhraseFile) {
     // not in the build tree.
     ASSERT_TRUE(dir.write("memo.txt", "We left early in order to catch the train.\n"));
     dir.make_dir("home");
-    RunResult r = run_shell("cd " + shell_quote(dir.path()) + " && env -i HOME=" +
-                            shell_quote(dir.file("home")) + " PATH=/usr/bin:/bin " +
+    RunResult r = run_shell("cd " + shell_quote(dir.path()) + " && env -u XDG_CONFIG_HOME HOME=" +
+                            shell_quote(dir.file("home")) + " " +
                             shell_quote(prefix + "/bin/tavrel") + " -b memo.txt");
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("Problem:     in order to"), std::string::npos) << r.output;
@@ -169,7 +169,7 @@ TEST(UserPhraseFile, SavingWritesTheCopyAndLeavesTheInstalledFile) {
     std::string home = dir.make_dir("home");
     ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0);
     std::string installed = prefix + "/lib/tavrel/tavrel.tvp";
-    std::string as_user = "setpriv " + user + " env -i HOME=" + shell_quote(home) + " PATH=/usr/bin:/bin ";
+    std::string as_user = "setpriv " + user + " env -u XDG_CONFIG_HOME HOME=" + shell_quote(home) + " ";
     ASSERT_NE(run_shell(as_user + "sh -c " + shell_quote("test -w " + shell_quote(installed))).status, 0)
         << "the installed phrase file must be read-only for the user";
 

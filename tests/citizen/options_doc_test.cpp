@@ -97,6 +97,20 @@ Names readme_options(const std::string& readme, const std::string& program) {
     return names;
 }
 
+// The options of the README's option table: the first word of each code span
+// in the first cell of its rows.
+Names readme_table_options(const std::string& readme) {
+    Names names;
+    for (const std::string& line : lines_of(readme)) {
+        if (line.rfind("| `", 0) != 0) continue;
+        std::string cell = line.substr(1, line.find('|', 1) - 1);
+        std::regex span("`(-[^ `]*)[^`]*`");
+        for (std::sregex_iterator it(cell.begin(), cell.end(), span), end; it != end; ++it)
+            names.insert((*it)[1]);
+    }
+    return names;
+}
+
 TEST(OptionsDocumented, TavrelHelpAndManPageListTheSameOptions) {
     std::string help = output_of(shell_quote(TAVREL_BINARY) + " --help");
     Names from_help = help_entries(help, std::regex(R"(^  (-[^ ]*) )"));
@@ -104,6 +118,9 @@ TEST(OptionsDocumented, TavrelHelpAndManPageListTheSameOptions) {
     EXPECT_GE(from_help.size(), 5u) << help;
     EXPECT_EQ(from_help, from_man) << "--help:" << describe(from_help)
                                    << "\nman/tavrel.1 OPTIONS:" << describe(from_man);
+    Names table = readme_table_options(read_file(TAVREL_SOURCE_DIR "/README.md"));
+    EXPECT_EQ(table, from_help) << "README.md option table:" << describe(table)
+                                << "\n--help:" << describe(from_help);
     Names used = readme_options(read_file(TAVREL_SOURCE_DIR "/README.md"), "tavrel");
     for (const std::string& option : used) {
         EXPECT_EQ(from_help.count(option), 1u) << "README.md uses tavrel " << option

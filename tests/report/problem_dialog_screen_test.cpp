@@ -91,6 +91,17 @@ TEST_F(ProblemDialog, FourRowsInProblemColours) {
     }
 }
 
+TEST_F(ProblemDialog, DocumentNameShowsAsGlyphs) {
+    // A UTF-8 name and a bell in it: the characters as the grid's glyphs, no bell rung.
+    close_document();
+    ASSERT_TRUE(dir.write("caf\xC3\xA9\a.txt", "Some text here.\n"));
+    ASSERT_FALSE(open_document(dir.file("caf\xC3\xA9\a.txt").c_str()));
+    show_waiting();
+    EXPECT_EQ(row_trimmed(18),
+              "The following problem was encountered in " + dir.path() + "/caf\x82\a.txt:");
+    EXPECT_EQ(memory_backend_bells(), 0);
+}
+
 TEST_F(ProblemDialog, KeyBarWithBrightKeyNames) {
     show_waiting();
     EXPECT_EQ(row_trimmed(KEY_BAR_ROW), "F1 Continue  F2 Save  F3 Print  F4 Ignore  Esc Quit");
