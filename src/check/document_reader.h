@@ -7,6 +7,9 @@
 
 constexpr int TOKEN_TEXT_MAX = 39;
 constexpr int READER_BUFFER_SIZE = 2048;
+// Bytes already read that the buffer keeps before the reading position, so that
+// the rules' rewinds and the report context's step back are served from memory.
+constexpr int READER_HISTORY_SIZE = 2048;
 // The most bytes a word can take in the file: every character a 3-byte UTF-8
 // punctuation mark.
 constexpr int TOKEN_BYTES_MAX = 3 * TOKEN_TEXT_MAX;
@@ -22,7 +25,9 @@ struct Token {
 struct DocumentReader {
     char name[PATH_CAPACITY];
     int fd;  // -1 when no document is open
-    unsigned char buffer[READER_BUFFER_SIZE];
+    // The bytes from buffer_offset on: at most READER_HISTORY_SIZE already read,
+    // then what the last reads of READER_BUFFER_SIZE bytes brought.
+    unsigned char buffer[READER_HISTORY_SIZE + READER_BUFFER_SIZE];
     int64_t buffer_offset;  // file offset of buffer[0]
     int buffer_fill;
     int buffer_next;
@@ -39,6 +44,12 @@ struct DocumentReader {
     int16_t brace_balance;
     int16_t bracket_balance;
     uint16_t quote_count;
+    // The last word read, kept so that reading it again after a rewind (the
+    // rules give back every look-ahead word) takes no second pass over its bytes.
+    bool last_valid;
+    uint16_t last_consumed;  // the consumed count of that read
+    int64_t last_after;      // the reading position after it
+    Token last;
 };
 
 extern DocumentReader reader;
@@ -59,6 +70,9 @@ void rewind_to_token(const Token& token);
 // The per-document reset of the tallies, positions, consumed count and the
 // copies of the strict-words and UTF-8 punctuation settings.
 void reset_reader_state();
+// The bytes of the document from offset on that the reader holds in memory:
+// their count (0 when offset is not held), with *bytes pointing at the first.
+int64_t buffered_bytes(int64_t offset, const unsigned char** bytes);
 // The word as the document holds it (curly quotes, the ellipsis as their UTF-8
 // bytes) into out, which has room for TOKEN_BYTES_MAX + 1 bytes; returns its
 // length. The token's text when the document cannot give the same word back.

@@ -99,9 +99,12 @@ ssize_t write_without_sigpipe(int fd, const char* data, size_t length) {
     return n;
 }
 
-bool write_all(int fd, const char* data, size_t length) {
+}  // namespace
+
+bool write_all(int fd, const char* data, size_t length, bool hold_sigpipe) {
     while (length > 0) {
-        ssize_t n = write_without_sigpipe(fd, data, length);
+        ssize_t n = hold_sigpipe ? write_without_sigpipe(fd, data, length)
+                                 : write(fd, data, length);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -112,8 +115,6 @@ bool write_all(int fd, const char* data, size_t length) {
     }
     return true;
 }
-
-}  // namespace
 
 bool printer_job_active() { return print_job.fd >= 0; }
 
@@ -135,7 +136,7 @@ bool printer_end_job() {
 
 bool printer_write(const char* data, size_t length) {
     if (print_job.fd < 0 && !start_job()) return false;
-    if (write_all(print_job.fd, data, length)) return true;
+    if (write_all(print_job.fd, data, length, true)) return true;
     printer_end_job();
     return false;
 }

@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <sys/types.h>
 
+// Write all of data to fd, going on after short writes and EINTR; false on an error.
+// hold_sigpipe: a reader that has gone away gives EPIPE, never the signal.
+bool write_all(int fd, const char* data, size_t length, bool hold_sigpipe = false);
+
 // The print job of the current check.
 struct PrintJob {
     int fd = -1;       // the channel written to, -1 when no job runs

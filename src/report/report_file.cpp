@@ -59,20 +59,6 @@ LineCheckpoint line_checkpoint{0, 1, 0};
 
 namespace {
 
-bool write_all(int fd, const char* data, size_t length) {
-    while (length > 0) {
-        ssize_t n = write(fd, data, length);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return false;
-        data += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 bool stdout_flush_buffer() {
     if (batch_output.failed) return false;
     bool ok = write_all(STDOUT_FILENO, batch_output.data, batch_output.fill);

@@ -507,21 +507,9 @@ void move_highlight(int page_start, int old_entry, int new_entry)
 
 void draw_dialog_keys()
 {
-    int saved_window = current_window();
-    ColorPair saved = get_colors();
-    ColorPair bar = fkey_colors();
-    select_window(WIN_KEYBAR);
-    set_colors(bar.fg, bar.bg);
-    console_clear();
-    constexpr const char* LEGEND[][2] = {{"F1", "Open"}, {"F2", "Edit Path"}, {"Esc", "Cancel"}};
-    for (const auto& pair : LEGEND) {
-        set_highlight(1);
-        console_write(pair[0]);
-        set_highlight(0);
-        console_printf(" %s  ", pair[1]);
-    }
-    select_window(saved_window);
-    set_colors(saved.fg, saved.bg);
+    // Only the key names are bright here; the blank after each is plain.
+    constexpr KeyLegend LEGEND[] = {{"F1", "Open"}, {"F2", "Edit Path"}, {"Esc", "Cancel"}};
+    draw_key_legends(LEGEND, 3, false);
 }
 
 int read_dialog_key()

@@ -28,14 +28,9 @@ constexpr CommandKey COMMAND_KEYS[] = {
     {SCAN_ALT_F4, FORM_SEARCH_AGAIN},   {SCAN_F5, FORM_SAVE},
 };
 
-struct Legend {
-    const char* key;
-    const char* label;
-};
-
-constexpr Legend FULL_LEGEND[] = {
-    {"F1", "Change"}, {"F2", "Add"}, {"F3", "Delete"},
-    {"F4", "Search"}, {"F5", "Save"}, {"F6", "Clear"},
+constexpr KeyLegend FORM_LEGEND[] = {
+    {"F1", "Change"}, {"F2", "Add"}, {"F3", "Delete"}, {"F4", "Search"},
+    {"F5", "Save"},   {"F6", "Clear"}, {"Esc", "Done"},
 };
 
 constexpr int NO_RESULT = -1;
@@ -194,22 +189,6 @@ const char* field_text(const char* label)
 
 void draw_form_key_bar(bool full)
 {
-    int saved_window = current_window();
-    ColorPair saved = get_colors();
-    ColorPair bar = fkey_colors();
-    select_window(WIN_KEYBAR);
-    set_colors(bar.fg, bar.bg);
-    console_clear();
-    auto write_pair = [](const Legend& l) {
-        set_highlight(1);
-        console_printf("%s ", l.key);
-        set_highlight(0);
-        console_printf("%s  ", l.label);
-    };
-    if (full)
-        for (const Legend& l : FULL_LEGEND)
-            write_pair(l);
-    write_pair(Legend{"Esc", "Done"});
-    select_window(saved_window);
-    set_colors(saved.fg, saved.bg);
+    // The full bar, or only its last legend.
+    draw_key_legends(full ? FORM_LEGEND : FORM_LEGEND + 6, full ? 7 : 1, true);
 }

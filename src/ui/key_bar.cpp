@@ -51,14 +51,35 @@ void draw_key_bar()
     for (const KeyBarEntry& e : key_bar) {
         if (!e.in_use || !e.shown)
             continue;
-        set_highlight(1);
-        console_printf("%s ", key_name(e.code, e.extended));
-        set_highlight(0);
-        console_printf("%s  ", e.label);
+        write_key_legend(KeyLegend{key_name(e.code, e.extended), e.label}, true);
     }
 }
 
 }  // namespace
+
+void write_key_legend(const KeyLegend& legend, bool bright_blank)
+{
+    set_highlight(1);
+    console_write(legend.key);
+    if (bright_blank)
+        console_write(" ");
+    set_highlight(0);
+    console_printf("%s%s  ", bright_blank ? "" : " ", legend.label);
+}
+
+void draw_key_legends(const KeyLegend* legends, int count, bool bright_blank)
+{
+    int saved_window = current_window();
+    ColorPair saved = get_colors();
+    ColorPair bar = fkey_colors();
+    select_window(WIN_KEYBAR);
+    set_colors(bar.fg, bar.bg);
+    console_clear();
+    for (int i = 0; i < count; ++i)
+        write_key_legend(legends[i], bright_blank);
+    select_window(saved_window);
+    set_colors(saved.fg, saved.bg);
+}
 
 uint16_t read_key(bool& extended)
 {

@@ -57,6 +57,19 @@ extern KeyBarEntry key_bar[KEY_BAR_SLOTS];
 // The bar's colours, taken from the settings by init_key_bar.
 extern ColorPair key_bar_colors;
 
+// One key and its label as a legend on the bottom row shows them.
+struct KeyLegend {
+    const char* key;
+    const char* label;
+};
+
+// Write a key name highlighted and its label at the cursor: "KEY LABEL  ". The blank
+// after the name is bright with the name, or plain with the label.
+void write_key_legend(const KeyLegend& legend, bool bright_blank);
+// Clear the bottom row in the key-bar colours and write the legends there; the
+// caller's window and colours stay current.
+void draw_key_legends(const KeyLegend* legends, int count, bool bright_blank);
+
 // Read one key; returns its code and sets extended.
 uint16_t read_key(bool& extended);
 // Read one key as a KeyStroke.
