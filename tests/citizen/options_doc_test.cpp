@@ -149,4 +149,25 @@ TEST(OptionsDocumented, PhraseToolHelpAndManPageListTheSameCommands) {
     }
 }
 
+// The summary shown in the README is what the program prints for that document.
+TEST(ReadmeExample, SummaryIsTheProgramsOwn) {
+    std::string readme = read_file(TAVREL_SOURCE_DIR "/README.md");
+    const std::string intro = "as `build/tavrel -b examples/letter.txt`";
+    size_t at = readme.find(intro);
+    ASSERT_NE(at, std::string::npos);
+    size_t begin = readme.find("```text\n", at);
+    ASSERT_NE(begin, std::string::npos);
+    begin += 8;
+    std::string shown = readme.substr(begin, readme.find("```", begin) - begin);
+    // No configuration of the user running the tests may change the result.
+    std::string output = output_of("cd " + shell_quote(TAVREL_SOURCE_DIR) +
+                                   " && env -u XDG_CONFIG_HOME HOME=/nonexistent " +
+                                   shell_quote(TAVREL_BINARY) + " -b examples/letter.txt");
+    size_t summary = output.find("Finished Checking examples/letter.txt.");
+    ASSERT_NE(summary, std::string::npos) << output;
+    std::string printed = output.substr(summary);
+    while (printed.size() > 1 && printed.substr(printed.size() - 2) == "\n\n") printed.pop_back();
+    EXPECT_EQ(shown, printed) << "update the summary in README.md";
+}
+
 }  // namespace
