@@ -22,6 +22,18 @@ const std::string SHIPPED_PHRASES = std::string(TAVREL_BUILD_DIR) + "/tavrel.tvp
 
 class Terminal : public ::testing::Test {
 protected:
+    // The screen once it shows the expected one, or after five seconds: a repaint may
+    // arrive in pieces on a loaded machine.
+    std::string screen_once_settled(const std::string& expected)
+    {
+        std::string now = session->screen();
+        for (int i = 0; i < 50 && now != expected; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            now = session->screen();
+        }
+        return now;
+    }
+
     void SetUp() override
     {
         home = dir.make_dir("home");
@@ -184,8 +196,7 @@ TEST_F(Terminal, ResizeWhileADialogIsUpShowsTheNoticeThenTheWholeScreen)
     session->resize(80, 25);
     EXPECT_TRUE(session->wait_for("needs a terminal", 5000, false));
     EXPECT_TRUE(session->wait_for("F1 Continue"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(session->screen(), before);
+    EXPECT_EQ(screen_once_settled(before), before);
     session->send_keys({"Escape"});
     EXPECT_TRUE(session->wait_for("Finished Checking"));
     session->send_keys({"Escape"});
@@ -208,18 +219,18 @@ TEST_F(Terminal, SuspendAndResumeRepaintTheScreen)
     std::string before = session->screen();
     session->send_keys({"C-z"});
     ASSERT_TRUE(session->wait_for("Stopped"));
-    session->send_text("stty -a > stopped; echo stty-done");
+    // The quotes keep the typed line itself from matching what is waited for.
+    session->send_text("stty -a > stopped; echo stty-''done");
     session->send_keys({"Enter"});
     ASSERT_TRUE(session->wait_for("stty-done"));
     EXPECT_TRUE(terminal_given_back("stopped"));
     session->send_text("fg");
     session->send_keys({"Enter"});
     ASSERT_TRUE(session->wait_for("Esc Exit"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(session->screen(), before);
+    EXPECT_EQ(screen_once_settled(before), before);
     session->send_keys({"Escape"});
     ASSERT_TRUE(session->wait_for("Esc Exit", 5000, false));
-    session->send_text("echo st=$? > status; echo tavrel-ended");
+    session->send_text("echo st=$? > status; echo tavrel-''ended");
     session->send_keys({"Enter"});
     ASSERT_TRUE(session->wait_for("tavrel-ended"));
     EXPECT_EQ(exit_status(), 0);
