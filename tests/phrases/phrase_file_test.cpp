@@ -11,18 +11,10 @@
 #include "phrases/phrase_file.h"
 #include "phrases/scramble.h"
 #include "phrases/string_pool.h"
+#include "support/scrambled.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-std::string scrambled(const std::string& plain)
-{
-    std::string out = plain;
-    reset_scramble();
-    for (char& c : out)
-        c = static_cast<char>(scramble_char(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::vector<std::string> words_of(const PhraseEntry& entry)
 {

@@ -15,18 +15,10 @@
 #include "phrase_fixture.h"
 #include "phrases/phrase_file.h"
 #include "phrases/scramble.h"
+#include "support/scrambled.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-std::string scrambled(const std::string& plain)
-{
-    std::string out = plain;
-    reset_scramble();
-    for (char& c : out)
-        c = static_cast<char>(scramble_char(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // Sets or clears the immutable flag; false when the system does not allow it.
 bool set_immutable(const std::string& path, bool on)

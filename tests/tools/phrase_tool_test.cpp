@@ -7,6 +7,7 @@
 #include <string>
 
 #include "phrases/scramble.h"
+#include "support/scrambled.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -24,15 +25,6 @@ ToolRun run_tool(const TempDir& dir, const std::string& arguments)
     std::string command = "cd '" + dir.path() + "' && '" + TOOL + "' " + arguments + " 2>err.txt";
     int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.read("err.txt")};
-}
-
-std::string scrambled(const std::string& plain)
-{
-    std::string out = plain;
-    reset_scramble();
-    for (char& c : out)
-        c = static_cast<char>(scramble_char(static_cast<unsigned char>(c)));
-    return out;
 }
 
 const char* const GOOD_LIST =
