@@ -64,6 +64,7 @@ void check_document(const char* path) {
 
     Token token;
     bool stop = false;
+    bool drawn = progress_drawn();  // batch runs skip the display's work per word
     while (read_token(token)) {
         if (stop) break;
         int64_t checked = token.position;
@@ -73,8 +74,10 @@ void check_document(const char* path) {
         count_of_word(token);
         // Run even after a Quit above, as the user may still be asked about this word.
         if (!check_word_rules(token)) stop = true;
-        show_word(token);
-        show_progress(progress_percent(checked, length));
+        if (drawn) {
+            show_word(token);
+            show_progress(progress_percent(checked, length));
+        }
     }
     // A document that reports no length is whole once its end is reached.
     int end_percent = progress_percent(tell_position(), length);

@@ -13,12 +13,18 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "check/statistics.h"
 #include "ui/backend.h"
 
 static_assert(sizeof(off_t) == 8, "document positions need a 64-bit off_t");
 
 namespace {
+
+void clear_token_log();
 
 DocumentReader closed_reader() {
     DocumentReader r{};
@@ -28,8 +34,45 @@ DocumentReader closed_reader() {
     return r;
 }
 
-// Word characters are the printable ASCII characters except the hyphen.
-inline bool is_word_char(unsigned char c) { return c >= 0x21 && c <= 0x7E && c != '-'; }
+// Character classes of the bytes of a document, one table lookup per byte.
+enum : unsigned char {
+    CLASS_WORD = 1,    // a word character: printable ASCII but the hyphen
+    CLASS_LETTER = 2,  // A-Z, a-z
+    CLASS_VOWEL = 4,   // a, e, i, o, u, y in either case
+    CLASS_TALLY = 8,   // a bracket or a double quotation mark
+    CLASS_APOSTROPHE = 16,
+    CLASS_STOP = 32,  // a full stop, exclamation mark or question mark, or the end of a text
+};
+
+constexpr unsigned char class_of(int c) {
+    unsigned char k = 0;
+    if (c >= 0x21 && c <= 0x7E && c != '-') k |= CLASS_WORD;
+    int lower = c | 0x20;
+    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (letter) k |= CLASS_LETTER;
+    if (letter && (lower == 'a' || lower == 'e' || lower == 'i' || lower == 'o' || lower == 'u' ||
+                   lower == 'y'))
+        k |= CLASS_VOWEL;
+    if (c == '(' || c == ')' || c == '{' || c == '}' || c == '[' || c == ']' || c == '"')
+        k |= CLASS_TALLY;
+    if (c == '\'') k |= CLASS_APOSTROPHE;
+    if (c == '.' || c == '!' || c == '?' || c == '\0') k |= CLASS_STOP;
+    return k;
+}
+
+struct ClassTable {
+    unsigned char of[256];
+};
+
+constexpr ClassTable make_class_table() {
+    ClassTable t{};
+    for (int c = 0; c < 256; ++c) t.of[c] = class_of(c);
+    return t;
+}
+
+constexpr ClassTable CLASSES = make_class_table();
+
+inline bool is_word_char(unsigned char c) { return (CLASSES.of[c] & CLASS_WORD) != 0; }
 
 inline bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -37,29 +80,65 @@ inline bool is_vowel(char c) {
     return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'y';
 }
 
-// Fill the buffer with the bytes after it. False at the end of the document or
-// after a read error (which stays set until the document is closed).
-bool refill() {
-    if (reader.fd < 0 || reader.read_failed) return false;
-    // A long run without words can take seconds; a signal must still end the program.
-    backend_poll_signal();
-    reader.buffer_offset += reader.buffer_fill;
-    reader.buffer_fill = 0;
-    reader.buffer_next = 0;
+constexpr int BUFFER_CAPACITY = READER_HISTORY_SIZE + READER_BUFFER_SIZE;
+
+// Drop the bytes that lie more than the history before the reading position,
+// so that the next read has room after the bytes held.
+void drop_old_bytes() {
+    int drop = reader.buffer_next - READER_HISTORY_SIZE;
+    if (drop <= 0) return;
+    std::memmove(reader.buffer, reader.buffer + drop, static_cast<size_t>(reader.buffer_fill - drop));
+    reader.buffer_offset += drop;
+    reader.buffer_fill -= drop;
+    reader.buffer_next -= drop;
+}
+
+// Read up to want more bytes after those held. False at the end of the
+// document or after a read error (which stays set until the document is closed).
+bool read_more(int want) {
     ssize_t n;
     do {
-        n = read(reader.fd, reader.buffer, READER_BUFFER_SIZE);
+        n = read(reader.fd, reader.buffer + reader.buffer_fill, static_cast<size_t>(want));
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
         reader.read_failed = true;
         return false;
     }
-    reader.buffer_fill = static_cast<int>(n);
+    reader.buffer_fill += static_cast<int>(n);
     return n > 0;
+}
+
+// Bring the next bytes in once every held byte has been taken: the reads are
+// READER_BUFFER_SIZE bytes each, and the history before them stays.
+bool refill() {
+    if (reader.fd < 0 || reader.read_failed) return false;
+    // A long run without words can take seconds; a signal must still end the program.
+    backend_poll_signal();
+    drop_old_bytes();
+    return read_more(READER_BUFFER_SIZE);
+}
+
+// Move the buffer to the position that seek_position recorded: inside the
+// bytes held without a system call, elsewhere by lseek and an empty buffer.
+void apply_seek() {
+    reader.seek_pending = false;
+    int64_t offset = reader.known_position;
+    if (reader.fd < 0) return;
+    if (offset >= reader.buffer_offset && offset <= reader.buffer_offset + reader.buffer_fill) {
+        reader.buffer_next = static_cast<int>(offset - reader.buffer_offset);
+        return;
+    }
+    // The next refill reads from here; lseek failing on a regular file leaves
+    // the read to report the error.
+    if (lseek(reader.fd, offset, SEEK_SET) < 0) reader.read_failed = true;
+    reader.buffer_offset = offset;
+    reader.buffer_fill = 0;
+    reader.buffer_next = 0;
 }
 
 // The next byte, as read_char, without the call overhead on the per-byte path.
 inline bool next_byte(unsigned char& c) {
+    if (reader.seek_pending) apply_seek();
     if (reader.buffer_next >= reader.buffer_fill && !refill()) return false;
     reader.position_known = false;
     c = reader.buffer[reader.buffer_next++];
@@ -96,49 +175,164 @@ void tally_brackets(const Token& token) {
     }
 }
 
-// Read one raw token into text: false when the document ended before any word
-// character. first and end receive the offsets of its first byte and just past
-// its last one (a discarded 40th character included). Works on a local copy of
-// the buffer index, stored back before every refill and at the end.
-bool read_raw_token(Token& token, int& length, int64_t& first, int64_t& end) {
+// What a raw token's norm is made of: each letter in lower case, the apostrophe,
+// and nothing (0) for every other character.
+struct NormTable {
+    char of[256];
+};
+
+constexpr NormTable make_norm_table() {
+    NormTable t{};
+    for (int c = 0; c < 256; ++c) {
+        bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        t.of[c] = letter ? static_cast<char>(c | 0x20) : (c == '\'' ? '\'' : '\0');
+    }
+    return t;
+}
+
+constexpr NormTable NORM_OF = make_norm_table();
+
+// Set bits of a word of at most 64 bits.
+inline int bit_count(uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555u);
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((x * 0x0101010101010101u) >> 56);
+}
+
+// The first position from i on (below fill) that holds no word character, or fill.
+inline int word_run_end(const unsigned char* bytes, int i, int fill) {
+#ifdef __SSE2__
+    // Sixteen bytes at a time: above 0x20 as signed bytes (0x21 to 0x7F), but
+    // neither 0x7F nor the hyphen. The buffer has room to read past fill.
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i hyphen = _mm_set1_epi8('-');
+    for (; i < fill; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        __m128i not_word = _mm_or_si128(_mm_cmpeq_epi8(v, del), _mm_cmpeq_epi8(v, hyphen));
+        __m128i word = _mm_andnot_si128(not_word, _mm_cmpgt_epi8(v, space));
+        unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(word)) & 0xFFFFu;
+        if (others != 0) {
+            int end = i + __builtin_ctz(others);
+            return end < fill ? end : fill;
+        }
+    }
+    return fill;
+#else
+    while (i < fill && (CLASSES.of[bytes[i]] & CLASS_WORD)) ++i;
+    return i;
+#endif
+}
+
+// The word test and the syllables from norm's letters and vowels: bit i of
+// letters and vowels tells about norm[i]; m is the length of norm.
+void learn_word_facts(const Token& image, int m, uint64_t letters, uint64_t vowels, RawFacts& f) {
+    f.norm_length = static_cast<uint8_t>(m);
+    // is_word from the letters and vowels of norm.
+    if (m > 30) {
+        f.word = false;
+    } else if (!reader.strict_words) {
+        f.word = true;
+    } else if (letters == 0 || vowels == 0) {
+        f.word = false;
+    } else if ((letters & (letters - 1)) == 0) {
+        char only = image.norm[__builtin_ctzll(letters)];
+        f.word = only == 'a' || only == 'i' || only == 'o';
+    } else {
+        f.word = true;
+    }
+    // count_syllables: runs of vowels and of other characters alternate, so a
+    // norm that begins with a vowel has one syllable per run of others after its
+    // start, any other norm one per run of vowels; at least one.
+    uint64_t all = (uint64_t{1} << m) - 1;
+    uint64_t others = ~vowels & all;
+    uint64_t begun = (vowels & 1) ? others & ~(others << 1) : vowels & ~(vowels << 1);
+    int syllables = bit_count(begun & ~uint64_t{1});
+    f.syllables = static_cast<uint8_t>(syllables == 0 ? 1 : syllables);
+}
+
+// Build norm from the text of a raw token (n characters, 1 to 39) and learn the
+// word facts: the word test, the syllables and whether a sentence mark ends it.
+void learn_raw_token(Token& image, int n, RawFacts& f) {
+    uint64_t vowels = 0;   // bit i: norm[i] is a vowel
+    uint64_t letters = 0;  // bit i: norm[i] is a letter
+    int m = 0;
+    int stop = -1;  // the first full stop, exclamation or question mark
+    unsigned char seen = 0;
+    if (n > TOKEN_TEXT_MAX) n = TOKEN_TEXT_MAX;  // never so: the text is at most this long
+    for (int i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(image.text[i]);
+        unsigned char k = CLASSES.of[c];
+        seen |= k;
+        char out = NORM_OF.of[c];
+        image.norm[m] = out;
+        vowels |= static_cast<uint64_t>((k & CLASS_VOWEL) != 0) << m;
+        letters |= static_cast<uint64_t>((k & CLASS_LETTER) != 0) << m;
+        m += out != '\0';
+        if ((k & CLASS_STOP) && stop < 0) stop = i;
+    }
+    if (n > 0 && image.text[n - 1] == '\'') --m;  // a final apostrophe stays out of norm
+    image.norm[m] = '\0';
+    f.tally = (seen & CLASS_TALLY) != 0;
+    f.sentence_end = stop >= 0 && (stop == n - 1 || image.text[stop + 1] == '"');
+    learn_word_facts(image, m, letters, vowels, f);
+}
+
+// Read one raw token into image (text, norm, start and end) and f: false when
+// the document ended before any word character. Works on a local copy of the
+// buffer index, stored back before every refill and at the end.
+bool read_raw_token(Token& image, RawFacts& f) {
     const unsigned char* buffer = reader.buffer;
     int next = reader.buffer_next;
     int fill = reader.buffer_fill;
-    unsigned char c;
     for (;;) {
         if (next >= fill) {
             reader.buffer_next = next;
             if (!refill()) return false;
-            next = 0;
+            next = reader.buffer_next;
             fill = reader.buffer_fill;
         }
         reader.position_known = false;
-        c = buffer[next++];
-        if (is_word_char(c)) break;
+        if (CLASSES.of[buffer[next]] & CLASS_WORD) break;
+        ++next;
     }
-    first = reader.buffer_offset + next - 1;
+    int64_t first = reader.buffer_offset + next;
     int n = 0;
-    token.text[n++] = static_cast<char>(c);
+    bool dropped = false;
     for (;;) {
-        if (next >= fill) {
-            reader.buffer_next = next;
-            if (!refill()) break;
-            next = 0;
-            fill = reader.buffer_fill;
-        }
-        c = buffer[next++];
-        if (!is_word_char(c)) break;
-        if (n == TOKEN_TEXT_MAX) {  // the 40th character is dropped
-            ++n;
+        int end = word_run_end(buffer, next, fill);
+        int run = end - next;
+        int room = TOKEN_TEXT_MAX - n;
+        int take = run < room ? run : room;
+        if (n == 0)
+            std::memcpy(image.text, buffer + next, TOKEN_TEXT_MAX + 1);  // the buffer has room
+        else
+            std::memcpy(image.text + n, buffer + next, static_cast<size_t>(take));
+        n += take;
+        if (run > room) {  // the 40th character is dropped; reading goes on after it
+            next += take + 1;
+            dropped = true;
             break;
         }
-        token.text[n++] = static_cast<char>(c);
+        next = end;
+        if (end < fill) {  // the separator ends the token and is taken
+            ++next;
+            break;
+        }
+        // The run reached the end of the bytes held: more of it may follow.
+        reader.buffer_next = next;
+        bool more = refill();  // moves the held bytes even when none came
+        next = reader.buffer_next;
+        fill = reader.buffer_fill;
+        if (!more) break;
     }
     reader.buffer_next = next;
-    end = first + n;
-    if (n > TOKEN_TEXT_MAX) n = TOKEN_TEXT_MAX;
-    token.text[n] = '\0';
-    length = n;
+    image.text[n] = '\0';
+    image.start = first;
+    image.end = first + n;
+    f.end = first + n + (dropped ? 1 : 0);
+    learn_raw_token(image, n, f);
     return true;
 }
 
@@ -176,19 +370,12 @@ const Utf8Punctuation* match_utf8_form(const unsigned char* p, int available) {
 // bytes to the front of the buffer and reading more; fewer only at the end of
 // the document or after a read error.
 void fill_ahead(int count) {
-    int keep = reader.buffer_fill - reader.buffer_next;
-    if (keep >= count || reader.fd < 0 || reader.read_failed) return;
-    std::memmove(reader.buffer, reader.buffer + reader.buffer_next, keep);
-    reader.buffer_offset += reader.buffer_next;
-    reader.buffer_next = 0;
-    reader.buffer_fill = keep;
-    while (reader.buffer_fill < count) {
-        ssize_t n = read(reader.fd, reader.buffer + reader.buffer_fill,
-                         READER_BUFFER_SIZE - reader.buffer_fill);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) reader.read_failed = true;
-        if (n <= 0) return;
-        reader.buffer_fill += static_cast<int>(n);
+    if (reader.buffer_fill - reader.buffer_next >= count || reader.fd < 0 || reader.read_failed)
+        return;
+    drop_old_bytes();
+    while (reader.buffer_fill - reader.buffer_next < count) {
+        int room = BUFFER_CAPACITY - reader.buffer_fill;
+        if (!read_more(room < READER_BUFFER_SIZE ? room : READER_BUFFER_SIZE)) return;
     }
 }
 
@@ -272,7 +459,9 @@ bool open_document(const char* name) {
     reader.length = st.st_size;
     reader.known_position = 0;
     reader.position_known = true;
+    reader.seek_pending = false;
     reader.read_failed = false;
+    clear_token_log();
     return false;
 }
 
@@ -284,6 +473,8 @@ void close_document() {
     reader.buffer_next = 0;
     reader.known_position = 0;
     reader.position_known = true;
+    reader.seek_pending = false;
+    clear_token_log();
 }
 
 const char* document_name() { return reader.name; }
@@ -301,52 +492,150 @@ int64_t tell_position() { return reader.position_known ? reader.known_position :
 
 void seek_position(int64_t offset) {
     if (offset < 0) offset = 0;
-    if (reader.fd >= 0) {
-        if (offset >= reader.buffer_offset && offset <= reader.buffer_offset + reader.buffer_fill) {
-            // Inside the buffer: the look-ahead rewinds of the rules stay cheap.
-            reader.buffer_next = static_cast<int>(offset - reader.buffer_offset);
-        } else {
-            // The next refill reads from here; lseek failing on a regular file
-            // leaves the read to report the error.
-            if (lseek(reader.fd, offset, SEEK_SET) < 0) reader.read_failed = true;
-            reader.buffer_offset = offset;
-            reader.buffer_fill = 0;
-            reader.buffer_next = 0;
-        }
-    }
     reader.known_position = offset;
     reader.position_known = true;
+    // The buffer follows at the next byte taken, so rewinds that are read from
+    // the token log cost nothing.
+    reader.seek_pending = reader.fd >= 0;
 }
 
+namespace {
+
+// One raw token from the bytes into image and f, by the reader the document needs.
+bool scan_raw_token(Token& image, RawFacts& f) {
+    if (reader.seek_pending) apply_seek();
+    if (!reader.utf8_punctuation) return read_raw_token(image, f);
+    int length = 0;
+    if (!read_raw_token_utf8(image, length, image.start, image.end, f.end)) return false;
+    normalize_text(image, length);
+    f.word = is_word(image);
+    f.tally = true;
+    f.norm_length = static_cast<uint8_t>(std::strlen(image.norm));
+    f.syllables = static_cast<uint8_t>(count_syllables(image));
+    const char* stop = std::strpbrk(image.text, ".!?");
+    f.sentence_end = stop != nullptr && (stop[1] == '\0' || stop[1] == '"');
+    return true;
+}
+
+inline LoggedToken& logged(int k) {
+    return token_log.tokens[(token_log.head + k) & (TOKEN_LOG_SIZE - 1)];
+}
+
+// Whether a read from x gives logged token k: x lies after the token before it
+// (in the separators between the two) and not past k's first byte.
+inline bool log_serves(int k, int64_t x) {
+    if (k < 0 || k >= token_log.count) return false;
+    if (x > logged(k).image.start) return false;
+    return k == 0 ? x >= token_log.from : x >= logged(k - 1).facts.end;
+}
+
+// The logged token that a read from x gives, or -1.
+int log_find(int64_t x) {
+    if (token_log.count == 0) return -1;
+    int cursor = token_log.cursor;
+    if (log_serves(cursor + 1, x)) return cursor + 1;
+    if (log_serves(cursor, x)) return cursor;
+    if (x < token_log.from || x > logged(token_log.count - 1).image.start) return -1;
+    int low = 0;
+    int high = token_log.count - 1;  // logged(high) starts at or after x
+    while (low < high) {
+        int mid = (low + high) / 2;
+        if (logged(mid).image.start >= x)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return log_serves(low, x) ? low : -1;
+}
+
+// A raw token read from the bytes that does not go into the log.
+LoggedToken unlogged;
+
+// Where a raw token read from `from` goes: the next place of the log when it
+// continues the logged stretch (or starts a new one outside it), else the
+// scratch place (a read begun inside a logged token gives a tail of it).
+LoggedToken* log_place(int64_t from) {
+    TokenLog& log = token_log;
+    if (log.count > 0) {
+        const LoggedToken& last = logged(log.count - 1);
+        bool continues = from >= last.facts.end && from <= last.facts.after;
+        if (!continues && from >= log.from && from <= last.facts.after) return &unlogged;
+        if (!continues) log.count = 0;
+    }
+    if (log.count == 0) {
+        log.head = 0;
+        log.from = from;
+    } else if (log.count == TOKEN_LOG_SIZE) {
+        int64_t dropped_end = logged(0).facts.end;  // the separators after it stay served
+        log.head = (log.head + 1) & (TOKEN_LOG_SIZE - 1);
+        --log.count;
+        log.from = dropped_end;
+    }
+    return &logged(log.count);
+}
+
+// The raw token that a read from here gives: from the log when it holds it,
+// else from the bytes (and kept in the log). nullptr at the end of the document.
+const LoggedToken* next_raw_token(int64_t here) {
+    int k = log_find(here);
+    if (k >= 0) {
+        const LoggedToken& t = logged(k);
+        token_log.cursor = k;
+        seek_position(t.facts.after);
+        return &t;
+    }
+    LoggedToken* place = log_place(here);
+    if (!scan_raw_token(place->image, place->facts)) return nullptr;
+    place->facts.after = tell_position();
+    if (place != &unlogged) {
+        token_log.cursor = token_log.count;
+        ++token_log.count;
+    }
+    return place;
+}
+
+void clear_token_log() {
+    token_log.head = 0;
+    token_log.count = 0;
+    token_log.cursor = 0;
+    token_log.from = 0;
+}
+
+}  // namespace
+
+TokenLog token_log;
+
 bool read_token(Token& token) {
-    token.position = tell_position();
+    int64_t position = tell_position();
+    int64_t here = position;
     reader.consumed = 0;
     for (;;) {
-        int length = 0;
-        int64_t first = 0;
-        int64_t kept = 0;
-        int64_t end = 0;
-        bool found = reader.utf8_punctuation ? read_raw_token_utf8(token, length, first, kept, end)
-                                             : read_raw_token(token, length, first, end);
-        if (!found) {
+        const LoggedToken* raw = next_raw_token(here);
+        if (raw == nullptr) {
+            token.position = position;
             token.start = tell_position();
             token.end = token.start;
             token.text[0] = '\0';
             token.norm[0] = '\0';
             return false;
         }
-        normalize_text(token, length);
         // Each byte is tallied once, in reading order, however often it is read.
-        bool first_read = first >= reader.tallied_through;
+        bool first_read = raw->image.start >= reader.tallied_through;
         if (first_read) {
-            tally_brackets(token);
-            reader.tallied_through = end;
+            if (raw->facts.tally) tally_brackets(raw->image);
+            reader.tallied_through = raw->facts.end;
         }
         ++reader.consumed;
-        if (!is_word(token)) continue;
-        token.start = first;
-        token.end = reader.utf8_punctuation ? kept : first + length;
-        if (first_read) update_word_statistics(token);
+        here = raw->facts.after;
+        if (!raw->facts.word) continue;
+        token = raw->image;
+        token.position = position;
+        if (first_read) {
+            // A sentence mark at the end of an abbreviation ends no sentence.
+            bool sentence_end = raw->facts.sentence_end && !is_abbreviation(token);
+            record_word_statistics(token, raw->facts.norm_length, raw->facts.syllables,
+                                   sentence_end);
+        }
         return true;
     }
 }
@@ -367,6 +656,16 @@ void reset_reader_state() {
     reader.consumed = 0;
     reader.strict_words = strict_words();
     reader.utf8_punctuation = utf8_punctuation();
+    clear_token_log();
+}
+
+int64_t buffered_bytes(int64_t offset, const unsigned char** bytes) {
+    if (reader.fd < 0 || offset < reader.buffer_offset ||
+        offset >= reader.buffer_offset + reader.buffer_fill)
+        return 0;
+    int at = static_cast<int>(offset - reader.buffer_offset);
+    *bytes = reader.buffer + at;
+    return reader.buffer_fill - at;
 }
 
 int token_document_text(const Token& token, char* out) {
@@ -433,29 +732,21 @@ bool is_word(const Token& token) {
     return true;
 }
 
+// Runs of vowels and runs of other characters alternate, so the counting of
+// the runs comes to this: a word that begins with a consonant (or an
+// apostrophe) has one syllable per run of vowels, a word that begins with a
+// vowel one per run of other characters; at least one.
 uint16_t count_syllables(const Token& token) {
-    uint16_t count = 0;
-    bool vowel_pending = false;
-    bool other_pending = false;
     const char* p = token.norm;
-    while (*p != '\0') {
-        bool vowel_run = is_vowel(*p);
-        while (*p != '\0' && is_vowel(*p) == vowel_run) ++p;
-        if (vowel_run) {
-            if (other_pending) {
-                ++count;
-                other_pending = false;
-            } else {
-                vowel_pending = true;
-            }
-        } else {
-            if (vowel_pending) {
-                ++count;
-                vowel_pending = false;
-            } else {
-                other_pending = true;
-            }
-        }
+    if (*p == '\0') return 1;
+    bool previous = is_vowel(*p);
+    bool wanted = !previous;  // the kind of run that is counted
+    uint16_t count = 0;
+    for (++p; *p != '\0'; ++p) {
+        // norm holds lower-case letters and apostrophes only.
+        bool vowel = (CLASSES.of[static_cast<unsigned char>(*p)] & CLASS_VOWEL) != 0;
+        count += vowel == wanted && previous != wanted;
+        previous = vowel;
     }
     return count == 0 ? 1 : count;
 }
@@ -477,7 +768,8 @@ bool is_abbreviation(const Token& token) {
 }
 
 bool is_sentence_end(const Token& token) {
-    const char* p = std::strpbrk(token.text, ".!?");
-    if (p == nullptr || (p[1] != '\0' && p[1] != '"')) return false;
+    const char* p = token.text;
+    while (!(CLASSES.of[static_cast<unsigned char>(*p)] & CLASS_STOP)) ++p;
+    if (*p == '\0' || (p[1] != '\0' && p[1] != '"')) return false;
     return !is_abbreviation(token);
 }

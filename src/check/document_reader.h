@@ -27,7 +27,8 @@ struct DocumentReader {
     int fd;  // -1 when no document is open
     // The bytes from buffer_offset on: at most READER_HISTORY_SIZE already read,
     // then what the last reads of READER_BUFFER_SIZE bytes brought.
-    unsigned char buffer[READER_HISTORY_SIZE + READER_BUFFER_SIZE];
+    // (Some bytes of room after them let a word be copied in fixed-size steps.)
+    unsigned char buffer[READER_HISTORY_SIZE + READER_BUFFER_SIZE + 64];
     int64_t buffer_offset;  // file offset of buffer[0]
     int buffer_fill;
     int buffer_next;
@@ -44,13 +45,42 @@ struct DocumentReader {
     int16_t brace_balance;
     int16_t bracket_balance;
     uint16_t quote_count;
-    // The last word read, kept so that reading it again after a rewind (the
-    // rules give back every look-ahead word) takes no second pass over its bytes.
-    bool last_valid;
-    uint16_t last_consumed;  // the consumed count of that read
-    int64_t last_after;      // the reading position after it
-    Token last;
+    bool seek_pending;  // known_position is where the next byte comes from
 };
+
+// What a pass over the bytes learns of one raw token besides its text and norm.
+struct RawFacts {
+    int64_t end;    // just past its last byte (a dropped 40th character included)
+    int64_t after;  // the reading position after it (its separator taken)
+    uint8_t norm_length;
+    uint8_t syllables;  // count_syllables
+    bool word;          // is_word
+    bool tally;         // holds a bracket or a double quotation mark
+    bool sentence_end;  // a sentence mark ends it (the abbreviation test still to come)
+};
+
+// One raw token as a pass over the bytes found it, for reading it again: the
+// token as read_token gives it (but its position) and the facts.
+struct LoggedToken {
+    Token image;
+    RawFacts facts;
+};
+
+constexpr int TOKEN_LOG_SIZE = 256;  // a power of two
+
+// The raw tokens of the stretch read last, in document order, each read right
+// after the one before. A read that starts at one of them (or in the separators
+// before it) takes it from here instead of from the bytes: the rules give back
+// every look-ahead word, and each report context reads 40 words again.
+struct TokenLog {
+    LoggedToken tokens[TOKEN_LOG_SIZE];  // a ring from head on
+    int head;
+    int count;
+    int cursor;      // the token taken last, counted from head
+    int64_t from;    // where the read of the first token began
+};
+
+extern TokenLog token_log;
 
 extern DocumentReader reader;
 

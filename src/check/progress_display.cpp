@@ -20,6 +20,8 @@ bool drawing() { return run_mode == RUN_SCREEN; }
 
 }  // namespace
 
+bool progress_drawn() { return drawing(); }
+
 void reset_word_display() {
     context_words.count = 0;
     context_words.read_position = 0;

@@ -36,3 +36,5 @@ void clear_problem_window();
 void reset_progress();
 // Draw the bar for a percentage (clamped to 0..100); nothing when its length is unchanged.
 void show_progress(int percent);
+// Whether this run draws the word display and the bar at all (not in batch runs).
+bool progress_drawn();

@@ -24,19 +24,95 @@ constexpr const char* SMALL_WORDS[] = {"a",    "an",   "the",  "of",   "to",   "
 // The noun-suffix patterns "*tion", "*ment" and "*ive", as their suffixes.
 constexpr const char* NOUN_SUFFIXES[] = {"tion", "ment", "ive"};
 
-template <size_t N>
-bool in_table(const char* norm, const char* const (&table)[N]) {
-    for (const char* entry : table) {
-        if (norm[0] == entry[0] && std::strcmp(norm, entry) == 0) return true;
+// The be-verb and small-word tables as one perfect hash: every entry of both
+// has a slot of its own, found from the length and the first and last letters,
+// so a word is looked up with one comparison.
+enum WordKind : unsigned char { KIND_NONE = 0, KIND_BE_VERB = 1, KIND_SMALL_WORD = 2 };
+
+constexpr int WORD_SLOTS = 64;
+
+struct WordSlot {
+    const char* word;  // nullptr when the slot is free
+    unsigned char length;
+    WordKind kind;
+};
+
+struct WordHash {
+    uint32_t multiplier;
+    bool found;  // a multiplier that gives every entry its own slot
+    WordSlot slots[WORD_SLOTS];
+};
+
+constexpr size_t text_length(const char* s) {
+    size_t n = 0;
+    while (s[n] != '\0') ++n;
+    return n;
+}
+
+constexpr unsigned word_slot(uint32_t multiplier, const char* s, size_t length) {
+    uint32_t first = static_cast<unsigned char>(s[0]);
+    uint32_t last = static_cast<unsigned char>(s[length - 1]);
+    uint32_t key = first * 32u + last + static_cast<uint32_t>(length) * 4096u;
+    return (key * multiplier) >> 26;  // the top 6 bits: one of 64 slots
+}
+
+// Whether every word of both tables gets a slot of its own under multiplier.
+template <size_t B, size_t S>
+constexpr bool words_apart(uint32_t multiplier, const char* const (&be)[B],
+                           const char* const (&small)[S]) {
+    uint64_t taken = 0;
+    auto take = [&](const char* w) {
+        uint64_t bit = uint64_t{1} << word_slot(multiplier, w, text_length(w));
+        if (taken & bit) return false;
+        taken |= bit;
+        return true;
+    };
+    for (const char* w : be)
+        if (!take(w)) return false;
+    for (const char* w : small)
+        if (!take(w)) return false;
+    return true;
+}
+
+template <size_t B, size_t S>
+constexpr WordHash make_word_hash(const char* const (&be)[B], const char* const (&small)[S]) {
+    WordHash h{};
+    // Odd multipliers from the golden ratio's on, until one places every word.
+    for (uint32_t k = 0; k < 100000 && !h.found; ++k) {
+        h.multiplier = 0x9E3779B1u + 2u * k;
+        h.found = words_apart(h.multiplier, be, small);
     }
-    return false;
+    for (WordSlot& slot : h.slots) slot = WordSlot{nullptr, 0, KIND_NONE};
+    if (!h.found) return h;
+    for (const char* w : be) {
+        size_t n = text_length(w);
+        h.slots[word_slot(h.multiplier, w, n)] = WordSlot{w, static_cast<unsigned char>(n), KIND_BE_VERB};
+    }
+    for (const char* w : small) {
+        size_t n = text_length(w);
+        h.slots[word_slot(h.multiplier, w, n)] = WordSlot{w, static_cast<unsigned char>(n), KIND_SMALL_WORD};
+    }
+    return h;
+}
+
+constexpr WordHash WORD_HASH = make_word_hash(BE_VERBS, SMALL_WORDS);
+static_assert(WORD_HASH.found, "the word tables need a larger hash");
+
+// Which of the two tables the word (of the given length) stands in.
+inline WordKind word_kind(const char* norm, size_t length) {
+    if (length == 0) return KIND_NONE;
+    const WordSlot& slot = WORD_HASH.slots[word_slot(WORD_HASH.multiplier, norm, length)];
+    if (slot.length != length || std::memcmp(slot.word, norm, length) != 0) return KIND_NONE;
+    return slot.kind;
 }
 
 // The same answer as match_wildcard("*" + suffix, norm), without the general
 // matcher on the per-word path.
 bool ends_with(const char* norm, size_t length, const char* suffix) {
     size_t n = std::strlen(suffix);
-    return length >= n && std::memcmp(norm + length - n, suffix, n) == 0;
+    // The last letter first: it turns most words down.
+    return length >= n && norm[length - 1] == suffix[n - 1] &&
+           std::memcmp(norm + length - n, suffix, n) == 0;
 }
 
 // The score's built-in weights, used when the configured ones cannot be.
@@ -128,22 +204,29 @@ void end_line(SummaryWriter& out) { emit(out, out.separator); }
 }  // namespace
 
 void update_word_statistics(const Token& token) {
-    uint16_t syllables = count_syllables(token);
+    if (token.position <= reader.counted_through) return;
+    record_word_statistics(token, static_cast<int>(strnlen(token.norm, sizeof token.norm)),
+                           count_syllables(token), is_sentence_end(token));
+}
+
+void record_word_statistics(const Token& token, int norm_length, uint16_t syllables,
+                            bool sentence_end) {
     if (token.position <= reader.counted_through) return;
     reader.counted_through = token.position;
     ++counters.words;
-    if (is_sentence_end(token)) {
+    if (sentence_end) {
         ++counters.sentences;
         if (be_verb_flag) {
             ++counters.passive_sentences;
             be_verb_flag = false;
         }
     }
-    if (in_table(token.norm, BE_VERBS)) be_verb_flag = true;
-    if (in_table(token.norm, SMALL_WORDS)) ++counters.small_words;
+    size_t length = static_cast<size_t>(norm_length);
+    WordKind kind = word_kind(token.norm, length);
+    if (kind == KIND_BE_VERB) be_verb_flag = true;
+    if (kind == KIND_SMALL_WORD) ++counters.small_words;
     counters.syllables += syllables;
     if (syllables >= 3) ++counters.complex_words;
-    size_t length = std::strlen(token.norm);
     for (const char* suffix : NOUN_SUFFIXES) {
         if (ends_with(token.norm, length, suffix)) ++counters.suffix_words;
     }

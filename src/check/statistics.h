@@ -11,6 +11,10 @@ extern ColorPair summary_colors;
 
 // Record a word the first time the reader returns it.
 void update_word_statistics(const Token& token);
+// The same with what the reader learnt of the word while reading it: the length
+// of its norm, count_syllables and is_sentence_end.
+void record_word_statistics(const Token& token, int norm_length, uint16_t syllables,
+                            bool sentence_end);
 // Count the word "of" for the sentence the driver is checking.
 void count_of_word(const Token& token);
 float reading_grade(uint32_t words, uint32_t sentences, uint32_t complex_words);

@@ -5,10 +5,18 @@
 #include "check/check_driver.h"
 #include "check/document_reader.h"
 #include "phrases/phrase_table.h"
+#include "phrases/string_pool.h"
 #include "report/problem_words.h"
 #include "rules/wildcard.h"
 
 namespace {
+
+// Word i of the entry, as phrase_word gives it, without the call.
+inline const char* entry_word(const PhraseEntry& entry, int i)
+{
+    uint16_t offset = entry.words[i];
+    return offset < POOL_SIZE ? string_pool.block + offset : "";
+}
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -22,39 +30,78 @@ bool word_matches(const char* pattern, const Token& token)
         if (*p != *t)
             return false;
     }
+    // A pattern without wildcards matches the very same word only.
+    if (*p == '\0')
+        return *t == '\0';
     return match_token(pattern, token);
 }
 
 // Whether the entry at index still opens with the token; ends the scan otherwise.
 bool opens_with(int index, const Token& token)
 {
-    return index < phrase_table.count &&
-           word_matches(phrase_word(phrase_table.entries[index], 0), token);
+    if (index >= phrase_table.count)
+        return false;
+    // The same first word as the entry before, which opened with the token.
+    if (index > 0 && phrase_lookup.same_first[index])
+        return true;
+    return word_matches(entry_word(phrase_table.entries[index], 0), token);
+}
+
+// The words after the current one, read once for all the entries tried at it:
+// reading them again for each entry would give the very same words, and the
+// reader counts and tallies a word only at its first read anyway.
+struct LookAhead {
+    Token words[PHRASE_WORDS];
+    int64_t after[PHRASE_WORDS];  // the reading position right after each word
+    int count;   // words read so far
+    bool ended;  // the document has no word after the last one read
+    int64_t ended_at;  // the reading position after the read that found none
+    int64_t start;     // the reading position just after the current word
+};
+
+// Word k after the current one (from 0), read when first needed; nullptr at
+// the end of the document.
+const Token* word_ahead(LookAhead& ahead, int k)
+{
+    while (ahead.count <= k && !ahead.ended) {
+        // A report between two entries may have left the reader elsewhere.
+        seek_position(ahead.count > 0 ? ahead.after[ahead.count - 1] : ahead.start);
+        if (read_token(ahead.words[ahead.count])) {
+            ahead.after[ahead.count] = tell_position();
+            ++ahead.count;
+        } else {
+            ahead.ended = true;
+            ahead.ended_at = tell_position();
+        }
+    }
+    return k < ahead.count ? &ahead.words[k] : nullptr;
 }
 
 // Tries one entry whose first word matched the token; true when every word of it
-// matched. The words read ahead are left in ahead[0..used) for the caller to give back.
-bool entry_matches(const PhraseEntry& entry, const Token& token, Token* ahead, int& used)
+// matched. used receives how many words after the token the entry looked at.
+bool entry_matches(const PhraseEntry& entry, const Token& token, LookAhead& ahead, int& used,
+                   bool& ended)
 {
-    add_problem_word(token);
     const Token* current = &token;
     int i = 0;
-    bool ended = false;
     bool matched = true;  // word 0 against the token, known from the caller
-    while (i < PHRASE_WORDS && phrase_word(entry, i)[0] != '\0' && matched && !ended) {
+    used = 0;
+    ended = false;
+    while (i < PHRASE_WORDS && entry_word(entry, i)[0] != '\0' && matched && !ended) {
         ++i;
-        if (i < PHRASE_WORDS && phrase_word(entry, i)[0] != '\0') {
-            if (read_token(ahead[used])) {
-                current = &ahead[used++];
-                add_problem_word(*current);
+        if (i < PHRASE_WORDS && entry_word(entry, i)[0] != '\0') {
+            const Token* next = word_ahead(ahead, used);
+            if (next != nullptr) {
+                current = next;
+                ++used;
             } else {
                 ended = true;
             }
         }
-        if (i < PHRASE_WORDS && !ended && phrase_word(entry, i)[0] != '\0')
-            matched = word_matches(phrase_word(entry, i), *current);
+        if (i < PHRASE_WORDS && !ended && entry_word(entry, i)[0] != '\0')
+            matched = word_matches(entry_word(entry, i), *current);
     }
-    return !ended && (i == PHRASE_WORDS || phrase_word(entry, i)[0] == '\0');
+    return !ended && (i == PHRASE_WORDS || entry_word(entry, i)[0] == '\0');
 }
 
 }  // namespace
@@ -72,18 +119,8 @@ int first_candidate(const Token& token)
         ++p;
     if (*p == '\0')
         return -1;
-    char letter = lower(*p);
-    int index = phrase_table.letter_index[letter - 'a'];
-    if (index < 0)
-        return -1;
-    for (; index < phrase_table.count; ++index) {
-        const char* first = phrase_word(phrase_table.entries[index], 0);
-        if (lower(first[0]) != letter)
-            break;
-        if (word_matches(first, token))
-            return index;
-    }
-    return -1;
+    // The entries of the letter's run are found by their first words, not walked.
+    return lookup_first_word(lower(*p), token.norm);
 }
 
 bool match_phrases(const Token& token)
@@ -93,17 +130,55 @@ bool match_phrases(const Token& token)
         return true;
     bool quit = false;
     // The current word is the first word of every phrase: at most seven more are read.
-    Token ahead[PHRASE_WORDS];
+    LookAhead ahead;
+    ahead.count = 0;
+    ahead.ended = false;
+    ahead.ended_at = 0;
+    ahead.start = tell_position();
+    // Where reading each entry's words afresh and giving them back would leave
+    // the reader between two entries: just after the token, or at the end of
+    // the document when an entry found no word after it (nothing to give back).
+    int64_t between = ahead.start;
+    bool moved = false;
     while (!quit && opens_with(e, token)) {
         int used = 0;
+        bool ended = false;
         PhraseEntry& entry = phrase_table.entries[e];
-        if (entry_matches(entry, token, ahead, used) && !report_phrase(entry))
-            quit = true;
+        char lead = phrase_lookup.second_lead[e];
+        if (lead != '\0') {
+            // An entry whose second word cannot match the next word is tried in
+            // vain: it reads that word, compares and gives it back.
+            const Token* next = word_ahead(ahead, 0);
+            if (next != nullptr && next->norm[0] != lead) {
+                moved = true;
+                between = ahead.words[0].position;
+                ++e;
+                continue;
+            }
+        }
+        if (entry_matches(entry, token, ahead, used, ended)) {
+            // The problem's words are the token and the words this entry read.
+            add_problem_word(token);
+            for (int k = 0; k < used; ++k)
+                add_problem_word(ahead.words[k]);
+            // The report's context is read from where this entry's words end.
+            seek_position(used > 0 ? ahead.after[used - 1] : between);
+            moved = true;
+            if (!report_phrase(entry))
+                quit = true;
+        }
+        if (used > 0 || ended)
+            moved = true;
+        if (used > 0)
+            between = ahead.words[0].position;
+        else if (ended)
+            between = ahead.ended_at;
         clear_problem_words();
-        while (used > 0)
-            rewind_to_token(ahead[--used]);
         ++e;
     }
+    // Give back the words read ahead: the next read is the word after the token.
+    if (moved)
+        seek_position(between);
     return !quit;
 }
 

@@ -3,6 +3,7 @@
 #include "phrases/phrase_table.h"
 #include <cstring>
 #include "phrases/string_pool.h"
+#include "rules/wildcard.h"
 
 PhraseTable phrase_table = {{}, 0, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                                     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}};
@@ -160,6 +161,133 @@ void rebuild_letter_index()
         if (c >= 'a' && c <= 'z' && phrase_table.letter_index[c - 'a'] == -1)
             phrase_table.letter_index[c - 'a'] = static_cast<int16_t>(i);
     }
+    build_phrase_lookup();
+}
+
+PhraseLookup phrase_lookup;
+
+namespace {
+
+bool has_wildcard(const char* word)
+{
+    for (; *word; ++word)
+        if (*word == '*' || *word == '?')
+            return true;
+    return false;
+}
+
+inline uint32_t word_hash(const char* word)
+{
+    uint32_t h = 2166136261u;
+    for (; *word; ++word)
+        h = (h ^ static_cast<unsigned char>(*word)) * 16777619u;
+    return h;
+}
+
+// Word 0 of the entry, as phrase_word gives it.
+inline const char* first_word(int index)
+{
+    uint16_t offset = phrase_table.entries[index].words[0];
+    return offset < POOL_SIZE ? string_pool.block + offset : "";
+}
+
+inline uint16_t hash_tag(uint32_t h) { return static_cast<uint16_t>(h >> 16); }
+
+inline bool seen_bit(uint32_t h)
+{
+    uint32_t bit = h & (LOOKUP_SEEN_WORDS * 64 - 1);
+    return (phrase_lookup.seen[bit / 64] >> (bit % 64)) & 1u;
+}
+
+bool lookup_is_current()
+{
+    return phrase_lookup.count == phrase_table.count &&
+           std::memcmp(phrase_lookup.letter_index, phrase_table.letter_index,
+                       sizeof phrase_lookup.letter_index) == 0;
+}
+
+// Keep the entry for its first word unless an earlier entry has the same one.
+void store_literal(int index)
+{
+    const char* word = first_word(index);
+    uint32_t h = word_hash(word);
+    uint32_t bit = h & (LOOKUP_SEEN_WORDS * 64 - 1);
+    phrase_lookup.seen[bit / 64] |= uint64_t{1} << (bit % 64);
+    for (uint32_t slot = h;; ++slot) {
+        int16_t& held = phrase_lookup.slots[slot & (LOOKUP_SLOTS - 1)];
+        if (held < 0) {
+            held = static_cast<int16_t>(index);
+            phrase_lookup.tags[slot & (LOOKUP_SLOTS - 1)] = hash_tag(h);
+            return;
+        }
+        if (std::strcmp(first_word(held), word) == 0)
+            return;
+    }
+}
+
+}  // namespace
+
+void build_phrase_lookup()
+{
+    PhraseLookup& l = phrase_lookup;
+    l.count = phrase_table.count;
+    std::memcpy(l.letter_index, phrase_table.letter_index, sizeof l.letter_index);
+    for (int16_t& slot : l.slots)
+        slot = -1;
+    for (uint64_t& bits : l.seen)
+        bits = 0;
+    int wild = 0;
+    for (int letter = 0; letter < 26; ++letter) {
+        l.wild_begin[letter] = static_cast<int16_t>(wild);
+        int i = phrase_table.letter_index[letter];
+        if (i < 0)
+            continue;
+        // The run that a walk from the letter's first entry goes through.
+        for (; i < phrase_table.count && fold(first_word(i)[0]) == 'a' + letter; ++i) {
+            if (has_wildcard(first_word(i)))
+                l.wild[wild++] = static_cast<int16_t>(i);
+            else
+                store_literal(i);
+        }
+    }
+    l.wild_begin[26] = static_cast<int16_t>(wild);
+    for (int i = 0; i < phrase_table.count; ++i) {
+        l.same_first[i] = i > 0 && std::strcmp(first_word(i), first_word(i - 1)) == 0;
+        char lead = phrase_word(phrase_table.entries[i], 1)[0];
+        l.second_lead[i] = lead == '*' || lead == '?' ? '\0' : lead;
+    }
+}
+
+int lookup_first_word(char letter, const char* norm)
+{
+    if (letter < 'a' || letter > 'z' || phrase_table.letter_index[letter - 'a'] < 0)
+        return -1;
+    if (!lookup_is_current())
+        build_phrase_lookup();
+    int found = -1;
+    // A first word without wildcards matches only the very same word.
+    uint32_t h = word_hash(norm);
+    if (seen_bit(h)) {
+        for (uint32_t slot = h;; ++slot) {
+            int16_t held = phrase_lookup.slots[slot & (LOOKUP_SLOTS - 1)];
+            if (held < 0)
+                break;
+            if (phrase_lookup.tags[slot & (LOOKUP_SLOTS - 1)] == hash_tag(h) &&
+                std::strcmp(first_word(held), norm) == 0) {
+                found = held;
+                break;
+            }
+        }
+    }
+    int end = phrase_lookup.wild_begin[letter - 'a' + 1];
+    for (int w = phrase_lookup.wild_begin[letter - 'a']; w < end; ++w) {
+        int index = phrase_lookup.wild[w];
+        if (found >= 0 && index > found)
+            break;
+        if (match_wildcard(first_word(index), norm))
+            return index;
+    }
+    return found;
 }
 
 int insertion_point(const PhraseEntry& entry)

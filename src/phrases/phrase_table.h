@@ -43,6 +43,43 @@ std::size_t encode_categories(const char* text, char* out, std::size_t size);
 // Order of two phrase texts: character codes with letters folded to one case.
 int compare_phrase_texts(const char* a, const char* b);
 void rebuild_letter_index();
+
+// The entries by their first word, for finding the first candidate of a
+// document word without walking every entry of its letter: the first words
+// without wildcards in a hash table, the others in a list per letter. Built
+// with the letter index, and again whenever the table no longer has the count
+// and letter index it was built for.
+constexpr int LOOKUP_SLOTS = 4096;  // a power of two, more than twice PHRASE_MAX
+constexpr int LOOKUP_SEEN_WORDS = 256;  // 16384 bits
+
+struct PhraseLookup {
+    uint16_t count;            // the table's count when built
+    int16_t letter_index[26];  // the table's letter index when built
+    // The first entry with a literal first word, and the top bits of that
+    // word's hash, which most other words differ in; index -1: free.
+    int16_t slots[LOOKUP_SLOTS];
+    uint16_t tags[LOOKUP_SLOTS];
+    // One bit per hash value (its low bits) of the literal first words: a word
+    // whose bit is clear is none of them.
+    uint64_t seen[LOOKUP_SEEN_WORDS];
+    int16_t wild[PHRASE_MAX];        // entries whose first word has a wildcard, in order
+    int16_t wild_begin[27];          // the letter's stretch of wild
+    // Per entry: its first word is the same text as the entry before it has.
+    bool same_first[PHRASE_MAX];
+    // Per entry: the character its second word begins with when that is no
+    // wildcard (a word that matches begins with it), else 0, also for an entry
+    // of one word.
+    char second_lead[PHRASE_MAX];
+};
+
+extern PhraseLookup phrase_lookup;
+
+// Build phrase_lookup for the table as it stands.
+void build_phrase_lookup();
+
+// The first entry of the run of the letter (lower case) whose first word
+// matches the normalised word, or -1: what walking the run would find.
+int lookup_first_word(char letter, const char* norm);
 int insertion_point(const PhraseEntry& entry);
 void insert_phrase(const PhraseEntry& entry, int index);
 void remove_phrase(int& index);

@@ -187,6 +187,18 @@ int reopen_report_file() {
     return fd;
 }
 
+// The decimal digits of n into out (room for 20); returns how many.
+size_t format_decimal(uint64_t n, char* out) {
+    char digits[20];
+    size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    for (size_t i = 0; i < count; ++i) out[i] = digits[count - 1 - i];
+    return count;
+}
+
 // Count line ends from the checkpoint up to `offset` with pread, leaving the
 // reader where it is.
 void advance_checkpoint(int64_t offset) {
@@ -194,6 +206,24 @@ void advance_checkpoint(int64_t offset) {
     if (reader.fd < 0) return;
     char chunk[4096];
     while (line_checkpoint.offset < offset) {
+        // The reader usually still holds these bytes: count them there.
+        const unsigned char* held = nullptr;
+        int64_t available = buffered_bytes(line_checkpoint.offset, &held);
+        if (available > 0) {
+            int64_t take = available < offset - line_checkpoint.offset
+                               ? available
+                               : offset - line_checkpoint.offset;
+            const unsigned char* p = held;
+            const unsigned char* end = held + take;
+            while ((p = static_cast<const unsigned char*>(
+                        memchr(p, '\n', static_cast<size_t>(end - p))))) {
+                ++line_checkpoint.line;
+                ++p;
+                line_checkpoint.line_start = line_checkpoint.offset + (p - held);
+            }
+            line_checkpoint.offset += take;
+            continue;
+        }
         int64_t want = offset - line_checkpoint.offset;
         size_t size = want < static_cast<int64_t>(sizeof chunk) ? static_cast<size_t>(want)
                                                                 : sizeof chunk;
@@ -356,9 +386,13 @@ void write_problem_line(const char* problem, const char* description, const char
     if (problem_words.count > 0) {
         advance_checkpoint(problem_words.words[0].start);
         char place[64];
-        snprintf(place, sizeof place, ":%" PRIu64 ":%" PRId64, line_checkpoint.line,
-                 line_checkpoint.offset - line_checkpoint.line_start + 1);
-        ok = ok && stdout_text(place);
+        size_t length = 0;
+        place[length++] = ':';
+        length += format_decimal(line_checkpoint.line, place + length);
+        place[length++] = ':';
+        int64_t column = line_checkpoint.offset - line_checkpoint.line_start + 1;
+        length += format_decimal(static_cast<uint64_t>(column), place + length);
+        ok = ok && stdout_append(place, length);
     }
     ok = ok && stdout_text(": ") && stdout_text(description) && stdout_text(": ") &&
          stdout_text(suggestion);

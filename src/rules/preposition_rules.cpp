@@ -24,8 +24,11 @@ constexpr const char* PREPOSITIONS[] = {
 }  // namespace
 
 bool is_preposition(const Token& word) {
+    // Every entry is in lower case: a word can equal it, case ignored, only when
+    // its first character does too (the 0x20 bit makes a capital small).
+    char first = static_cast<char>(word.norm[0] | 0x20);
     for (const char* preposition : PREPOSITIONS)
-        if (strcasecmp(word.norm, preposition) == 0) return true;
+        if (preposition[0] == first && strcasecmp(word.norm, preposition) == 0) return true;
     return false;
 }
 

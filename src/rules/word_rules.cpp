@@ -47,14 +47,31 @@ bool is_lower_letter(char c) { return c >= 'a' && c <= 'z'; }
 // The longest of the i.e. and e.g. forms: a longer word is none of them.
 constexpr size_t FORM_LENGTH_MAX = 5;
 
+// The text with its capital letters made small, when it is no longer than any
+// form; false for a longer text.
+bool fold_short_text(const char* text, char (&folded)[FORM_LENGTH_MAX + 1]) {
+    size_t n = 0;
+    for (; text[n] != '\0'; ++n) {
+        if (n == FORM_LENGTH_MAX) return false;
+        char c = text[n];
+        folded[n] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 0x20) : c;
+    }
+    folded[n] = '\0';
+    return true;
+}
+
 template <size_t N>
-bool equals_any_form(const char* text, const char* const (&forms)[N]) {
-    if (strnlen(text, FORM_LENGTH_MAX + 1) > FORM_LENGTH_MAX) return false;
-    // Among word characters only a capital letter has a different 0x20 bit.
-    char first = static_cast<char>(text[0] | 0x20);
+bool equals_any_form(const char* folded, const char* const (&forms)[N]) {
     for (const char* form : forms)
-        if (form[0] == first && strcasecmp(text, form) == 0) return true;
+        if (form[0] == folded[0] && form[1] == folded[1] && std::strcmp(folded, form) == 0)
+            return true;
     return false;
+}
+
+// Every i.e. and e.g. form begins with one of these, as the text does folded.
+bool may_be_form(char first) {
+    first = (first >= 'A' && first <= 'Z') ? static_cast<char>(first | 0x20) : first;
+    return first == 'i' || first == 'e' || first == '(';
 }
 
 template <size_t N>
@@ -62,6 +79,49 @@ bool matches_any(const char* norm, const char* const (&patterns)[N]) {
     for (const char* pattern : patterns)
         if (match_wildcard(pattern, norm)) return true;
     return false;
+}
+
+// Whether the two characters stand side by side in the pattern, neither a wildcard.
+constexpr bool holds_literal_pair(const char* pattern, char a, char b) {
+    for (const char* p = pattern; p[0] != '\0'; ++p)
+        if (p[0] == a && p[1] == b) return true;
+    return false;
+}
+
+template <size_t N>
+constexpr bool all_hold_literal_pair(const char* const (&patterns)[N], char a, char b) {
+    for (const char* pattern : patterns)
+        if (!holds_literal_pair(pattern, a, b)) return false;
+    return true;
+}
+
+// A word can match a pattern only where it holds the pattern's letters as they
+// stand: every -ise pattern holds "is", every -ize pattern "iz". Most words hold
+// neither, and one look at their letters settles both spellings.
+static_assert(all_hold_literal_pair(ISE_PATTERNS, 'i', 's'), "the quick test of -ise needs \"is\"");
+static_assert(all_hold_literal_pair(IZE_PATTERNS, 'i', 'z'), "the quick test of -ize needs \"iz\"");
+
+struct SpellingHints {
+    bool is;  // "is" stands in the word
+    bool iz;  // "iz" stands in the word
+};
+
+SpellingHints spelling_hints(const char* norm) {
+    SpellingHints hints{false, false};
+    for (const char* p = norm; *p != '\0'; ++p) {
+        if (*p != 'i') continue;
+        hints.is |= p[1] == 's';
+        hints.iz |= p[1] == 'z';
+    }
+    return hints;
+}
+
+bool british_with_hints(const char* norm, SpellingHints hints) {
+    return hints.is && matches_any(norm, ISE_PATTERNS) && !matches_any(norm, ISE_EXCEPTIONS);
+}
+
+bool american_with_hints(const char* norm, SpellingHints hints) {
+    return hints.iz && matches_any(norm, IZE_PATTERNS) && !matches_any(norm, IZE_EXCEPTIONS);
 }
 
 // Counts the problem whose words are already in the list, shows it while its
@@ -90,6 +150,13 @@ bool raise_single(const Token& word, const char* description, const char* sugges
     return raise_problem(description, suggestion, severity, rule_switch);
 }
 
+// A quick look before comparing whole texts: the first characters must agree.
+bool same_first_letter_case_ignored(const char* a, const char* b) {
+    char x = (a[0] >= 'A' && a[0] <= 'Z') ? static_cast<char>(a[0] | 0x20) : a[0];
+    char y = (b[0] >= 'A' && b[0] <= 'Z') ? static_cast<char>(b[0] | 0x20) : b[0];
+    return x == y;
+}
+
 bool next_starts_small(const Token& next) {
     for (const char* c = next.text; *c != '\0'; ++c)
         if (is_letter(*c)) return is_lower_letter(*c);
@@ -97,9 +164,25 @@ bool next_starts_small(const Token& next) {
 }
 
 // Only the first of these marks is looked at; an exclamation mark is not one.
+// The characters that end the walk of the spacing rule: its five marks and the
+// end of the text.
+struct MarkTable {
+    bool stops[256];
+};
+
+constexpr MarkTable make_mark_table() {
+    MarkTable t{};
+    const char marks[] = ",.?;:";  // and its terminating NUL
+    for (char c : marks) t.stops[static_cast<unsigned char>(c)] = true;
+    return t;
+}
+
+constexpr MarkTable SPACING_MARKS = make_mark_table();
+
 bool lacks_spacing(const Token& word) {
-    const char* mark = std::strpbrk(word.text, ",.?;:");
-    return mark != nullptr && is_letter(mark[1]) && !is_abbreviation(word);
+    const char* mark = word.text;
+    while (!SPACING_MARKS.stops[static_cast<unsigned char>(*mark)]) ++mark;
+    return *mark != '\0' && is_letter(mark[1]) && !is_abbreviation(word);
 }
 
 bool check_quotation(const Token& word, uint16_t severity) {
@@ -121,12 +204,14 @@ bool check_quotation(const Token& word, uint16_t severity) {
 // only while the switch is still on, so an Ignore given to the first one holds.
 bool check_spelling(const Token& word, uint16_t severity) {
     if (!rule_switches.spelling) return true;
+    SpellingHints hints = spelling_hints(word.norm);
+    if (!hints.is && !hints.iz) return true;
     bool go_on = true;
-    if (is_british_spelling(word))
+    if (british_with_hints(word.norm, hints))
         go_on &= raise_single(word, "British spelling",
                               "American spelling: change \"ise\" to \"ize\"", severity,
                               rule_switches.spelling);
-    if (is_american_spelling(word))
+    if (american_with_hints(word.norm, hints))
         go_on &= raise_single(word, "American spelling",
                               "British spelling: change \"ize\" to \"ise\"", severity,
                               rule_switches.spelling);
@@ -152,11 +237,11 @@ void reset_rule_switches() {
 // The two patterns go first: most words match neither, and then the exceptions,
 // which can only turn a match down, need not be tried at all.
 bool is_british_spelling(const Token& word) {
-    return matches_any(word.norm, ISE_PATTERNS) && !matches_any(word.norm, ISE_EXCEPTIONS);
+    return british_with_hints(word.norm, spelling_hints(word.norm));
 }
 
 bool is_american_spelling(const Token& word) {
-    return matches_any(word.norm, IZE_PATTERNS) && !matches_any(word.norm, IZE_EXCEPTIONS);
+    return american_with_hints(word.norm, spelling_hints(word.norm));
 }
 
 bool check_word_rules(const Token& word) {
@@ -171,19 +256,23 @@ bool check_word_rules(const Token& word) {
     bool adjacent = reader.consumed <= 1;
 
     bool go_on = true;
-    if (!sentence_end && adjacent && strcasecmp(next.text, word.text) == 0)
+    if (!sentence_end && adjacent && same_first_letter_case_ignored(next.text, word.text) &&
+        strcasecmp(next.text, word.text) == 0)
         go_on &= raise_pair(word, next, "Doubled word", "Delete one word", word_usage,
                             rule_switches.doubled_word);
     if (sentence_end && next_starts_small(next))
         go_on &= raise_pair(word, next, "Sentence starts with small letter",
                             "Change first letter to uppercase", word_usage,
                             rule_switches.sentence_capital);
-    if (equals_any_form(word.text, IE_FORMS))
-        go_on &= raise_single(word, "Incorrect form of \"i.e.,\"", "Use \"i.e.,\"", word_usage,
-                              rule_switches.ie_form);
-    if (equals_any_form(word.text, EG_FORMS))
-        go_on &= raise_single(word, "Incorrect form of \"e.g.,\"", "Use \"e.g.,\"", word_usage,
-                              rule_switches.eg_form);
+    char folded[FORM_LENGTH_MAX + 1];
+    if (may_be_form(word.text[0]) && fold_short_text(word.text, folded)) {
+        if (equals_any_form(folded, IE_FORMS))
+            go_on &= raise_single(word, "Incorrect form of \"i.e.,\"", "Use \"i.e.,\"",
+                                  word_usage, rule_switches.ie_form);
+        if (equals_any_form(folded, EG_FORMS))
+            go_on &= raise_single(word, "Incorrect form of \"e.g.,\"", "Use \"e.g.,\"",
+                                  word_usage, rule_switches.eg_form);
+    }
     if (lacks_spacing(word))
         go_on &= raise_single(word, "Missing or incorrect spacing", "Insert space as needed",
                               punctuation, rule_switches.spacing);
