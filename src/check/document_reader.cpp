@@ -247,8 +247,9 @@ void learn_word_facts(const Token& image, int m, uint64_t letters, uint64_t vowe
     // start, any other norm one per run of vowels; at least one.
     uint64_t all = (uint64_t{1} << m) - 1;
     uint64_t others = ~vowels & all;
+    // (The first character begins a run of its own kind, which is not counted.)
     uint64_t begun = (vowels & 1) ? others & ~(others << 1) : vowels & ~(vowels << 1);
-    int syllables = bit_count(begun & ~uint64_t{1});
+    int syllables = bit_count(begun);
     f.syllables = static_cast<uint8_t>(syllables == 0 ? 1 : syllables);
 }
 

@@ -233,7 +233,7 @@ void record_word_statistics(const Token& token, int norm_length, uint16_t syllab
 }
 
 void count_of_word(const Token& token) {
-    if (std::strcmp(token.norm, "of") == 0) ++of_count;
+    if (token.norm[0] == 'o' && token.norm[1] == 'f' && token.norm[2] == '\0') ++of_count;
 }
 
 float reading_grade(uint32_t words, uint32_t sentences, uint32_t complex_words) {

@@ -73,7 +73,7 @@ Names man_entries(const std::string& page, const std::string& section) {
         if (!in_section) continue;
         if (after_tp) {
             after_tp = false;
-            for (size_t at; (at = line.find("\\-")) != std::string::npos;) line.replace(at, 2, "-");
+            for (size_t at; (at = line.find("\\-")) != std::string::npos;) line.erase(at, 1);
             std::smatch m;
             if (std::regex_search(line, m, std::regex(R"(^\.[BI]+ +"?([^ "\\]+))"))) names.insert(m[1]);
         }

@@ -1,5 +1,6 @@
 // The form editor on the memory back end: overwrite typing, the editing keys, moving
 // between fields, the command keys of full and reduced mode, and the key bar.
+#include <cstdio>
 #include <string>
 
 #include "support/screen_fixture.h"
@@ -175,8 +176,11 @@ TEST_F(FormEditor, OtherKeysDoNothing)
 
 TEST_F(FormEditor, IgnoresASeventeenthField)
 {
-    for (int i = 0; i < 17; ++i)
-        add_field(1, 1, 2, ("F" + std::to_string(i) + ":").c_str(), "x");
+    for (int i = 0; i < 17; ++i) {
+        char label[8];
+        std::snprintf(label, sizeof label, "F%d:", i);
+        add_field(1, 1, 2, label, "x");
+    }
     EXPECT_EQ(form.count, FORM_FIELD_MAX);
     EXPECT_STREQ(field_text("F16:"), "");
 }

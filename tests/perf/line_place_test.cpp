@@ -1,0 +1,73 @@
+// The FILE:LINE:COLUMN of the line format, counted from the reader's buffer
+// where it still holds the bytes and from the file where it no longer does:
+// the places agree with the document's own lines either way.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "check/check_driver.h"
+#include "config/settings.h"
+#include "phrases/phrase_table.h"
+#include "phrases/string_pool.h"
+#include "report/report_file.h"
+#include "shell/run_mode.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Standard output into a file for the length of one check.
+std::string check_in_line_format(const TempDir& dir, const std::string& document) {
+    std::string out = dir.file("out.txt");
+    int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_GE(fd, 0);
+    std::fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    dup2(fd, STDOUT_FILENO);
+    close(fd);
+    reset_report_output();
+    check_document(document.c_str());
+    flush_report_output();
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    return dir.read("out.txt");
+}
+
+TEST(LinePlace, DoubledWordsStandWhereTheDocumentHasThem) {
+    // Lines from a few bytes to far more than the buffer and its history hold,
+    // each with a doubled word at a known column.
+    TempDir dir;
+    std::string doc;
+    std::vector<std::string> expected;
+    const int widths[] = {0, 3, 70, 2100, 1, 5000, 17, 4090, 4100, 9000, 0, 12};
+    int line = 1;
+    for (int width : widths) {
+        std::string lead(static_cast<size_t>(width), ' ');
+        for (size_t i = 40; i + 1 < lead.size(); i += 41) lead[i] = 'x';  // non-words between
+        doc += lead + "Fine words the the end.\n";
+        size_t column = lead.size() + std::string("Fine words ").size() + 1;
+        expected.push_back(dir.file("doc.txt") + ":" + std::to_string(line) + ":" +
+                           std::to_string(column) + ": Doubled word: Delete one word [the the]");
+        ++line;
+        doc += "\n";  // an empty line between
+        ++line;
+    }
+    ASSERT_TRUE(dir.write("doc.txt", doc));
+    run_mode = RUN_LINES;
+    reset_settings();
+    reset_string_pool();
+    phrase_table.count = 0;
+    rebuild_letter_index();
+    std::string out = check_in_line_format(dir, dir.file("doc.txt"));
+    run_mode = RUN_SCREEN;
+    std::vector<std::string> lines;
+    size_t from = 0;
+    for (size_t at; (at = out.find('\n', from)) != std::string::npos; from = at + 1)
+        lines.push_back(out.substr(from, at - from));
+    EXPECT_EQ(lines, expected);
+}
+
+}  // namespace

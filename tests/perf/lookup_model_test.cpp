@@ -1,0 +1,357 @@
+// The quick lookups against the plain walks they replace: the first candidate
+// by the first-word index, phrase matching with its shared look-ahead, the
+// spelling tests with their quick look at the letters, and the preposition list.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "check/check_driver.h"
+#include "check/document_reader.h"
+#include "config/settings.h"
+#include "phrases/phrase_file.h"
+#include "phrases/phrase_match.h"
+#include "phrases/phrase_table.h"
+#include "phrases/string_pool.h"
+#include "report/problem_words.h"
+#include "rules/preposition_rules.h"
+#include "rules/wildcard.h"
+#include "rules/word_rules.h"
+#include "shell/run_mode.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 0x20) : c; }
+
+// The walk from the letter's first entry, entry by entry.
+int walked_first_candidate(const Token& token) {
+    const char* p = token.text;
+    while (*p && !((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z'))) ++p;
+    if (*p == '\0') return -1;
+    char letter = fold(*p);
+    int index = phrase_table.letter_index[letter - 'a'];
+    if (index < 0) return -1;
+    for (; index < phrase_table.count; ++index) {
+        const char* first = phrase_word(phrase_table.entries[index], 0);
+        if (fold(first[0]) != letter) break;
+        if (match_token(first, token)) return index;
+    }
+    return -1;
+}
+
+// Phrase words from a small vocabulary, so that entries share first words and
+// documents match them often; wildcards and a capital now and then.
+const char* const VOCABULARY[] = {"a", "ab", "abc", "b", "ba", "in", "it", "is", "on", "of",
+                                  "the", "lot", "time", "to", "be", "don't", "inn"};
+const char* const PATTERNS[] = {"a*", "*b", "i?", "t*e", "?", "*", "o*", "In", "b?a"};
+
+std::string random_word(std::mt19937& random, bool patterns) {
+    std::uniform_int_distribution<int> roll(0, 99);
+    if (patterns && roll(random) < 15)
+        return PATTERNS[roll(random) % (sizeof PATTERNS / sizeof PATTERNS[0])];
+    return VOCABULARY[roll(random) % (sizeof VOCABULARY / sizeof VOCABULARY[0])];
+}
+
+// A table of random entries, in the loader's order or shuffled.
+void fill_random_table(std::mt19937& random, int entries, bool sorted) {
+    reset_string_pool();
+    phrase_table.count = 0;
+    std::uniform_int_distribution<int> roll(0, 99);
+    std::vector<std::string> lines;
+    for (int i = 0; i < entries; ++i) {
+        int words = 1 + roll(random) % 4;
+        std::string line;
+        for (int w = 0; w < words; ++w) {
+            std::string word = random_word(random, true);
+            // A phrase line begins with a letter.
+            while (w == 0 && !((word[0] >= 'a' && word[0] <= 'z') || (word[0] >= 'A' && word[0] <= 'Z')))
+                word = random_word(random, true);
+            line += (w ? " " : "") + word;
+        }
+        line += "|d" + std::to_string(i) + "|s|5";
+        lines.push_back(line);
+    }
+    if (sorted) {
+        std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+            return compare_phrase_texts(a.c_str(), b.c_str()) < 0;
+        });
+    }
+    for (const std::string& line : lines) {
+        PhraseEntry entry;
+        ASSERT_EQ(parse_phrase_line(line.c_str(), entry), 0) << line;
+        phrase_table.entries[phrase_table.count++] = entry;
+    }
+    rebuild_letter_index();
+}
+
+Token token_for(const std::string& text) {
+    Token t{};
+    std::snprintf(t.text, sizeof t.text, "%s", text.c_str());
+    normalize_token(t);
+    return t;
+}
+
+TEST(FirstCandidate, FindsWhatWalkingTheLettersEntriesFinds) {
+    std::mt19937 random(5);
+    for (int table = 0; table < 40 && !HasFailure(); ++table) {
+        fill_random_table(random, 5 + table * 3, table % 4 != 0);
+        for (int i = 0; i < 300; ++i) {
+            std::string text = random_word(random, false);
+            if (i % 5 == 0) text[0] = static_cast<char>(text[0] & ~0x20);  // a capital
+            if (i % 7 == 0) text = "(" + text + ",";
+            Token t = token_for(text);
+            SCOPED_TRACE(text);
+            ASSERT_EQ(first_candidate(t), walked_first_candidate(t));
+        }
+    }
+}
+
+TEST(FirstCandidate, FollowsATableReplacedWithoutARebuild) {
+    // A whole table copied over the current one (as a test harness may do) is
+    // looked up as it now stands, not as it was indexed.
+    std::mt19937 random(9);
+    fill_random_table(random, 40, true);
+    PhraseTable first = phrase_table;
+    fill_random_table(random, 7, true);
+    PhraseTable second = phrase_table;
+    for (int round = 0; round < 4; ++round) {
+        phrase_table = round % 2 ? first : second;
+        for (const char* text : VOCABULARY) {
+            Token t = token_for(text);
+            SCOPED_TRACE(text);
+            EXPECT_EQ(first_candidate(t), walked_first_candidate(t));
+        }
+    }
+}
+
+// ------------------------------------------------------------------ phrase matching
+
+struct Report {
+    std::string problem, description;
+    int64_t position;  // where the reader stood, which the report context reads from
+    bool operator==(const Report& o) const {
+        return problem == o.problem && description == o.description && position == o.position;
+    }
+};
+
+std::vector<Report>* reports = nullptr;
+
+void record(const char* problem, const char* description, const char*, uint16_t) {
+    reports->push_back({problem, description, tell_position()});
+}
+
+// Phrase matching done literally: every entry from the first candidate on reads
+// its own words ahead and gives them back before the next entry is tried.
+bool literal_match_phrases(const Token& token) {
+    int e = walked_first_candidate(token);
+    if (e < 0) return true;
+    Token ahead[PHRASE_WORDS];
+    while (e < phrase_table.count && match_token(phrase_word(phrase_table.entries[e], 0), token)) {
+        PhraseEntry& entry = phrase_table.entries[e];
+        add_problem_word(token);
+        const Token* current = &token;
+        int used = 0;
+        bool ended = false;
+        int i = 0;
+        while (i < PHRASE_WORDS && phrase_word(entry, i)[0] != '\0' &&
+               match_token(phrase_word(entry, i), *current) && !ended) {
+            ++i;
+            if (i < PHRASE_WORDS && phrase_word(entry, i)[0] != '\0') {
+                if (read_token(ahead[used])) {
+                    current = &ahead[used++];
+                    add_problem_word(*current);
+                } else {
+                    ended = true;
+                }
+            }
+        }
+        if (i == PHRASE_WORDS || phrase_word(entry, i)[0] == '\0') report_phrase(entry);
+        clear_problem_words();
+        while (used > 0) rewind_to_token(ahead[--used]);
+        ++e;
+    }
+    return true;
+}
+
+class MatchPhrasesModel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        run_mode = RUN_BATCH;
+        reset_settings();
+        settings.REPORTING_LEVEL = 30000;  // counted and observed, never written
+        problem_observer = record;
+    }
+    void TearDown() override {
+        problem_observer = nullptr;
+        reports = nullptr;
+        close_document();
+        run_mode = RUN_SCREEN;
+    }
+
+    // Every word of the document through one matcher, as the driver hands them.
+    std::vector<Report> run(const std::string& path, bool (*match)(const Token&),
+                            std::vector<int64_t>& after, uint32_t& detected) {
+        std::vector<Report> seen;
+        reports = &seen;
+        clear_phrase_ignores();
+        reset_rule_state();
+        reset_counters();
+        clear_problem_words();
+        EXPECT_FALSE(open_document(path.c_str()));
+        Token token;
+        while (read_token(token)) {
+            match(token);
+            after.push_back(tell_position());
+        }
+        close_document();
+        detected = counters.problems_detected;
+        return seen;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(MatchPhrasesModel, EntriesTriedAtTheLastWordLeaveTheReaderWhereTheWalkWould) {
+    // A longer entry that finds no word after the last one leaves the reader at
+    // the end of the document, so a shorter entry after it (a table out of
+    // order) is reported from there, whatever comes after the last word.
+    struct Case {
+        std::vector<const char*> lines;
+        const char* doc;
+    } cases[] = {
+        {{"in the|long|s|5", "in|short|s|5"}, "look in"},
+        {{"in the|long|s|5", "in|short|s|5"}, "look in 12 34  "},
+        {{"in the end|long|s|5", "in the|mid|s|5", "in|short|s|5"}, "in the"},
+        {{"in|short|s|5", "in the|long|s|5", "in|again|s|5"}, "in the in"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.doc);
+        reset_string_pool();
+        phrase_table.count = 0;
+        for (const char* line : c.lines) {
+            PhraseEntry entry;
+            ASSERT_EQ(parse_phrase_line(line, entry), 0) << line;
+            phrase_table.entries[phrase_table.count++] = entry;
+        }
+        rebuild_letter_index();
+        ASSERT_TRUE(dir.write("doc.txt", c.doc));
+        std::vector<int64_t> fast_after, literal_after;
+        uint32_t fast_detected = 0, literal_detected = 0;
+        std::vector<Report> fast = run(dir.file("doc.txt"), match_phrases, fast_after, fast_detected);
+        std::vector<Report> literal =
+            run(dir.file("doc.txt"), literal_match_phrases, literal_after, literal_detected);
+        EXPECT_FALSE(literal.empty());
+        EXPECT_TRUE(fast == literal);
+        EXPECT_EQ(fast_after, literal_after);
+        EXPECT_EQ(fast_detected, literal_detected);
+    }
+}
+
+TEST_F(MatchPhrasesModel, ReportsWhatTryingEveryEntryAfreshReports) {
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> roll(0, 99);
+    for (int round = 0; round < 60 && !HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        fill_random_table(random, 10 + round % 25, round % 5 != 0);
+        // Documents that stop in the middle of phrases test the end of the text.
+        std::string doc;
+        int words = 3 + roll(random) % 60;
+        for (int i = 0; i < words; ++i) {
+            doc += random_word(random, false);
+            doc += roll(random) < 10 ? ". " : roll(random) < 10 ? " 12 " : " ";
+        }
+        if (round % 2) doc += "  ";
+        ASSERT_TRUE(dir.write("doc.txt", doc));
+        std::vector<int64_t> fast_after, literal_after;
+        uint32_t fast_detected = 0, literal_detected = 0;
+        std::vector<Report> fast = run(dir.file("doc.txt"), match_phrases, fast_after, fast_detected);
+        std::vector<Report> literal =
+            run(dir.file("doc.txt"), literal_match_phrases, literal_after, literal_detected);
+        SCOPED_TRACE(doc);
+        ASSERT_EQ(fast.size(), literal.size());
+        for (size_t i = 0; i < fast.size(); ++i) {
+            EXPECT_EQ(fast[i].problem, literal[i].problem) << "report " << i;
+            EXPECT_EQ(fast[i].description, literal[i].description) << "report " << i;
+            EXPECT_EQ(fast[i].position, literal[i].position) << "report " << i;
+        }
+        EXPECT_EQ(fast_after, literal_after);
+        EXPECT_EQ(fast_detected, literal_detected);
+    }
+}
+
+// ------------------------------------------------------------------ spelling and prepositions
+
+const char* const ISE_PATTERNS[] = {"*ise*", "*ising"};
+const char* const ISE_EXCEPTIONS[] = {
+    "ris*",     "wis*",      "promis*",    "otherwis*", "rais*",   "surpris*",
+    "aris*",    "appris*",   "revis*",     "nois*",     "exercis*", "multise*",
+    "vivise*",  "antise*",   "paradis*",   "practis*",  "enterpris*", "advertis*",
+    "advis*",   "compris*",  "disease*",   "expertise", "prais*"};
+const char* const IZE_PATTERNS[] = {"*ize*", "*izing"};
+const char* const IZE_EXCEPTIONS[] = {"siz*", "priz*"};
+
+template <size_t N>
+bool any(const char* const (&patterns)[N], const char* norm) {
+    for (const char* p : patterns)
+        if (match_wildcard(p, norm)) return true;
+    return false;
+}
+
+TEST(SpellingTests, AgreeWithTheTablesMatchedOneByOne) {
+    // Words built from the letters the tables are made of, and the exceptions
+    // themselves with endings, so that every branch of the quick test is met.
+    std::mt19937 random(17);
+    const char letters[] = "isezngarpovwtx'";
+    std::uniform_int_distribution<int> pick(0, sizeof letters - 2);
+    std::uniform_int_distribution<int> length(0, 12);
+    std::vector<std::string> words = {"", "is", "iz", "ise", "ize", "ising", "izing", "wise",
+                                      "size", "prize", "organise", "organize", "expertise",
+                                      "expertises", "otherwise", "disease", "diseases"};
+    for (const char* e : ISE_EXCEPTIONS) {
+        std::string stem(e);
+        stem.erase(stem.find_last_not_of('*') + 1);
+        for (const char* end : {"", "e", "ed", "ing", "ise", "ize"}) words.push_back(stem + end);
+    }
+    for (int i = 0; i < 20000; ++i) {
+        std::string w;
+        for (int n = length(random); n > 0; --n) w += letters[pick(random)];
+        words.push_back(w);
+    }
+    for (const std::string& w : words) {
+        Token t{};
+        std::snprintf(t.norm, sizeof t.norm, "%s", w.c_str());
+        SCOPED_TRACE(w);
+        ASSERT_EQ(is_british_spelling(t),
+                  any(ISE_PATTERNS, t.norm) && !any(ISE_EXCEPTIONS, t.norm));
+        ASSERT_EQ(is_american_spelling(t),
+                  any(IZE_PATTERNS, t.norm) && !any(IZE_EXCEPTIONS, t.norm));
+    }
+}
+
+TEST(PrepositionList, FindsEveryEntryInAnyCaseAndNothingElse) {
+    const char* const list[] = {
+        "about", "above", "across", "after", "against", "along", "among", "around", "at",
+        "before", "behind", "below", "beneath", "beside", "between", "beyond", "by", "down",
+        "during", "except", "for", "from", "in", "inside", "into", "like", "near", "of", "off",
+        "on", "since", "through", "to", "toward", "under", "until", "up", "upon", "with",
+        "within"};
+    for (const char* word : list) {
+        Token t{};
+        std::snprintf(t.norm, sizeof t.norm, "%s", word);
+        EXPECT_TRUE(is_preposition(t)) << word;
+        t.norm[0] = static_cast<char>(t.norm[0] & ~0x20);
+        EXPECT_TRUE(is_preposition(t)) << t.norm;
+        std::snprintf(t.norm, sizeof t.norm, "%ss", word);
+        EXPECT_FALSE(is_preposition(t)) << t.norm;
+    }
+    for (const char* word : {"", "onto", "towards", "'to", "a", "@bout", "[n"}) {
+        Token t{};
+        std::snprintf(t.norm, sizeof t.norm, "%s", word);
+        EXPECT_FALSE(is_preposition(t)) << word;
+    }
+}
+
+}  // namespace

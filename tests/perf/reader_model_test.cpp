@@ -1,0 +1,374 @@
+// The fast reader against a plain model of the tokenizer written from its rules:
+// every read, after any mix of rewinds and seeks back, gives what reading the
+// bytes afresh from there gives, and the statistics and tallies come out as one
+// pass over the document counts them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "check/check_driver.h"
+#include "check/document_reader.h"
+#include "check/statistics.h"
+#include "config/settings.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// ------------------------------------------------------------------ the model
+
+bool model_word_char(unsigned char c) { return c >= 0x21 && c <= 0x7E && c != '-'; }
+bool model_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool model_vowel(char c) {
+    return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'y';
+}
+
+struct ModelToken {
+    bool found = false;
+    std::string text, norm;
+    int64_t first = 0, end = 0, after = 0;  // end: past a dropped 40th character too
+};
+
+// One raw token read from the bytes at p.
+ModelToken model_raw(const std::string& doc, int64_t p) {
+    ModelToken t;
+    int64_t n = static_cast<int64_t>(doc.size());
+    while (p < n && !model_word_char(static_cast<unsigned char>(doc[p]))) ++p;
+    if (p == n) {
+        t.after = n;
+        return t;
+    }
+    t.found = true;
+    t.first = p;
+    while (p < n && model_word_char(static_cast<unsigned char>(doc[p])) && t.text.size() < 39)
+        t.text += doc[p++];
+    if (p < n && model_word_char(static_cast<unsigned char>(doc[p]))) {
+        ++p;  // the 40th character is dropped
+        t.end = p;
+        t.after = p;
+    } else {
+        t.end = p;
+        t.after = p < n ? p + 1 : p;
+    }
+    for (size_t i = 0; i < t.text.size(); ++i) {
+        char c = t.text[i];
+        if (model_letter(c))
+            t.norm += static_cast<char>(c | 0x20);
+        else if (c == '\'' && i + 1 != t.text.size())
+            t.norm += c;
+    }
+    return t;
+}
+
+bool model_is_word(const std::string& norm, bool strict) {
+    if (norm.size() > 30) return false;
+    if (!strict) return true;
+    int letters = 0, vowels = 0;
+    char only = 0;
+    for (char c : norm) {
+        if (c == '\'') continue;
+        ++letters;
+        only = c;
+        vowels += model_vowel(c);
+    }
+    if (letters == 0 || vowels == 0) return false;
+    if (letters == 1) return only == 'a' || only == 'i' || only == 'o';
+    return true;
+}
+
+// The run-by-run counting, done literally.
+unsigned model_syllables(const std::string& norm) {
+    unsigned count = 0;
+    bool vowel_pending = false, other_pending = false;
+    size_t i = 0;
+    while (i < norm.size()) {
+        bool vowel_run = model_vowel(norm[i]);
+        while (i < norm.size() && model_vowel(norm[i]) == vowel_run) ++i;
+        if (vowel_run) {
+            if (other_pending) {
+                ++count;
+                other_pending = false;
+            } else {
+                vowel_pending = true;
+            }
+        } else if (vowel_pending) {
+            ++count;
+            vowel_pending = false;
+        } else {
+            other_pending = true;
+        }
+    }
+    return count == 0 ? 1 : count;
+}
+
+bool model_abbreviation(const std::string& text, const std::string& norm) {
+    for (const char* a : {"ad", "am", "bc", "eg", "etc", "ie", "nb", "pm", "viz", "vs"})
+        if (norm == a) return true;
+    for (size_t i = 0; i < text.size(); i += 2)
+        if (!model_letter(text[i]) || i + 1 >= text.size() || text[i + 1] != '.') return false;
+    return true;
+}
+
+bool model_sentence_end(const std::string& text, const std::string& norm) {
+    if (model_abbreviation(text, norm)) return false;
+    size_t p = text.find_first_of(".!?");
+    if (p == std::string::npos) return false;
+    return p + 1 == text.size() || text[p + 1] == '"';
+}
+
+bool in_list(const std::string& s, std::initializer_list<const char*> list) {
+    for (const char* w : list)
+        if (s == w) return true;
+    return false;
+}
+
+struct ModelCounts {
+    uint32_t words = 0, sentences = 0, syllables = 0, complex_words = 0, passive = 0,
+             small = 0, suffix = 0;
+    int paren = 0, brace = 0, bracket = 0;
+    unsigned quotes = 0;
+};
+
+// One pass over the whole document, as the statistics and tallies count it.
+ModelCounts model_counts(const std::string& doc, bool strict) {
+    ModelCounts c;
+    bool be_verb = false;
+    int64_t p = 0;
+    for (;;) {
+        ModelToken t = model_raw(doc, p);
+        if (!t.found) break;
+        p = t.after;
+        for (char ch : t.text) {
+            c.paren += (ch == '(') - (ch == ')');
+            c.brace += (ch == '{') - (ch == '}');
+            c.bracket += (ch == '[') - (ch == ']');
+            c.quotes += ch == '"';
+        }
+        if (!model_is_word(t.norm, strict)) continue;
+        ++c.words;
+        if (model_sentence_end(t.text, t.norm)) {
+            ++c.sentences;
+            if (be_verb) ++c.passive;
+            be_verb = false;
+        }
+        if (in_list(t.norm, {"be", "is", "was", "were", "been", "are", "am", "isnt", "wasnt",
+                             "werent", "arent"}))
+            be_verb = true;
+        if (in_list(t.norm, {"a", "an", "the", "of", "to", "for", "with", "as", "by", "from",
+                             "that", "which"}))
+            ++c.small;
+        unsigned s = model_syllables(t.norm);
+        c.syllables += s;
+        c.complex_words += s >= 3;
+        for (const char* suffix : {"tion", "ment", "ive"}) {
+            std::string x(suffix);
+            c.suffix += t.norm.size() >= x.size() &&
+                        t.norm.compare(t.norm.size() - x.size(), x.size(), x) == 0;
+        }
+    }
+    return c;
+}
+
+struct ModelRead {
+    bool found = false;
+    std::string text, norm;
+    int64_t start = 0, end = 0, after = 0;
+    int consumed = 0;
+};
+
+// What read_token gives when it begins at p.
+ModelRead model_read(const std::string& doc, int64_t p, bool strict) {
+    ModelRead r;
+    for (;;) {
+        ModelToken t = model_raw(doc, p);
+        if (!t.found) {
+            r.start = r.end = r.after = t.after;
+            return r;
+        }
+        ++r.consumed;
+        p = t.after;
+        if (!model_is_word(t.norm, strict)) continue;
+        r.found = true;
+        r.text = t.text;
+        r.norm = t.norm;
+        r.start = t.first;
+        r.end = t.first + static_cast<int64_t>(t.text.size());
+        r.after = t.after;
+        return r;
+    }
+}
+
+// ------------------------------------------------------------------ documents
+
+// Text with everything the tokenizer treats apart: capitals, apostrophes (inner
+// and final), sentence marks and abbreviations, brackets and quotes, hyphens,
+// numbers, high bytes, blanks and line ends, and now and then a run of word
+// characters far longer than a token.
+std::string random_document(std::mt19937& random, size_t bytes) {
+    static const char* const WORDS[] = {
+        "the", "The", "of", "a", "I", "o", "is", "was", "were", "isnt", "be", "an", "which",
+        "nation", "moment", "active", "organise", "realize", "beautiful", "rhythm", "eye",
+        "apple", "open", "don't", "dogs'", "'tis", "U.S.", "e.g.", "etc.", "am.", "done.",
+        "Why?", "wait...", "3.5", "(see", "page)", "[12]", "{x}", "\"quoted\"", "end.Next",
+        "yes,no", "well-known", "--", "1992", "&", "x", "BBC", "Mr.", "y", "caf\xC3\xA9",
+        "ab\x80" "cd", "\"done.\"", "it's", "o'clock", "rock'n'roll", "AEIOU", "qwrt"};
+    std::uniform_int_distribution<size_t> pick(0, sizeof WORDS / sizeof WORDS[0] - 1);
+    std::uniform_int_distribution<int> roll(0, 99);
+    std::string doc;
+    while (doc.size() < bytes) {
+        int r = roll(random);
+        if (r < 2) {
+            // A long run: letters, or letters with punctuation, 35 to 130 characters.
+            int n = 35 + roll(random);
+            for (int i = 0; i < n; ++i)
+                doc += static_cast<char>(roll(random) < 90 ? 'a' + roll(random) % 26 : '.');
+        } else {
+            doc += WORDS[pick(random)];
+        }
+        int gap = roll(random);
+        doc += gap < 70 ? " " : gap < 85 ? "\n" : gap < 92 ? "  \t " : gap < 96 ? "\r\n\r\n" : "";
+    }
+    return doc;
+}
+
+// ------------------------------------------------------------------ the test
+
+class ReaderModel : public ::testing::Test {
+protected:
+    void TearDown() override { close_document(); }
+
+    void open(const std::string& doc, bool strict) {
+        ASSERT_TRUE(dir.write("doc.txt", doc));
+        reset_settings();
+        settings.STRICT_WORDS = strict ? 1 : 0;
+        reset_rule_state();
+        reset_counters();
+        ASSERT_FALSE(open_document(dir.file("doc.txt").c_str()));
+    }
+
+    // read_token from wherever the reader stands, checked against the model.
+    bool checked_read(const std::string& doc, bool strict, Token& token) {
+        int64_t here = tell_position();
+        ModelRead expected = model_read(doc, here, strict);
+        bool found = read_token(token);
+        EXPECT_EQ(found, expected.found) << "read from " << here;
+        EXPECT_EQ(token.position, here);
+        EXPECT_EQ(token.start, expected.start) << "read from " << here;
+        EXPECT_EQ(tell_position(), expected.after) << "read from " << here;
+        EXPECT_EQ(reader.consumed, expected.consumed) << "read from " << here;
+        if (found) {
+            EXPECT_EQ(token.text, expected.text) << "read from " << here;
+            EXPECT_EQ(token.norm, expected.norm) << "read from " << here;
+            EXPECT_EQ(token.end, expected.end) << "read from " << here;
+            EXPECT_EQ(count_syllables(token), model_syllables(expected.norm)) << token.text;
+            EXPECT_EQ(is_sentence_end(token), model_sentence_end(expected.text, expected.norm))
+                << token.text;
+        } else {
+            EXPECT_STREQ(token.text, "");
+            EXPECT_STREQ(token.norm, "");
+        }
+        return found;
+    }
+
+    void expect_counts(const std::string& doc, bool strict) {
+        ModelCounts c = model_counts(doc, strict);
+        EXPECT_EQ(counters.words, c.words);
+        EXPECT_EQ(counters.sentences, c.sentences);
+        EXPECT_EQ(counters.syllables, c.syllables);
+        EXPECT_EQ(counters.complex_words, c.complex_words);
+        EXPECT_EQ(counters.passive_sentences, c.passive);
+        EXPECT_EQ(counters.small_words, c.small);
+        EXPECT_EQ(counters.suffix_words, c.suffix);
+        EXPECT_EQ(reader.paren_balance, c.paren);
+        EXPECT_EQ(reader.brace_balance, c.brace);
+        EXPECT_EQ(reader.bracket_balance, c.bracket);
+        EXPECT_EQ(reader.quote_count, c.quotes);
+    }
+
+    TempDir dir;
+};
+
+TEST_F(ReaderModel, ReadingStraightThroughGivesTheModelsWordsAndCounts) {
+    std::mt19937 random(11);
+    for (bool strict : {true, false}) {
+        SCOPED_TRACE(strict ? "strict words" : "every token");
+        std::string doc = random_document(random, 20000);
+        open(doc, strict);
+        Token token;
+        int reads = 0;
+        while (checked_read(doc, strict, token) && !HasFailure()) ++reads;
+        EXPECT_GT(reads, 1000);
+        expect_counts(doc, strict);
+    }
+}
+
+TEST_F(ReaderModel, RewindsAndSeeksBackGiveWhatTheBytesGive) {
+    // The patterns of the checker: a look-ahead given back, several words read
+    // ahead and given back, and a report context read from 160 bytes back, mixed
+    // at random over documents far longer than the buffer and the token log.
+    for (unsigned seed = 1; seed <= 6 && !HasFailure(); ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        bool strict = seed % 3 != 0;
+        std::string doc = random_document(random, 30000 + 7000 * seed);
+        open(doc, strict);
+        std::uniform_int_distribution<int> roll(0, 99);
+        Token token;
+        int64_t furthest = 0;
+        while (!HasFailure()) {
+            if (!checked_read(doc, strict, token)) break;
+            furthest = std::max(furthest, tell_position());
+            int r = roll(random);
+            if (r < 60) {
+                Token next;
+                checked_read(doc, strict, next);
+                if (next.text[0] != '\0') rewind_to_token(next);
+            } else if (r < 75) {
+                Token ahead[7];
+                int used = 0;
+                int want = 1 + roll(random) % 7;
+                while (used < want && checked_read(doc, strict, ahead[used])) ++used;
+                furthest = std::max(furthest, tell_position());
+                while (used > 0) rewind_to_token(ahead[--used]);
+            } else if (r < 85) {
+                int64_t here = tell_position();
+                seek_position(here >= 160 ? here - 160 : 0);
+                Token context;
+                for (int i = 0; i < 41 && checked_read(doc, strict, context); ++i) {
+                }
+                furthest = std::max(furthest, tell_position());
+                seek_position(here);
+            } else if (r < 88) {
+                // Anywhere already read, a word's middle included.
+                std::uniform_int_distribution<int64_t> back(0, furthest);
+                int64_t here = tell_position();
+                seek_position(back(random));
+                checked_read(doc, strict, token);
+                seek_position(here);
+            }
+        }
+        expect_counts(doc, strict);
+    }
+}
+
+TEST_F(ReaderModel, PositionAfterAWordAtTheVeryEndIsTheDocumentsLength) {
+    // A word that ends with the file leaves the reader at its end; the report
+    // context of a problem there is read from 160 bytes before that end.
+    for (size_t blanks : {size_t{0}, size_t{2030}, size_t{2043}, size_t{5000}}) {
+        SCOPED_TRACE(blanks);
+        std::string doc = std::string(blanks, ' ') + "hello world";
+        open(doc, true);
+        Token token;
+        ASSERT_TRUE(read_token(token));
+        ASSERT_TRUE(read_token(token));
+        EXPECT_STREQ(token.text, "world");
+        EXPECT_EQ(tell_position(), static_cast<int64_t>(doc.size()));
+        EXPECT_FALSE(read_token(token));
+        EXPECT_EQ(tell_position(), static_cast<int64_t>(doc.size()));
+    }
+}
+
+}  // namespace
