@@ -2,16 +2,12 @@
 // first_candidate over the words of a generated text, match_phrases over a
 // generated document, and a whole check of a generated 10 MB document.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cctype>
-#include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "check/check_driver.h"
 #include "check/document_reader.h"
 #include "config/settings.h"
@@ -26,24 +22,15 @@ namespace {
 
 constexpr std::size_t DOCUMENT_BYTES = 10 * 1000 * 1000;
 
-// Loads build/tavrel.tvp (beside build/bench/); false when it is not there.
+// Loads the build tree's tavrel.tvp; false when it is not there.
 bool load_default_list()
 {
     static int loaded = -1;
     if (loaded >= 0)
         return loaded == 1;
-    char exe[PATH_CAPACITY];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    loaded = 0;
-    if (n <= 0)
-        return false;
-    exe[n] = '\0';
-    std::string path(exe);
-    path = path.substr(0, path.rfind('/'));
-    path = path.substr(0, path.rfind('/')) + "/tavrel.tvp";
     run_mode = RUN_LINES;
     reset_string_pool();
-    set_pattern_file(path.c_str());
+    set_pattern_file(bench::phrase_file_path().c_str());
     loaded = load_phrase_file() == 0 && phrase_count() > 0 ? 1 : 0;
     return loaded == 1;
 }
@@ -73,34 +60,7 @@ std::string generated_text(std::size_t bytes)
         phrase.pop_back();
         words.push_back(phrase);
     }
-    std::mt19937 random(7001);
-    std::uniform_int_distribution<std::size_t> pick(0, words.size() - 1);
-    std::uniform_int_distribution<int> length(6, 22);
-    std::string text;
-    text.reserve(bytes + 256);
-    while (text.size() < bytes) {
-        int n = length(random);
-        for (int i = 0; i < n; ++i) {
-            std::string w = words[pick(random)];
-            if (i == 0)
-                w[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));
-            text += w;
-            text += i + 1 == n ? ". " : " ";
-        }
-    }
-    return text;
-}
-
-std::string write_document(std::size_t bytes)
-{
-    char path[] = "/tmp/tavrel-phrases-bench-XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0)
-        return "";
-    std::string text = generated_text(bytes);
-    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    close(fd);
-    return ok ? path : "";
+    return bench::random_sentences(words, bytes, 7001, 6, 22, false);
 }
 
 void quiet_problems()
@@ -114,7 +74,8 @@ void BM_FirstCandidate(benchmark::State& state)
         state.SkipWithError("build/tavrel.tvp is not there");
         return;
     }
-    std::string path = write_document(1000 * 1000);
+    bench::GeneratedDocument doc(generated_text(1000 * 1000));
+    const std::string& path = doc.path;
     std::vector<Token> tokens;
     if (open_document(path.c_str())) {
         state.SkipWithError("cannot open the generated document");
@@ -125,7 +86,6 @@ void BM_FirstCandidate(benchmark::State& state)
     while (read_token(token))
         tokens.push_back(token);
     close_document();
-    unlink(path.c_str());
     std::size_t bytes = 0;
     for (const Token& t : tokens)
         bytes += std::strlen(t.text) + 1;
@@ -145,7 +105,8 @@ void BM_MatchPhrases(benchmark::State& state)
         return;
     }
     quiet_problems();
-    std::string path = write_document(DOCUMENT_BYTES);
+    bench::GeneratedDocument doc(generated_text(DOCUMENT_BYTES));
+    const std::string& path = doc.path;
     for (auto _ : state) {
         if (open_document(path.c_str())) {
             state.SkipWithError("cannot open the generated document");
@@ -160,7 +121,6 @@ void BM_MatchPhrases(benchmark::State& state)
         close_document();
         benchmark::DoNotOptimize(counters.problems_detected);
     }
-    unlink(path.c_str());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * DOCUMENT_BYTES));
 }
 
@@ -171,20 +131,12 @@ void BM_WholeCheck(benchmark::State& state)
         return;
     }
     quiet_problems();
-    std::string path = write_document(DOCUMENT_BYTES);
-    std::fflush(stdout);
-    int saved = dup(1);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
+    bench::GeneratedDocument doc(generated_text(DOCUMENT_BYTES));
+    bench::QuietOutput quiet;
     for (auto _ : state) {
-        check_document(path.c_str());
+        check_document(doc.path.c_str());
         benchmark::DoNotOptimize(counters.words);
     }
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    close(null);
-    unlink(path.c_str());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * DOCUMENT_BYTES));
 }
 

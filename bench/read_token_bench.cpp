@@ -1,24 +1,24 @@
 // Throughput of read_token over a generated 10 MB document of English-like text.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <random>
 #include <string>
+#include <vector>
 
+#include "bench_support.h"
 #include "check/check_driver.h"
 #include "check/document_reader.h"
 #include "config/settings.h"
 
 namespace {
 
+using bench::GeneratedDocument;
+
 constexpr size_t DOCUMENT_BYTES = 10 * 1000 * 1000;
 
 // Words of varied length and punctuation, sentences of 5 to 25 words, a
 // paragraph break now and then.
-std::string english_like_text() {
-    static const char* const WORDS[] = {
+const GeneratedDocument& document() {
+    static const std::vector<std::string> WORDS = {
         "the", "of", "and", "a", "to", "in", "is", "was", "that", "for", "it", "with", "as",
         "his", "on", "be", "at", "by", "this", "had", "not", "are", "but", "from", "or",
         "have", "an", "they", "which", "one", "you", "were", "her", "all", "she", "there",
@@ -35,45 +35,8 @@ std::string english_like_text() {
         "off", "come", "since", "against", "go", "came", "right", "used", "take", "three",
         "government", "development", "information", "administration", "responsibility",
         "don't", "it's", "(see", "page)", "well-known", "1992", "U.S.", "e.g.", "\"quoted\""};
-    std::mt19937 random(20240);
-    std::uniform_int_distribution<size_t> word(0, sizeof WORDS / sizeof WORDS[0] - 1);
-    std::uniform_int_distribution<int> sentence_length(5, 25);
-    std::string text;
-    text.reserve(DOCUMENT_BYTES + 256);
-    while (text.size() < DOCUMENT_BYTES) {
-        int n = sentence_length(random);
-        for (int i = 0; i < n; ++i) {
-            std::string w = WORDS[word(random)];
-            if (i == 0) w[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));
-            text += w;
-            text += i + 1 == n ? ". " : (i % 7 == 6 ? ", " : " ");
-        }
-        if (random() % 8 == 0) text += "\n\n";
-    }
-    return text;
-}
-
-struct GeneratedDocument {
-    std::string path;
-    size_t size = 0;
-    GeneratedDocument() {
-        char name[] = "/tmp/tavrel-bench-XXXXXX";
-        int fd = mkstemp(name);
-        if (fd < 0) return;
-        std::string text = english_like_text();
-        if (write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size())) {
-            path = name;
-            size = text.size();
-        }
-        close(fd);
-    }
-    ~GeneratedDocument() {
-        if (!path.empty()) unlink(path.c_str());
-    }
-};
-
-const GeneratedDocument& document() {
-    static GeneratedDocument generated;
+    static GeneratedDocument generated(
+        bench::random_sentences(WORDS, DOCUMENT_BYTES, 20240, 5, 25, true));
     return generated;
 }
 
