@@ -5,6 +5,9 @@
 
 #include <cstring>
 #include <strings.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "check/check_driver.h"
 #include "check/document_reader.h"
@@ -106,7 +109,7 @@ struct SpellingHints {
     bool iz;  // "iz" stands in the word
 };
 
-SpellingHints spelling_hints(const char* norm) {
+SpellingHints spelling_hints_slowly(const char* norm) {
     SpellingHints hints{false, false};
     for (const char* p = norm; *p != '\0'; ++p) {
         if (*p != 'i') continue;
@@ -114,6 +117,58 @@ SpellingHints spelling_hints(const char* norm) {
         hints.iz |= p[1] == 'z';
     }
     return hints;
+}
+
+#ifdef __SSE2__
+// Most words are short, and sixteen bytes of a token's text or norm (arrays of
+// 41) looked at together settle a test at once. Bit i of the result is set
+// where byte i equals c.
+inline __m128i first_sixteen(const char* chars) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
+}
+
+inline unsigned bytes_equal(__m128i v, char c) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+}
+
+// The bits of the characters before the NUL; 0 when the sixteen bytes hold no
+// NUL (a longer text) or the text is empty.
+inline unsigned text_bits(__m128i v) {
+    unsigned nul = bytes_equal(v, '\0');
+    return nul == 0 ? 0 : (nul & -nul) - 1;
+}
+#endif
+
+SpellingHints spelling_hints(const Token& word) {
+#ifdef __SSE2__
+    __m128i v = first_sixteen(word.norm);
+    unsigned chars = text_bits(v);
+    if (chars != 0 || word.norm[0] == '\0') {
+        unsigned i = bytes_equal(v, 'i') & chars;
+        return SpellingHints{(i & (bytes_equal(v, 's') >> 1)) != 0,
+                             (i & (bytes_equal(v, 'z') >> 1)) != 0};
+    }
+#endif
+    return spelling_hints_slowly(word.norm);
+}
+
+// False when the text holds none of the marks that the sentence, spacing and
+// quotation tests look for (. ! ? , ; : and the double quotation mark), so
+// that all three can be passed over; true when it may hold one.
+bool may_hold_marks(const Token& word) {
+#ifdef __SSE2__
+    __m128i v = first_sixteen(word.text);
+    unsigned chars = text_bits(v);
+    if (chars != 0 || word.text[0] == '\0') {
+        unsigned marks = bytes_equal(v, '.') | bytes_equal(v, '!') | bytes_equal(v, '?') |
+                         bytes_equal(v, ',') | bytes_equal(v, ';') | bytes_equal(v, ':') |
+                         bytes_equal(v, '"');
+        return (marks & chars) != 0;
+    }
+#else
+    (void)word;
+#endif
+    return true;
 }
 
 bool british_with_hints(const char* norm, SpellingHints hints) {
@@ -204,7 +259,7 @@ bool check_quotation(const Token& word, uint16_t severity) {
 // only while the switch is still on, so an Ignore given to the first one holds.
 bool check_spelling(const Token& word, uint16_t severity) {
     if (!rule_switches.spelling) return true;
-    SpellingHints hints = spelling_hints(word.norm);
+    SpellingHints hints = spelling_hints(word);
     if (!hints.is && !hints.iz) return true;
     bool go_on = true;
     if (british_with_hints(word.norm, hints))
@@ -237,18 +292,19 @@ void reset_rule_switches() {
 // The two patterns go first: most words match neither, and then the exceptions,
 // which can only turn a match down, need not be tried at all.
 bool is_british_spelling(const Token& word) {
-    return british_with_hints(word.norm, spelling_hints(word.norm));
+    return british_with_hints(word.norm, spelling_hints(word));
 }
 
 bool is_american_spelling(const Token& word) {
-    return american_with_hints(word.norm, spelling_hints(word.norm));
+    return american_with_hints(word.norm, spelling_hints(word));
 }
 
 bool check_word_rules(const Token& word) {
     uint16_t word_usage = word_usage_severity();
     uint16_t punctuation = punctuation_severity();
     uint16_t spelling = spelling_severity();
-    bool sentence_end = is_sentence_end(word);
+    bool marks = may_hold_marks(word);
+    bool sentence_end = marks && is_sentence_end(word);
 
     Token next;
     if (!read_token(next)) next.text[0] = '\0';
@@ -273,10 +329,10 @@ bool check_word_rules(const Token& word) {
             go_on &= raise_single(word, "Incorrect form of \"e.g.,\"", "Use \"e.g.,\"",
                                   word_usage, rule_switches.eg_form);
     }
-    if (lacks_spacing(word))
+    if (marks && lacks_spacing(word))
         go_on &= raise_single(word, "Missing or incorrect spacing", "Insert space as needed",
                               punctuation, rule_switches.spacing);
-    go_on &= check_quotation(word, punctuation);
+    if (marks) go_on &= check_quotation(word, punctuation);
     go_on &= check_spelling(word, spelling);
     if (sentence_end) go_on &= check_prepositions(word);
 

@@ -147,6 +147,29 @@ TEST_F(WordRules, BritishAndAmericanSpelling) {
     expect_cases(dir, std::begin(cases), std::end(cases));
 }
 
+// Words are tested sixteen characters at a time; marks and letter pairs on
+// either side of the sixteenth character count the same.
+TEST_F(WordRules, LongWordsAreTestedToTheirEnd) {
+    const RuleCase cases[] = {
+        {"Abcdefghijklmn.Next one", "Missing or incorrect spacing", "Abcdefghijklmn.Next "},
+        {"Abcdefghijklmno.Next one", "Missing or incorrect spacing", nullptr},
+        {"Abcdefghijklmnopqrstu.Next one", "Missing or incorrect spacing", nullptr},
+        {"It was abcdefghijklmn. then it ended", "Sentence starts with small letter",
+         "abcdefghijklmn. then "},
+        {"He said \"abcdefghijkl\". Then left", "Period or comma outside quotation", nullptr},
+        {"We departmentalise it", "British spelling", "departmentalise "},
+        {"It was incomprehensible. then it ended", "Sentence starts with small letter",
+         "incomprehensible. then "},
+        {"It was incomprehensibly. then it ended", "Sentence starts with small letter", nullptr},
+        {"He said \"fifteenletterwords\". Then left", "Period or comma outside quotation",
+         nullptr},
+        {"We institutionalise it", "British spelling", "institutionalise "},
+        {"We compartmentalizing it", "American spelling", nullptr},
+        {"Uncharacteristically so", "", nullptr},
+    };
+    expect_cases(dir, std::begin(cases), std::end(cases));
+}
+
 struct SpellingCase {
     const char* norm;
     bool british;
