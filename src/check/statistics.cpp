@@ -78,7 +78,10 @@ template <size_t B, size_t S>
 constexpr WordHash make_word_hash(const char* const (&be)[B], const char* const (&small)[S]) {
     WordHash h{};
     // Odd multipliers from the golden ratio's on, until one places every word.
-    for (uint32_t k = 0; k < 100000 && !h.found; ++k) {
+    // The search starts where it first succeeds for these tables (k = 10606), so
+    // that it stays within every compiler's limit on compile-time steps; should
+    // the tables change, it goes on from there.
+    for (uint32_t k = 10606; k < 100000 && !h.found; ++k) {
         h.multiplier = 0x9E3779B1u + 2u * k;
         h.found = words_apart(h.multiplier, be, small);
     }
