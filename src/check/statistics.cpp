@@ -3,10 +3,12 @@
 // the screen, the report file and the printer share.
 #include "check/statistics.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "check/check_driver.h"
 #include "check/document_reader.h"
@@ -22,7 +24,7 @@ constexpr const char* BE_VERBS[] = {"be",  "is",    "was",    "were",   "been", 
 constexpr const char* SMALL_WORDS[] = {"a",    "an",   "the",  "of",   "to",   "for",
                                        "with", "as",   "by",   "from", "that", "which"};
 // The noun-suffix patterns "*tion", "*ment" and "*ive", as their suffixes.
-constexpr const char* NOUN_SUFFIXES[] = {"tion", "ment", "ive"};
+constexpr const char* NOUN_SUFFIX_TEXTS[] = {"tion", "ment", "ive"};
 
 // The be-verb and small-word tables as one perfect hash: every entry of both
 // has a slot of its own, found from the length and the first and last letters,
@@ -32,7 +34,8 @@ enum WordKind : unsigned char { KIND_NONE = 0, KIND_BE_VERB = 1, KIND_SMALL_WORD
 constexpr int WORD_SLOTS = 64;
 
 struct WordSlot {
-    const char* word;  // nullptr when the slot is free
+    uint64_t text;  // the word's characters, the first in the lowest byte; 0 when free
+    uint64_t mask;  // the bytes of a word of its length
     unsigned char length;
     WordKind kind;
 };
@@ -48,6 +51,22 @@ constexpr size_t text_length(const char* s) {
     while (s[n] != '\0') ++n;
     return n;
 }
+
+// Up to eight characters in one number, the first in the lowest byte, as a
+// little-endian load of them gives it.
+constexpr uint64_t packed_text(const char* s, size_t length) {
+    uint64_t packed = 0;
+    for (size_t i = 0; i < length && i < 8; ++i)
+        packed |= uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
+    return packed;
+}
+
+constexpr uint64_t length_mask(size_t length) {
+    return length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
+}
+
+static_assert(std::endian::native == std::endian::little,
+              "words are compared as little-endian loads");
 
 constexpr unsigned word_slot(uint32_t multiplier, const char* s, size_t length) {
     uint32_t first = static_cast<unsigned char>(s[0]);
@@ -85,37 +104,100 @@ constexpr WordHash make_word_hash(const char* const (&be)[B], const char* const 
         h.multiplier = 0x9E3779B1u + 2u * k;
         h.found = words_apart(h.multiplier, be, small);
     }
-    for (WordSlot& slot : h.slots) slot = WordSlot{nullptr, 0, KIND_NONE};
+    for (WordSlot& slot : h.slots) slot = WordSlot{0, 0, 0, KIND_NONE};
     if (!h.found) return h;
     for (const char* w : be) {
         size_t n = text_length(w);
-        h.slots[word_slot(h.multiplier, w, n)] = WordSlot{w, static_cast<unsigned char>(n), KIND_BE_VERB};
+        h.slots[word_slot(h.multiplier, w, n)] =
+            WordSlot{packed_text(w, n), length_mask(n), static_cast<unsigned char>(n), KIND_BE_VERB};
     }
     for (const char* w : small) {
         size_t n = text_length(w);
-        h.slots[word_slot(h.multiplier, w, n)] = WordSlot{w, static_cast<unsigned char>(n), KIND_SMALL_WORD};
+        h.slots[word_slot(h.multiplier, w, n)] =
+            WordSlot{packed_text(w, n), length_mask(n), static_cast<unsigned char>(n), KIND_SMALL_WORD};
     }
     return h;
 }
 
+template <size_t N>
+constexpr size_t longest(const char* const (&words)[N]) {
+    size_t most = 0;
+    for (const char* w : words) most = text_length(w) > most ? text_length(w) : most;
+    return most;
+}
+static_assert(longest(BE_VERBS) <= 8 && longest(SMALL_WORDS) <= 8,
+              "a table word is compared as one eight-byte number");
+
 constexpr WordHash WORD_HASH = make_word_hash(BE_VERBS, SMALL_WORDS);
 static_assert(WORD_HASH.found, "the word tables need a larger hash");
+
+static_assert(sizeof(Token::norm) >= 8, "a norm is read eight bytes at a time");
+
+inline uint64_t first_eight(const char* norm) {
+    uint64_t bytes;
+    std::memcpy(&bytes, norm, sizeof bytes);
+    return bytes;
+}
 
 // Which of the two tables the word (of the given length) stands in.
 inline WordKind word_kind(const char* norm, size_t length) {
     if (length == 0) return KIND_NONE;
     const WordSlot& slot = WORD_HASH.slots[word_slot(WORD_HASH.multiplier, norm, length)];
-    if (slot.length != length || std::memcmp(slot.word, norm, length) != 0) return KIND_NONE;
+    // A slot's length is at most 8, so a word that equals it is read whole.
+    if (slot.length != length) return KIND_NONE;
+    if (((first_eight(norm) ^ slot.text) & slot.mask) != 0) return KIND_NONE;
     return slot.kind;
+}
+
+// A suffix of at most four characters as the top bytes of a word's last four.
+struct Suffix {
+    uint32_t text;   // its characters, the last in the highest byte
+    unsigned shift;  // how far the last four are shifted down to leave only it
+};
+
+template <size_t N>
+constexpr bool all_short(const char* const (&words)[N]) {
+    for (const char* w : words)
+        if (text_length(w) == 0 || text_length(w) > 4) return false;
+    return true;
+}
+static_assert(all_short(NOUN_SUFFIX_TEXTS), "a suffix is one to four characters");
+
+constexpr Suffix make_suffix(const char* s) {
+    size_t n = text_length(s);
+    return Suffix{static_cast<uint32_t>(packed_text(s, n)), static_cast<unsigned>(8 * (4 - n))};
+}
+
+constexpr Suffix NOUN_SUFFIXES[] = {make_suffix(NOUN_SUFFIX_TEXTS[0]),
+                                    make_suffix(NOUN_SUFFIX_TEXTS[1]),
+                                    make_suffix(NOUN_SUFFIX_TEXTS[2])};
+static_assert(sizeof NOUN_SUFFIXES / sizeof NOUN_SUFFIXES[0] ==
+              sizeof NOUN_SUFFIX_TEXTS / sizeof NOUN_SUFFIX_TEXTS[0]);
+
+// The last four characters of the word, the last in the highest byte; a
+// shorter word has zeros below its first, which no suffix character matches.
+inline uint32_t last_four(const char* norm, size_t length) {
+    uint32_t bytes;
+    if (length >= 4) {
+        std::memcpy(&bytes, norm + length - 4, sizeof bytes);
+        return bytes;
+    }
+    if (length == 0) return 0;
+    std::memcpy(&bytes, norm, sizeof bytes);
+    return bytes << (8 * (4 - length));
 }
 
 // The same answer as match_wildcard("*" + suffix, norm), without the general
 // matcher on the per-word path.
-bool ends_with(const char* norm, size_t length, const char* suffix) {
-    size_t n = std::strlen(suffix);
-    // The last letter first: it turns most words down.
-    return length >= n && norm[length - 1] == suffix[n - 1] &&
-           std::memcmp(norm + length - n, suffix, n) == 0;
+inline bool ends_with(uint32_t last, const Suffix& suffix) {
+    return (last >> suffix.shift) == suffix.text;
+}
+
+// How many of the suffixes the word ends with, each test spelt out with its
+// constants rather than looped over.
+template <size_t... I>
+inline uint32_t suffixes_ending(uint32_t last, std::index_sequence<I...>) {
+    return ((ends_with(last, NOUN_SUFFIXES[I]) ? 1u : 0u) + ...);
 }
 
 // The score's built-in weights, used when the configured ones cannot be.
@@ -230,9 +312,9 @@ void record_word_statistics(const Token& token, int norm_length, uint16_t syllab
     if (kind == KIND_SMALL_WORD) ++counters.small_words;
     counters.syllables += syllables;
     if (syllables >= 3) ++counters.complex_words;
-    for (const char* suffix : NOUN_SUFFIXES) {
-        if (ends_with(token.norm, length, suffix)) ++counters.suffix_words;
-    }
+    counters.suffix_words += suffixes_ending(
+        last_four(token.norm, length),
+        std::make_index_sequence<sizeof NOUN_SUFFIXES / sizeof NOUN_SUFFIXES[0]>{});
 }
 
 void count_of_word(const Token& token) {

@@ -41,9 +41,13 @@ bool opens_with(int index, const Token& token)
 {
     if (index >= phrase_table.count)
         return false;
-    // The same first word as the entry before, which opened with the token.
-    if (index > 0 && phrase_lookup.same_first[index])
+    // The entry before opened with the token: the same first word does too,
+    // and a different one without wildcards after one without cannot.
+    uint8_t follows = index > 0 ? phrase_lookup.follows[index] : uint8_t{FOLLOWS_UNKNOWN};
+    if (follows == FOLLOWS_SAME)
         return true;
+    if (follows == FOLLOWS_OTHER_LITERAL)
+        return false;
     return word_matches(entry_word(phrase_table.entries[index], 0), token);
 }
 
@@ -59,9 +63,9 @@ struct LookAhead {
     int64_t start;     // the reading position just after the current word
 };
 
-// Word k after the current one (from 0), read when first needed; nullptr at
-// the end of the document.
-const Token* word_ahead(LookAhead& ahead, int k)
+// Reads the words after the current one up to word k (from 0), or to the end
+// of the document.
+[[gnu::noinline]] void read_ahead(LookAhead& ahead, int k)
 {
     while (ahead.count <= k && !ahead.ended) {
         // A report between two entries may have left the reader elsewhere.
@@ -74,6 +78,14 @@ const Token* word_ahead(LookAhead& ahead, int k)
             ahead.ended_at = tell_position();
         }
     }
+}
+
+// Word k after the current one (from 0), read when first needed; nullptr at
+// the end of the document.
+inline const Token* word_ahead(LookAhead& ahead, int k)
+{
+    if (ahead.count <= k && !ahead.ended)
+        read_ahead(ahead, k);
     return k < ahead.count ? &ahead.words[k] : nullptr;
 }
 
@@ -112,22 +124,33 @@ void clear_phrase_ignores()
         phrase_table.entries[i].ignored = 0;
 }
 
-int first_candidate(const Token& token)
+namespace {
+
+inline int candidate_of(const Token& token)
 {
+    // Most words begin with their first letter.
+    char c = token.text[0];
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+        return lookup_first_word(lower(c), token);
     const char* p = token.text;
     while (*p && !((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')))
         ++p;
     if (*p == '\0')
         return -1;
     // The entries of the letter's run are found by their first words, not walked.
-    return lookup_first_word(lower(*p), token.norm);
+    return lookup_first_word(lower(*p), token);
 }
 
-bool match_phrases(const Token& token)
+}  // namespace
+
+int first_candidate(const Token& token) { return candidate_of(token); }
+
+namespace {
+
+// match_phrases from its first candidate on, apart from the words that have
+// none, which are most of them.
+[[gnu::noinline]] bool match_from(int e, const Token& token)
 {
-    int e = first_candidate(token);
-    if (e < 0)
-        return true;
     bool quit = false;
     // The current word is the first word of every phrase: at most seven more are read.
     LookAhead ahead;
@@ -140,7 +163,10 @@ bool match_phrases(const Token& token)
     // the document when an entry found no word after it (nothing to give back).
     int64_t between = ahead.start;
     bool moved = false;
-    while (!quit && opens_with(e, token)) {
+    // The first candidate opens with the token: the lookup matched its first word.
+    bool opens = true;
+    while (!quit && (opens || opens_with(e, token))) {
+        opens = false;
         int used = 0;
         bool ended = false;
         PhraseEntry& entry = phrase_table.entries[e];
@@ -152,7 +178,20 @@ bool match_phrases(const Token& token)
             if (next != nullptr && next->norm[0] != lead) {
                 moved = true;
                 between = ahead.words[0].position;
+                // So are the entries after it with the same first word and
+                // another such lead: each would leave the reader just there.
+                char c = next->norm[0];
                 ++e;
+                if (e < phrase_table.count && phrase_lookup.follows[e] == FOLLOWS_SAME &&
+                    c >= 'a' && c <= 'z' &&
+                    (phrase_lookup.run_leads[e] & ((uint32_t{1} << (c - 'a')) | LEADS_OTHER)) == 0)
+                    e = phrase_lookup.run_end[e];  // none of them, to the last
+                while (e < phrase_table.count && phrase_lookup.follows[e] == FOLLOWS_SAME) {
+                    char l = phrase_lookup.second_lead[e];
+                    if (l == '\0' || l == c)
+                        break;
+                    ++e;
+                }
                 continue;
             }
         }
@@ -180,6 +219,14 @@ bool match_phrases(const Token& token)
     if (moved)
         seek_position(between);
     return !quit;
+}
+
+}  // namespace
+
+bool match_phrases(const Token& token)
+{
+    int e = candidate_of(token);
+    return e < 0 || match_from(e, token);
 }
 
 bool report_phrase(PhraseEntry& entry)

@@ -1,12 +1,14 @@
 // The sorted phrase table, its first-letter index and the category texts that
 // descriptions and suggestions abbreviate as "^A" to "^Z".
 #include "phrases/phrase_table.h"
+#include <bit>
 #include <cstring>
+#include "check/document_reader.h"
 #include "phrases/string_pool.h"
 #include "rules/wildcard.h"
 
 PhraseTable phrase_table = {{}, 0, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}};
+                                    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}, 0};
 
 // "Classifying a singluar" is kept as spelled: it is a stored text that files may rely on.
 const char* const category_texts[26] = {
@@ -164,9 +166,15 @@ void rebuild_letter_index()
     build_phrase_lookup();
 }
 
-PhraseLookup phrase_lookup;
+constinit PhraseLookup phrase_lookup{};
 
 namespace {
+
+static_assert(std::endian::native == std::endian::little,
+              "word keys take the first character in the lowest byte");
+static_assert(sizeof(Token::norm) >= 8, "a norm is read eight bytes at a time");
+
+uint32_t lookup_builds = 0;
 
 bool has_wildcard(const char* word)
 {
@@ -176,13 +184,29 @@ bool has_wildcard(const char* word)
     return false;
 }
 
-inline uint32_t word_hash(const char* word)
+// The key of a word from its first eight bytes: the characters before its end,
+// zeros from there on. A word of eight characters or more has no zero byte in
+// its key, so two keys are the same exactly when the words are, or when both
+// are that long and begin alike.
+inline uint64_t word_key(const char* eight)
 {
-    uint32_t h = 2166136261u;
-    for (; *word; ++word)
-        h = (h ^ static_cast<unsigned char>(*word)) * 16777619u;
-    return h;
+    uint64_t bytes;
+    std::memcpy(&bytes, eight, sizeof bytes);
+    // The lowest flagged byte is the first zero byte (flags above it may be false).
+    uint64_t zero = (bytes - 0x0101010101010101ull) & ~bytes & 0x8080808080808080ull;
+    if (zero == 0)
+        return bytes;
+    uint64_t lowest = zero & (~zero + 1);
+    return bytes & ((lowest >> 7) - 1);
 }
+
+inline bool long_key(uint64_t key) { return (key >> 56) != 0; }
+
+inline uint32_t key_slot(uint64_t key)
+{
+    return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 52) & (LOOKUP_SLOTS - 1);
+}
+static_assert(LOOKUP_SLOTS == 4096, "key_slot takes the top 12 bits");
 
 // Word 0 of the entry, as phrase_word gives it.
 inline const char* first_word(int index)
@@ -191,33 +215,20 @@ inline const char* first_word(int index)
     return offset < POOL_SIZE ? string_pool.block + offset : "";
 }
 
-inline uint16_t hash_tag(uint32_t h) { return static_cast<uint16_t>(h >> 16); }
-
-inline bool seen_bit(uint32_t h)
-{
-    uint32_t bit = h & (LOOKUP_SEEN_WORDS * 64 - 1);
-    return (phrase_lookup.seen[bit / 64] >> (bit % 64)) & 1u;
-}
-
-bool lookup_is_current()
-{
-    return phrase_lookup.count == phrase_table.count &&
-           std::memcmp(phrase_lookup.letter_index, phrase_table.letter_index,
-                       sizeof phrase_lookup.letter_index) == 0;
-}
-
 // Keep the entry for its first word unless an earlier entry has the same one.
 void store_literal(int index)
 {
     const char* word = first_word(index);
-    uint32_t h = word_hash(word);
-    uint32_t bit = h & (LOOKUP_SEEN_WORDS * 64 - 1);
-    phrase_lookup.seen[bit / 64] |= uint64_t{1} << (bit % 64);
-    for (uint32_t slot = h;; ++slot) {
-        int16_t& held = phrase_lookup.slots[slot & (LOOKUP_SLOTS - 1)];
+    // The pool may end within eight bytes of the word: the key is read from a copy.
+    char eight[8] = {};
+    for (int i = 0; i < 8 && word[i] != '\0'; ++i)
+        eight[i] = word[i];
+    uint64_t key = word_key(eight);
+    for (uint32_t slot = key_slot(key);; slot = (slot + 1) & (LOOKUP_SLOTS - 1)) {
+        int16_t& held = phrase_lookup.slots[slot];
         if (held < 0) {
             held = static_cast<int16_t>(index);
-            phrase_lookup.tags[slot & (LOOKUP_SLOTS - 1)] = hash_tag(h);
+            phrase_lookup.keys[slot] = key;
             return;
         }
         if (std::strcmp(first_word(held), word) == 0)
@@ -230,12 +241,13 @@ void store_literal(int index)
 void build_phrase_lookup()
 {
     PhraseLookup& l = phrase_lookup;
+    l.stamp = ++lookup_builds;
+    if (l.stamp == UINT32_MAX)
+        l.stamp = lookup_builds = 1;
+    phrase_table.lookup_stamp = l.stamp;
     l.count = phrase_table.count;
-    std::memcpy(l.letter_index, phrase_table.letter_index, sizeof l.letter_index);
     for (int16_t& slot : l.slots)
         slot = -1;
-    for (uint64_t& bits : l.seen)
-        bits = 0;
     int wild = 0;
     for (int letter = 0; letter < 26; ++letter) {
         l.wild_begin[letter] = static_cast<int16_t>(wild);
@@ -252,35 +264,31 @@ void build_phrase_lookup()
     }
     l.wild_begin[26] = static_cast<int16_t>(wild);
     for (int i = 0; i < phrase_table.count; ++i) {
-        l.same_first[i] = i > 0 && std::strcmp(first_word(i), first_word(i - 1)) == 0;
+        l.follows[i] = FOLLOWS_UNKNOWN;
+        if (i > 0 && std::strcmp(first_word(i), first_word(i - 1)) == 0)
+            l.follows[i] = FOLLOWS_SAME;
+        else if (i > 0 && !has_wildcard(first_word(i)) && !has_wildcard(first_word(i - 1)))
+            l.follows[i] = FOLLOWS_OTHER_LITERAL;
         char lead = phrase_word(phrase_table.entries[i], 1)[0];
         l.second_lead[i] = lead == '*' || lead == '?' ? '\0' : lead;
     }
+    for (int i = phrase_table.count - 1; i >= 0; --i) {
+        char lead = l.second_lead[i];
+        uint32_t bit = lead >= 'a' && lead <= 'z' ? uint32_t{1} << (lead - 'a') : LEADS_OTHER;
+        bool more = i + 1 < phrase_table.count && l.follows[i + 1] == FOLLOWS_SAME;
+        l.run_end[i] = more ? l.run_end[i + 1] : static_cast<int16_t>(i + 1);
+        l.run_leads[i] = more ? l.run_leads[i + 1] | bit : bit;
+    }
 }
 
-int lookup_first_word(char letter, const char* norm)
+namespace {
+
+// The letter's entries with wildcards in their first words, tried in order up
+// to the literal entry found (-1: none).
+[[gnu::noinline]] int first_wild_entry(unsigned letter, int found, const char* norm)
 {
-    if (letter < 'a' || letter > 'z' || phrase_table.letter_index[letter - 'a'] < 0)
-        return -1;
-    if (!lookup_is_current())
-        build_phrase_lookup();
-    int found = -1;
-    // A first word without wildcards matches only the very same word.
-    uint32_t h = word_hash(norm);
-    if (seen_bit(h)) {
-        for (uint32_t slot = h;; ++slot) {
-            int16_t held = phrase_lookup.slots[slot & (LOOKUP_SLOTS - 1)];
-            if (held < 0)
-                break;
-            if (phrase_lookup.tags[slot & (LOOKUP_SLOTS - 1)] == hash_tag(h) &&
-                std::strcmp(first_word(held), norm) == 0) {
-                found = held;
-                break;
-            }
-        }
-    }
-    int end = phrase_lookup.wild_begin[letter - 'a' + 1];
-    for (int w = phrase_lookup.wild_begin[letter - 'a']; w < end; ++w) {
+    int end = phrase_lookup.wild_begin[letter + 1];
+    for (int w = phrase_lookup.wild_begin[letter]; w < end; ++w) {
         int index = phrase_lookup.wild[w];
         if (found >= 0 && index > found)
             break;
@@ -288,6 +296,63 @@ int lookup_first_word(char letter, const char* norm)
             return index;
     }
     return found;
+}
+
+inline int with_wild_entries(unsigned letter, int found, const char* norm)
+{
+    if (phrase_lookup.wild_begin[letter] != phrase_lookup.wild_begin[letter + 1])
+        return first_wild_entry(letter, found, norm);
+    return found;
+}
+
+// The probe for a word of eight characters or more, from the first slot whose
+// key is the word's: such keys tell only the first eight characters.
+[[gnu::noinline]] int lookup_long_word(unsigned letter, uint32_t slot, uint64_t key, const char* norm)
+{
+    int found = -1;
+    for (;; slot = (slot + 1) & (LOOKUP_SLOTS - 1)) {
+        int16_t held = phrase_lookup.slots[slot];
+        if (held < 0)
+            break;
+        if (phrase_lookup.keys[slot] == key && std::strcmp(first_word(held) + 8, norm + 8) == 0) {
+            found = held;
+            break;
+        }
+    }
+    return with_wild_entries(letter, found, norm);
+}
+
+[[gnu::noinline]] int lookup_after_build(char letter, const Token& token)
+{
+    build_phrase_lookup();
+    return lookup_first_word(letter, token);
+}
+
+}  // namespace
+
+// The common path makes no call, so that it needs no registers saved.
+int lookup_first_word(char letter, const Token& token)
+{
+    unsigned l = static_cast<unsigned>(letter - 'a');
+    if (l >= 26 || phrase_table.letter_index[l] < 0)
+        return -1;
+    if (phrase_lookup.stamp != phrase_table.lookup_stamp || phrase_lookup.count != phrase_table.count)
+        return lookup_after_build(letter, token);
+    int found = -1;
+    // A first word without wildcards matches only the very same word.
+    uint64_t key = word_key(token.norm);
+    for (uint32_t slot = key_slot(key);; slot = (slot + 1) & (LOOKUP_SLOTS - 1)) {
+        int16_t held = phrase_lookup.slots[slot];
+        if (held < 0)
+            break;
+        if (phrase_lookup.keys[slot] == key) {
+            if (long_key(key))
+                return lookup_long_word(l, slot, key, token.norm);
+            found = held;
+            break;
+        }
+    }
+    return with_wild_entries(l, found, token.norm);
 }
 
 int insertion_point(const PhraseEntry& entry)

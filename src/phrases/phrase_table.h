@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct Token;
+
 constexpr int PHRASE_MAX = 1500;
 constexpr int PHRASE_WORDS = 8;
 // Room for any text built from a phrase line: a 120-character line of codes expanded.
@@ -24,6 +26,9 @@ struct PhraseTable {
     PhraseEntry entries[PHRASE_MAX];
     uint16_t count;
     int16_t letter_index[26];
+    // Which build of the first-word lookup this table was indexed by: a table
+    // copied over this one brings its own and is indexed again.
+    uint32_t lookup_stamp;
 };
 
 extern PhraseTable phrase_table;
@@ -47,30 +52,42 @@ void rebuild_letter_index();
 // The entries by their first word, for finding the first candidate of a
 // document word without walking every entry of its letter: the first words
 // without wildcards in a hash table, the others in a list per letter. Built
-// with the letter index, and again whenever the table no longer has the count
-// and letter index it was built for.
+// with the letter index (every change of the table goes through that), and
+// again whenever the table does not carry the stamp and count it was built for.
 constexpr int LOOKUP_SLOTS = 4096;  // a power of two, more than twice PHRASE_MAX
-constexpr int LOOKUP_SEEN_WORDS = 256;  // 16384 bits
+
+enum : uint8_t {
+    FOLLOWS_UNKNOWN = 0,  // a word that may or may not match where the one before did
+    FOLLOWS_SAME = 1,     // the same text as the entry before has
+    // Another word without wildcards after one without: no word matches both.
+    FOLLOWS_OTHER_LITERAL = 2,
+};
 
 struct PhraseLookup {
-    uint16_t count;            // the table's count when built
-    int16_t letter_index[26];  // the table's letter index when built
-    // The first entry with a literal first word, and the top bits of that
-    // word's hash, which most other words differ in; index -1: free.
+    // The build, also written into the table indexed; builds count from 1, so
+    // that no table carries the stamp before the first.
+    uint32_t stamp = UINT32_MAX;
+    uint16_t count;  // the table's count when built
+    // The first entry with a literal first word, index -1: free; and that
+    // word's key: its first eight characters, zeros after a shorter word.
     int16_t slots[LOOKUP_SLOTS];
-    uint16_t tags[LOOKUP_SLOTS];
-    // One bit per hash value (its low bits) of the literal first words: a word
-    // whose bit is clear is none of them.
-    uint64_t seen[LOOKUP_SEEN_WORDS];
+    uint64_t keys[LOOKUP_SLOTS];
     int16_t wild[PHRASE_MAX];        // entries whose first word has a wildcard, in order
     int16_t wild_begin[27];          // the letter's stretch of wild
-    // Per entry: its first word is the same text as the entry before it has.
-    bool same_first[PHRASE_MAX];
+    // Per entry: how its first word follows the entry before's (FOLLOWS_*).
+    uint8_t follows[PHRASE_MAX];
     // Per entry: the character its second word begins with when that is no
     // wildcard (a word that matches begins with it), else 0, also for an entry
     // of one word.
     char second_lead[PHRASE_MAX];
+    // Per entry: the end of the entries from it on with its first word, and
+    // the leads of those: bit c - 'a' for a lower-case letter, LEADS_OTHER for
+    // anything else (none, a wildcard or another character).
+    int16_t run_end[PHRASE_MAX];
+    uint32_t run_leads[PHRASE_MAX];
 };
+
+constexpr uint32_t LEADS_OTHER = uint32_t{1} << 26;
 
 extern PhraseLookup phrase_lookup;
 
@@ -78,8 +95,8 @@ extern PhraseLookup phrase_lookup;
 void build_phrase_lookup();
 
 // The first entry of the run of the letter (lower case) whose first word
-// matches the normalised word, or -1: what walking the run would find.
-int lookup_first_word(char letter, const char* norm);
+// matches the token's normalised word, or -1: what walking the run would find.
+int lookup_first_word(char letter, const Token& token);
 int insertion_point(const PhraseEntry& entry);
 void insert_phrase(const PhraseEntry& entry, int index);
 void remove_phrase(int& index);

@@ -1,8 +1,10 @@
 // The quick lookups against the plain walks they replace: the first candidate
 // by the first-word index, phrase matching with its shared look-ahead, the
-// spelling tests with their quick look at the letters, and the preposition list.
+// spelling tests with their quick look at the letters, the preposition list and
+// the word-statistics tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -11,6 +13,8 @@
 #include "check/check_driver.h"
 #include "check/document_reader.h"
 #include "config/settings.h"
+#include "check/statistics.h"
+#include "phrases/phrase_edit.h"
 #include "phrases/phrase_file.h"
 #include "phrases/phrase_match.h"
 #include "phrases/phrase_table.h"
@@ -124,6 +128,107 @@ TEST(FirstCandidate, FollowsATableReplacedWithoutARebuild) {
             SCOPED_TRACE(text);
             EXPECT_EQ(first_candidate(t), walked_first_candidate(t));
         }
+    }
+}
+
+// A table from the given lines, kept in the order given; the texts of the
+// tables before stay in the pool unless it is emptied first.
+void fill_table_lines(const std::vector<std::string>& lines, bool empty_pool = true) {
+    if (empty_pool) reset_string_pool();
+    phrase_table.count = 0;
+    for (const std::string& line : lines) {
+        PhraseEntry entry;
+        ASSERT_EQ(parse_phrase_line(line.c_str(), entry), 0) << line;
+        phrase_table.entries[phrase_table.count++] = entry;
+    }
+    rebuild_letter_index();
+}
+
+// Every word of the list, with a capital, between punctuation, and one
+// character shorter and longer, looked up against the walk.
+void expect_lookups_as_walked(const std::vector<std::string>& words) {
+    for (const std::string& word : words) {
+        for (std::string text : {word, word.substr(0, word.size() - 1), word + "s", word + "'",
+                                 "(" + word + ",", word.substr(1)}) {
+            for (bool capital : {false, true}) {
+                if (capital && !text.empty()) text[0] = static_cast<char>(text[0] & ~0x20);
+                Token t = token_for(text);
+                SCOPED_TRACE(text);
+                ASSERT_EQ(first_candidate(t), walked_first_candidate(t));
+            }
+        }
+    }
+}
+
+TEST(FirstCandidate, TellsLongWordsApartBeyondTheirFirstEightLetters) {
+    // Words of seven, eight and nine letters and more with the same beginnings,
+    // apostrophes, capitals and wildcards in the table's first words, and a
+    // word as long as a token holds.
+    const std::string longest(39, 'l');
+    const std::vector<std::string> words = {
+        "complete", "completel", "completely", "completes", "complet", "compl'ete",
+        "absolute", "absolutely", "absolutes", "don't", "doesn't", "in", "inn", "innn",
+        "inconsistent", "inconsistency", "Inconsistent", "abcdefg", "abcdefgh", "abcdefghi",
+        "abcdefgh'", longest, longest.substr(0, 38), "a", "aa"};
+    std::vector<std::string> lines;
+    for (const std::string& w : words) lines.push_back(w + " x|d|s|5");
+    lines.push_back("complet* y|d|s|5");
+    lines.push_back("absolute? y|d|s|5");
+    lines.push_back("inconsisten?? y|d|s|5");
+    std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+        return compare_phrase_texts(a.c_str(), b.c_str()) < 0;
+    });
+    for (bool shuffled : {false, true}) {
+        SCOPED_TRACE(shuffled ? "shuffled" : "sorted");
+        if (shuffled) std::shuffle(lines.begin(), lines.end(), std::mt19937(21));
+        fill_table_lines(lines);
+        expect_lookups_as_walked(words);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(FirstCandidate, FollowsATableOfTheSameSizeAndLettersCopiedOver) {
+    // The same count and the same first entry of every letter, other words
+    // (both in the pool at once): a lookup built for the one must not answer
+    // for the other.
+    fill_table_lines({"in x|d|s|5", "it y|d|s|5", "of z|d|s|5"});
+    PhraseTable first = phrase_table;
+    Token in = token_for("in");
+    Token is = token_for("is");
+    ASSERT_EQ(first_candidate(in), 0);
+    fill_table_lines({"is x|d|s|5", "it y|d|s|5", "on z|d|s|5"}, false);
+    PhraseTable second = phrase_table;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        phrase_table = round % 2 ? first : second;
+        EXPECT_EQ(first_candidate(in), round % 2 ? 0 : -1);
+        EXPECT_EQ(first_candidate(is), round % 2 ? -1 : 0);
+        expect_lookups_as_walked({"in", "is", "it", "of", "on"});
+    }
+}
+
+TEST(FirstCandidate, FindsWhatTheWalkFindsAfterEachEditOfTheTable) {
+    // The pattern editor's add, change and delete, in turns, on a table whose
+    // first words the lookups then have to find where they now stand.
+    std::mt19937 random(13);
+    fill_random_table(random, 30, true);
+    std::uniform_int_distribution<int> roll(0, 99);
+    std::vector<std::string> words(std::begin(VOCABULARY), std::end(VOCABULARY));
+    for (int edit = 0; edit < 120 && !HasFailure(); ++edit) {
+        std::string phrase = random_word(random, true);
+        while (!((phrase[0] >= 'a' && phrase[0] <= 'z') || (phrase[0] >= 'A' && phrase[0] <= 'Z')))
+            phrase = random_word(random, true);
+        phrase += " " + random_word(random, true);
+        int current = phrase_count() > 0 ? roll(random) % phrase_count() : 0;
+        int what = roll(random) % 3;
+        SCOPED_TRACE("edit " + std::to_string(edit) + ": " + std::to_string(what) + " " + phrase);
+        if (what == 0 || phrase_count() < 5)
+            ASSERT_EQ(add_phrase(phrase.c_str(), "d", "s", 5, current), 0);
+        else if (what == 1)
+            ASSERT_EQ(change_phrase(phrase.c_str(), "d", "s", 5, current), 0);
+        else
+            remove_phrase(current);
+        expect_lookups_as_walked(words);
     }
 }
 
@@ -282,6 +387,62 @@ TEST_F(MatchPhrasesModel, ReportsWhatTryingEveryEntryAfreshReports) {
     }
 }
 
+TEST_F(MatchPhrasesModel, LongRunsOfOneFirstWordReportWhatTryingEveryEntryReports) {
+    // Many entries share each first word, their second words begin with
+    // letters, capitals, apostrophes and wildcards, and literal and wildcard
+    // first words follow each other, so that entries are passed over by the
+    // letter the next word begins with in every way there is.
+    const char* const firsts[] = {"in", "it", "in*", "i?", "on", "of", "o*", "the", "to"};
+    const char* const seconds[] = {"a", "b", "the", "to", "The", "'tis", "t*", "?o", "*",
+                                   "of", "in", "on", "it", "is", "x", "lot"};
+    std::mt19937 random(29);
+    std::uniform_int_distribution<int> roll(0, 999);
+    for (int round = 0; round < 30 && !HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<std::string> lines;
+        int entries = 40 + round * 10;
+        for (int i = 0; i < entries; ++i) {
+            std::string line = firsts[roll(random) % (sizeof firsts / sizeof firsts[0])];
+            if (roll(random) % 10 != 0)
+                line += std::string(" ") + seconds[roll(random) % (sizeof seconds / sizeof seconds[0])];
+            if (roll(random) % 3 == 0)
+                line += std::string(" ") + seconds[roll(random) % (sizeof seconds / sizeof seconds[0])];
+            lines.push_back(line + "|d" + std::to_string(i) + "|s|5");
+        }
+        if (round % 4 != 3) {
+            std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+                return compare_phrase_texts(a.c_str(), b.c_str()) < 0;
+            });
+        }
+        fill_table_lines(lines);
+        std::string doc;
+        for (int i = 0; i < 80; ++i) {
+            const char* const words[] = {"in", "it", "on", "of", "the", "to", "a", "b", "is",
+                                         "lot", "x", "tis", "'tis", "The", "oo", "zebra"};
+            doc += words[roll(random) % (sizeof words / sizeof words[0])];
+            doc += roll(random) % 10 == 0 ? ". " : " ";
+        }
+        ASSERT_TRUE(dir.write("doc.txt", doc));
+        std::vector<int64_t> fast_after, literal_after;
+        uint32_t fast_detected = 0, literal_detected = 0;
+        std::vector<Report> fast = run(dir.file("doc.txt"), match_phrases, fast_after, fast_detected);
+        std::vector<Report> literal =
+            run(dir.file("doc.txt"), literal_match_phrases, literal_after, literal_detected);
+        SCOPED_TRACE(doc);
+        if (round % 4 != 3) {
+            EXPECT_FALSE(literal.empty());
+        }
+        ASSERT_EQ(fast.size(), literal.size());
+        for (size_t i = 0; i < fast.size(); ++i) {
+            EXPECT_EQ(fast[i].problem, literal[i].problem) << "report " << i;
+            EXPECT_EQ(fast[i].description, literal[i].description) << "report " << i;
+            EXPECT_EQ(fast[i].position, literal[i].position) << "report " << i;
+        }
+        EXPECT_EQ(fast_after, literal_after);
+        EXPECT_EQ(fast_detected, literal_detected);
+    }
+}
+
 // ------------------------------------------------------------------ spelling and prepositions
 
 const char* const ISE_PATTERNS[] = {"*ise*", "*ising"};
@@ -352,6 +513,68 @@ TEST(PrepositionList, FindsEveryEntryInAnyCaseAndNothingElse) {
         std::snprintf(t.norm, sizeof t.norm, "%s", word);
         EXPECT_FALSE(is_preposition(t)) << word;
     }
+}
+
+// ------------------------------------------------------------------ word statistics
+
+bool listed(const std::string& word, std::initializer_list<const char*> list) {
+    for (const char* w : list)
+        if (word == w) return true;
+    return false;
+}
+
+TEST(WordStatistics, TablesAndSuffixesAgreeWithTheWordLists) {
+    // The be-verbs, small words and noun suffixes, each with a letter more or
+    // less at either end, and random words of the letters they are made of;
+    // the bytes after a word's end hold the rest of a longer word, which no
+    // test may read as part of it.
+    const std::initializer_list<const char*> be = {"be", "is", "was", "were", "been", "are",
+                                                   "am", "isnt", "wasnt", "werent", "arent"};
+    const std::initializer_list<const char*> small = {"a", "an", "the", "of", "to", "for",
+                                                      "with", "as", "by", "from", "that", "which"};
+    std::vector<std::string> words = {"", "tion", "ment", "ive", "ion", "ent", "ve", "e", "n",
+                                      "t", "nation", "moment", "active", "tions", "ives",
+                                      "mention", "motive", "'tion", "isn't", "'s"};
+    for (auto list : {be, small}) {
+        for (const char* w : list) {
+            std::string word(w);
+            for (std::string form : {word, word + "s", "s" + word, word.substr(1),
+                                     word.substr(0, word.size() - 1), word + "tion", word + "ive"})
+                words.push_back(form);
+        }
+    }
+    std::mt19937 random(31);
+    const char letters[] = "tionmevabhswrcf'";
+    std::uniform_int_distribution<int> pick(0, sizeof letters - 2);
+    std::uniform_int_distribution<int> length(0, 12);
+    for (int i = 0; i < 20000; ++i) {
+        std::string w;
+        for (int n = length(random); n > 0; --n) w += letters[pick(random)];
+        words.push_back(w);
+    }
+    reset_counters();
+    reader.counted_through = -1;
+    const std::string behind = "thatwhichmentiontionive werent";
+    int64_t position = 0;
+    for (const std::string& w : words) {
+        SCOPED_TRACE(w);
+        Token t{};
+        std::snprintf(t.norm, sizeof t.norm, "%s", behind.c_str());
+        std::memcpy(t.norm, w.c_str(), w.size() + 1);
+        t.position = position++;
+        uint32_t small_before = counters.small_words;
+        uint32_t suffix_before = counters.suffix_words;
+        be_verb_flag = false;
+        record_word_statistics(t, static_cast<int>(w.size()), 1, false);
+        ASSERT_EQ(be_verb_flag, listed(w, be));
+        ASSERT_EQ(counters.small_words - small_before, listed(w, small) ? 1u : 0u);
+        bool suffixed = false;
+        for (const char* suffix : {"tion", "ment", "ive"})
+            suffixed = suffixed || match_wildcard((std::string("*") + suffix).c_str(), w.c_str());
+        ASSERT_EQ(counters.suffix_words - suffix_before, suffixed ? 1u : 0u);
+    }
+    be_verb_flag = false;
+    reset_counters();
 }
 
 }  // namespace
