@@ -193,12 +193,26 @@ constexpr NormTable make_norm_table() {
 constexpr NormTable NORM_OF = make_norm_table();
 
 // Set bits of a word of at most 64 bits.
-inline int bit_count(uint64_t x) {
+constexpr int bit_count(uint64_t x) {
     x = x - ((x >> 1) & 0x5555555555555555u);
     x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
     x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
     return static_cast<int>((x * 0x0101010101010101u) >> 56);
 }
+
+// The set bits of each byte value.
+struct ByteBits {
+    unsigned char of[256];
+};
+
+constexpr ByteBits make_byte_bits() {
+    ByteBits t{};
+    for (int c = 0; c < 256; ++c)
+        t.of[c] = static_cast<unsigned char>(bit_count(static_cast<uint64_t>(c)));
+    return t;
+}
+
+constexpr ByteBits BITS_OF_BYTE = make_byte_bits();
 
 // The first position from i on (below fill) that holds no word character, or fill.
 inline int word_run_end(const unsigned char* bytes, int i, int fill) {
@@ -227,7 +241,8 @@ inline int word_run_end(const unsigned char* bytes, int i, int fill) {
 
 // The word test and the syllables from norm's letters and vowels: bit i of
 // letters and vowels tells about norm[i]; m is the length of norm.
-void learn_word_facts(const Token& image, int m, uint64_t letters, uint64_t vowels, RawFacts& f) {
+inline void learn_word_facts(const Token& image, int m, uint64_t letters, uint64_t vowels,
+                             RawFacts& f) {
     f.norm_length = static_cast<uint8_t>(m);
     // is_word from the letters and vowels of norm.
     if (m > 30) {
@@ -249,13 +264,66 @@ void learn_word_facts(const Token& image, int m, uint64_t letters, uint64_t vowe
     uint64_t others = ~vowels & all;
     // (The first character begins a run of its own kind, which is not counted.)
     uint64_t begun = (vowels & 1) ? others & ~(others << 1) : vowels & ~(vowels << 1);
-    int syllables = bit_count(begun);
+    // Most norms are short enough for two lookups of the set bits of a byte.
+    int syllables = m <= 16 ? BITS_OF_BYTE.of[begun & 0xFF] + BITS_OF_BYTE.of[(begun >> 8) & 0xFF]
+                            : bit_count(begun);
     f.syllables = static_cast<uint8_t>(syllables == 0 ? 1 : syllables);
 }
+
+#ifdef __SSE2__
+// learn_raw_token for the common token: at most 16 characters, whose letters and
+// apostrophes all come before its other characters (a trailing comma or full
+// stop), so that norm is its first characters lowered. False for any other
+// token, which the general loop then learns afresh.
+inline bool learn_short_token(Token& image, int n, RawFacts& f) {
+    if (n > 16) return false;
+    // text has 41 bytes, so sixteen can be read whatever n is.
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(image.text));
+    // OR 0x20 lowers a letter and leaves the apostrophe (0x27) as it is.
+    __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    // From 'a' to 'z' as signed bytes: bytes from 0x80 up are below.
+    __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                   _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+    unsigned valid = (1u << n) - 1;
+    unsigned letters = static_cast<unsigned>(_mm_movemask_epi8(letter)) & valid;
+    unsigned apostrophes =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\'')))) & valid;
+    unsigned keep = letters | apostrophes;
+    if ((keep & (keep + 1)) != 0) return false;  // a kept character after one left out
+    int kept = __builtin_ctz(keep + 1);          // keep + 1 is at most 1 << 16
+    __m128i vowel = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('a')),
+                                  _mm_cmpeq_epi8(lower, _mm_set1_epi8('e'))),
+                     _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('i')),
+                                  _mm_cmpeq_epi8(lower, _mm_set1_epi8('o')))),
+        _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('u')),
+                     _mm_cmpeq_epi8(lower, _mm_set1_epi8('y'))));
+    unsigned vowels = static_cast<unsigned>(_mm_movemask_epi8(vowel)) & letters;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(image.norm), lower);  // norm has 41 bytes
+    int m = kept;
+    if (apostrophes & (1u << (n - 1))) --m;  // a final apostrophe stays out of norm
+    image.norm[m] = '\0';
+    // The characters after the kept ones: marks, brackets, digits and the like.
+    unsigned char seen = 0;
+    int stop = -1;
+    for (int i = kept; i < n; ++i) {
+        unsigned char k = CLASSES.of[static_cast<unsigned char>(image.text[i])];
+        seen |= k;
+        if ((k & CLASS_STOP) && stop < 0) stop = i;
+    }
+    f.tally = (seen & CLASS_TALLY) != 0;
+    f.sentence_end = stop >= 0 && (stop == n - 1 || image.text[stop + 1] == '"');
+    learn_word_facts(image, m, letters, vowels, f);
+    return true;
+}
+#endif
 
 // Build norm from the text of a raw token (n characters, 1 to 39) and learn the
 // word facts: the word test, the syllables and whether a sentence mark ends it.
 void learn_raw_token(Token& image, int n, RawFacts& f) {
+#ifdef __SSE2__
+    if (learn_short_token(image, n, f)) return;
+#endif
     uint64_t vowels = 0;   // bit i: norm[i] is a vowel
     uint64_t letters = 0;  // bit i: norm[i] is a letter
     int m = 0;
@@ -504,7 +572,16 @@ namespace {
 
 // One raw token from the bytes into image and f, by the reader the document needs.
 bool scan_raw_token(Token& image, RawFacts& f) {
-    if (reader.seek_pending) apply_seek();
+    if (reader.seek_pending) {
+        // A seek back into the bytes held, as after every word given back.
+        int64_t at = reader.known_position - reader.buffer_offset;
+        if (at >= 0 && at <= reader.buffer_fill) {
+            reader.seek_pending = false;
+            reader.buffer_next = static_cast<int>(at);
+        } else {
+            apply_seek();
+        }
+    }
     if (!reader.utf8_punctuation) return read_raw_token(image, f);
     int length = 0;
     if (!read_raw_token_utf8(image, length, image.start, image.end, f.end)) return false;
@@ -525,17 +602,15 @@ inline LoggedToken& logged(int k) {
 // Whether a read from x gives logged token k: x lies after the token before it
 // (in the separators between the two) and not past k's first byte.
 inline bool log_serves(int k, int64_t x) {
-    if (k < 0 || k >= token_log.count) return false;
-    if (x > logged(k).image.start) return false;
-    return k == 0 ? x >= token_log.from : x >= logged(k - 1).facts.end;
+    if (static_cast<unsigned>(k) >= static_cast<unsigned>(token_log.count)) return false;
+    const LoggedToken& t = logged(k);
+    return x <= t.image.start && x >= t.served_from;
 }
 
-// The logged token that a read from x gives, or -1.
-int log_find(int64_t x) {
+// The logged token that a read from x gives when neither the one at the
+// cursor nor the one after it does, or -1.
+int log_search(int64_t x) {
     if (token_log.count == 0) return -1;
-    int cursor = token_log.cursor;
-    if (log_serves(cursor + 1, x)) return cursor + 1;
-    if (log_serves(cursor, x)) return cursor;
     if (x < token_log.from || x > logged(token_log.count - 1).image.start) return -1;
     int low = 0;
     int high = token_log.count - 1;  // logged(high) starts at or after x
@@ -577,8 +652,21 @@ LoggedToken* log_place(int64_t from) {
 
 // The raw token that a read from here gives: from the log when it holds it,
 // else from the bytes (and kept in the log). nullptr at the end of the document.
-const LoggedToken* next_raw_token(int64_t here) {
-    int k = log_find(here);
+// The logged token that a read from x gives, or -1.
+int log_find(int64_t x) {
+    int cursor = token_log.cursor;
+    if (log_serves(cursor + 1, x)) return cursor + 1;
+    if (log_serves(cursor, x)) return cursor;
+    return log_search(x);
+}
+
+// What next_raw_token is told of a read that neither the logged token at the
+// cursor nor the one after it gives.
+constexpr int NOT_NEAR_CURSOR = -2;
+
+// k is the logged token that the read gives, -1 for none, or NOT_NEAR_CURSOR.
+const LoggedToken* next_raw_token(int64_t here, int k) {
+    if (k == NOT_NEAR_CURSOR) k = log_search(here);
     if (k >= 0) {
         const LoggedToken& t = logged(k);
         token_log.cursor = k;
@@ -589,6 +677,8 @@ const LoggedToken* next_raw_token(int64_t here) {
     if (!scan_raw_token(place->image, place->facts)) return nullptr;
     place->facts.after = tell_position();
     if (place != &unlogged) {
+        place->served_from =
+            token_log.count == 0 ? token_log.from : logged(token_log.count - 1).facts.end;
         token_log.cursor = token_log.count;
         ++token_log.count;
     }
@@ -606,12 +696,15 @@ void clear_token_log() {
 
 TokenLog token_log;
 
-bool read_token(Token& token) {
-    int64_t position = tell_position();
+namespace {
+
+// read_token from position on; k is the logged token that a read from there
+// gives, -1 for none, or NOT_NEAR_CURSOR.
+[[gnu::noinline]] bool read_token_from(Token& token, int64_t position, int k) {
     int64_t here = position;
     reader.consumed = 0;
     for (;;) {
-        const LoggedToken* raw = next_raw_token(here);
+        const LoggedToken* raw = next_raw_token(here, k);
         if (raw == nullptr) {
             token.position = position;
             token.start = tell_position();
@@ -628,7 +721,10 @@ bool read_token(Token& token) {
         }
         ++reader.consumed;
         here = raw->facts.after;
-        if (!raw->facts.word) continue;
+        if (!raw->facts.word) {
+            k = log_find(here);
+            continue;
+        }
         token = raw->image;
         token.position = position;
         if (first_read) {
@@ -639,6 +735,30 @@ bool read_token(Token& token) {
         }
         return true;
     }
+}
+
+}  // namespace
+
+bool read_token(Token& token) {
+    int64_t position = tell_position();
+    // The common read again: a word at the log's cursor or just after it, its
+    // bytes tallied and the word counted when it was first read.
+    int k = token_log.cursor;
+    if (!log_serves(k, position)) ++k;
+    if (!log_serves(k, position)) {
+        // A read past the log, as every first read is, needs no search.
+        bool past = token_log.count == 0 || position > logged(token_log.count - 1).image.start;
+        k = past ? -1 : NOT_NEAR_CURSOR;
+    } else if (logged(k).facts.word && logged(k).image.start < reader.tallied_through) {
+        const LoggedToken& t = logged(k);
+        token_log.cursor = k;
+        seek_position(t.facts.after);
+        reader.consumed = 1;
+        token = t.image;
+        token.position = position;
+        return true;
+    }
+    return read_token_from(token, position, k);
 }
 
 void rewind_to_token(const Token& token) {
@@ -769,8 +889,24 @@ bool is_abbreviation(const Token& token) {
 }
 
 bool is_sentence_end(const Token& token) {
+    // The first sentence mark or NUL.
     const char* p = token.text;
-    while (!(CLASSES.of[static_cast<unsigned char>(*p)] & CLASS_STOP)) ++p;
+#ifdef __SSE2__
+    // Among the first 32 characters sixteen at a time, past them byte by byte.
+    bool found = false;
+    for (int i = 0; i < 32 && !found; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(token.text + i));
+        __m128i mark = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')),
+                                                 _mm_cmpeq_epi8(v, _mm_set1_epi8('!'))),
+                                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('?')),
+                                                 _mm_cmpeq_epi8(v, _mm_setzero_si128())));
+        unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(mark));
+        found = marks != 0;
+        p = token.text + i + (found ? __builtin_ctz(marks) : 16);
+    }
+    if (!found)
+#endif
+        while (!(CLASSES.of[static_cast<unsigned char>(*p)] & CLASS_STOP)) ++p;
     if (*p == '\0' || (p[1] != '\0' && p[1] != '"')) return false;
     return !is_abbreviation(token);
 }

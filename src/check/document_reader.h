@@ -64,6 +64,7 @@ struct RawFacts {
 struct LoggedToken {
     Token image;
     RawFacts facts;
+    int64_t served_from;  // a read from here up to image.start gives this token
 };
 
 constexpr int TOKEN_LOG_SIZE = 256;  // a power of two

@@ -4,6 +4,7 @@
 // pass over the document counts them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -352,6 +353,80 @@ TEST_F(ReaderModel, RewindsAndSeeksBackGiveWhatTheBytesGive) {
         }
         expect_counts(doc, strict);
     }
+}
+
+TEST_F(ReaderModel, EveryCharacterBesideLettersAndAroundSixteenCharactersReadsAsTheModel) {
+    // Short tokens take a path of their own: each printable character alone,
+    // before, after and inside letters, and words of 14 to 18 characters with a
+    // mark, an apostrophe or a quotation mark at either end.
+    std::string doc;
+    for (int c = 0x21; c <= 0x7E; ++c) {
+        if (c == '-') continue;
+        std::string ch(1, static_cast<char>(c));
+        for (const std::string& t : {ch, "a" + ch, ch + "E", "Ab" + ch + "cd", ch + ch,
+                                     "rhythm" + ch, "queueing" + ch + "y"})
+            doc += t + " ";
+    }
+    const std::string letters = "StrAightforwArdnessy";
+    for (size_t n = 14; n <= 18; ++n) {
+        std::string word = letters.substr(0, n);
+        std::string cut = word.substr(0, n - 1);
+        for (const std::string& t : {word, cut + ".", cut + "'", "'" + cut, "\"" + cut,
+                                     cut + "!\"", cut.substr(0, n - 2) + "'s", word + ".",
+                                     word + "'", word + "?x", "e.g." + cut})
+            doc += t + "\n";
+    }
+    for (const char* t : {"'", "''", "'''", "a'", "'a", "I.", "o'", "y", "Y.", "xyz'."})
+        doc += std::string(t) + " ";
+    for (bool strict : {true, false}) {
+        SCOPED_TRACE(strict ? "strict words" : "every token");
+        open(doc, strict);
+        Token token;
+        int reads = 0;
+        while (checked_read(doc, strict, token) && !HasFailure()) ++reads;
+        EXPECT_GT(reads, 100);
+        expect_counts(doc, strict);
+        close_document();
+    }
+}
+
+TEST_F(ReaderModel, SentenceEndOfHandBuiltTokensIsTheModels) {
+    // A sentence mark anywhere in the 39 characters, followed by the end, a
+    // quotation mark or a letter, and bytes after the end that must not count.
+    struct Case {
+        std::string text;
+        std::string after_end;  // what follows the terminating NUL in the token
+    };
+    std::vector<Case> cases;
+    for (size_t at : {size_t{0}, size_t{1}, size_t{14}, size_t{15}, size_t{16}, size_t{17},
+                      size_t{30}, size_t{31}, size_t{32}, size_t{33}, size_t{37}}) {
+        for (char mark : {'.', '!', '?'}) {
+            std::string word(at, 'w');
+            for (const char* tail : {"", "\"", "x", "\"x", "."}) {
+                std::string text = word + mark + tail;
+                if (text.size() <= 39) cases.push_back({text, ""});
+            }
+        }
+        cases.push_back({std::string(at, 'z'), "."});
+        cases.push_back({std::string(at, 'z'), "!\""});
+    }
+    for (const char* text : {"U.S.", "e.g.", "etc.", "Mr.", "a.", "ab.", "vs.", "x", ""})
+        cases.push_back({text, "..."});
+    int ends = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.text + "\"");
+        Token token;
+        std::memset(&token, 'q', sizeof token);
+        std::memcpy(token.text, c.text.c_str(), c.text.size() + 1);
+        size_t room = sizeof token.text - c.text.size() - 1;
+        std::memcpy(token.text + c.text.size() + 1, c.after_end.data(),
+                    std::min(c.after_end.size(), room));
+        normalize_token(token);
+        bool expected = model_sentence_end(c.text, token.norm);
+        EXPECT_EQ(is_sentence_end(token), expected);
+        ends += expected;
+    }
+    EXPECT_GT(ends, 20);
 }
 
 TEST_F(ReaderModel, PositionAfterAWordAtTheVeryEndIsTheDocumentsLength) {
