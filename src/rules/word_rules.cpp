@@ -84,35 +84,40 @@ bool matches_any(const char* norm, const char* const (&patterns)[N]) {
     return false;
 }
 
-// Whether the two characters stand side by side in the pattern, neither a wildcard.
-constexpr bool holds_literal_pair(const char* pattern, char a, char b) {
-    for (const char* p = pattern; p[0] != '\0'; ++p)
-        if (p[0] == a && p[1] == b) return true;
+// Whether a, b and one of the two thirds stand side by side in the pattern,
+// none of them a wildcard.
+constexpr bool holds_literal_run(const char* pattern, char a, char b, char third, char other) {
+    for (const char* p = pattern; p[0] != '\0' && p[1] != '\0'; ++p)
+        if (p[0] == a && p[1] == b && (p[2] == third || p[2] == other)) return true;
     return false;
 }
 
 template <size_t N>
-constexpr bool all_hold_literal_pair(const char* const (&patterns)[N], char a, char b) {
+constexpr bool all_hold_literal_run(const char* const (&patterns)[N], char a, char b,
+                                    char third, char other) {
     for (const char* pattern : patterns)
-        if (!holds_literal_pair(pattern, a, b)) return false;
+        if (!holds_literal_run(pattern, a, b, third, other)) return false;
     return true;
 }
 
 // A word can match a pattern only where it holds the pattern's letters as they
-// stand: every -ise pattern holds "is", every -ize pattern "iz". Most words hold
-// neither, and one look at their letters settles both spellings.
-static_assert(all_hold_literal_pair(ISE_PATTERNS, 'i', 's'), "the quick test of -ise needs \"is\"");
-static_assert(all_hold_literal_pair(IZE_PATTERNS, 'i', 'z'), "the quick test of -ize needs \"iz\"");
+// stand: every -ise pattern holds "ise" or "isi", every -ize pattern "ize" or
+// "izi". Most words hold none, and one look at their letters settles both
+// spellings.
+static_assert(all_hold_literal_run(ISE_PATTERNS, 'i', 's', 'e', 'i'),
+              "the quick test of -ise needs \"ise\" or \"isi\"");
+static_assert(all_hold_literal_run(IZE_PATTERNS, 'i', 'z', 'e', 'i'),
+              "the quick test of -ize needs \"ize\" or \"izi\"");
 
 struct SpellingHints {
-    bool is;  // "is" stands in the word
-    bool iz;  // "iz" stands in the word
+    bool is;  // "ise" or "isi" stands in the word
+    bool iz;  // "ize" or "izi" stands in the word
 };
 
 SpellingHints spelling_hints_slowly(const char* norm) {
     SpellingHints hints{false, false};
     for (const char* p = norm; *p != '\0'; ++p) {
-        if (*p != 'i') continue;
+        if (*p != 'i' || (p[1] != 's' && p[1] != 'z') || (p[2] != 'e' && p[2] != 'i')) continue;
         hints.is |= p[1] == 's';
         hints.iz |= p[1] == 'z';
     }
@@ -144,9 +149,10 @@ SpellingHints spelling_hints(const Token& word) {
     __m128i v = first_sixteen(word.norm);
     unsigned chars = text_bits(v);
     if (chars != 0 || word.norm[0] == '\0') {
-        unsigned i = bytes_equal(v, 'i') & chars;
-        return SpellingHints{(i & (bytes_equal(v, 's') >> 1)) != 0,
-                             (i & (bytes_equal(v, 'z') >> 1)) != 0};
+        unsigned i = bytes_equal(v, 'i');
+        unsigned start = i & chars & ((bytes_equal(v, 'e') | i) >> 2);
+        return SpellingHints{(start & (bytes_equal(v, 's') >> 1)) != 0,
+                             (start & (bytes_equal(v, 'z') >> 1)) != 0};
     }
 #endif
     return spelling_hints_slowly(word.norm);
