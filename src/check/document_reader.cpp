@@ -789,10 +789,32 @@ int64_t buffered_bytes(int64_t offset, const unsigned char** bytes) {
     return reader.buffer_fill - at;
 }
 
+int token_text_length(const Token& token) {
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (int at = 0; at < 32; at += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(token.text + at));
+        unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+        if (nul != 0) return at + __builtin_ctz(nul);
+    }
+    return 32 + static_cast<int>(strnlen(token.text + 32, TOKEN_TEXT_MAX - 32));
+#else
+    return static_cast<int>(strnlen(token.text, TOKEN_TEXT_MAX));
+#endif
+}
+
 int token_document_text(const Token& token, char* out) {
-    int text_length = static_cast<int>(strnlen(token.text, TOKEN_TEXT_MAX));
+    int text_length = token_text_length(token);
+    if (!reader.utf8_punctuation) {
+        // The text is the word as the document holds it. (A fixed-size copy of
+        // the whole array: out has the room.)
+        static_assert(sizeof token.text <= TOKEN_BYTES_MAX + 1);
+        std::memcpy(out, token.text, sizeof token.text);
+        out[text_length] = '\0';
+        return text_length;
+    }
     int64_t size = token.end - token.start;
-    if (reader.utf8_punctuation && reader.fd >= 0 && size > 0 && size <= TOKEN_BYTES_MAX) {
+    if (reader.fd >= 0 && size > 0 && size <= TOKEN_BYTES_MAX) {
         unsigned char bytes[TOKEN_BYTES_MAX];
         ssize_t n;
         do {

@@ -331,6 +331,21 @@ void read_context() {
     seek_position(here);
 }
 
+namespace {
+
+// A label, a text and an ending in one write when they fit a line's buffer.
+bool emit_line(bool (*emit)(const char*), const char* label, const char* text, const char* end) {
+    char line[512];
+    size_t a = strlen(label), b = strlen(text), c = strlen(end);
+    if (a + b + c >= sizeof line) return emit(label) && emit(text) && emit(end);
+    memcpy(line, label, a);
+    memcpy(line + a, text, b);
+    memcpy(line + a + b, end, c + 1);
+    return emit(line);
+}
+
+}  // namespace
+
 bool write_problem_block(ReportDestination destination, const char* problem,
                          const char* description, const char* suggestion) {
     bool to_file = destination == REPORT_FILE;
@@ -347,7 +362,7 @@ bool write_problem_block(ReportDestination destination, const char* problem,
         read_context();
         for (int i = 0; ok && i < context_words.count; ++i) {
             const Token& word = context_words.words[i];
-            size_t word_width = strnlen(word.text, TOKEN_TEXT_MAX);
+            size_t word_width = static_cast<size_t>(token_text_length(word));
             if (width + word_width >= CONTEXT_LINE_LIMIT) {
                 line[length] = '\n';
                 line[length + 1] = '\0';
@@ -366,9 +381,9 @@ bool write_problem_block(ReportDestination destination, const char* problem,
             ok = emit(line);
         }
     }
-    ok = ok && emit("    Problem:     ") && emit(problem) && emit("\n") &&
-         emit("    Description: ") && emit(description) && emit("\n") &&
-         emit("    Suggestion:  ") && emit(suggestion) && emit("\n") && emit("\n");
+    ok = ok && emit_line(emit, "    Problem:     ", problem, "\n") &&
+         emit_line(emit, "    Description: ", description, "\n") &&
+         emit_line(emit, "    Suggestion:  ", suggestion, "\n\n");
     if (to_file) close_report_file();
     if (!ok) {
         if (!to_file)
