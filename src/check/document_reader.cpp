@@ -80,11 +80,12 @@ inline bool is_vowel(char c) {
     return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'y';
 }
 
-constexpr int BUFFER_CAPACITY = READER_HISTORY_SIZE + READER_BUFFER_SIZE;
+constexpr int BUFFER_CAPACITY = READER_HISTORY_SIZE + READER_SLACK_SIZE + READER_BUFFER_SIZE;
 
-// Drop the bytes that lie more than the history before the reading position,
-// so that the next read has room after the bytes held.
+// When the next read would not fit, drop the bytes that lie more than the
+// history before the reading position.
 void drop_old_bytes() {
+    if (reader.buffer_fill + READER_BUFFER_SIZE <= BUFFER_CAPACITY) return;
     int drop = reader.buffer_next - READER_HISTORY_SIZE;
     if (drop <= 0) return;
     std::memmove(reader.buffer, reader.buffer + drop, static_cast<size_t>(reader.buffer_fill - drop));

@@ -8,8 +8,12 @@
 constexpr int TOKEN_TEXT_MAX = 39;
 constexpr int READER_BUFFER_SIZE = 2048;
 // Bytes already read that the buffer keeps before the reading position, so that
-// the rules' rewinds and the report context's step back are served from memory.
-constexpr int READER_HISTORY_SIZE = 2048;
+// the rules' rewinds and the report context's step back are served from memory
+// even after a look-ahead has passed a long stretch without words.
+constexpr int READER_HISTORY_SIZE = 16384;
+// Room for reads beyond the history, so that old bytes are moved out of the
+// way only once in many reads.
+constexpr int READER_SLACK_SIZE = 16384;
 // The most bytes a word can take in the file: every character a 3-byte UTF-8
 // punctuation mark.
 constexpr int TOKEN_BYTES_MAX = 3 * TOKEN_TEXT_MAX;
@@ -25,10 +29,11 @@ struct Token {
 struct DocumentReader {
     char name[PATH_CAPACITY];
     int fd;  // -1 when no document is open
-    // The bytes from buffer_offset on: at most READER_HISTORY_SIZE already read,
-    // then what the last reads of READER_BUFFER_SIZE bytes brought.
+    // The bytes from buffer_offset on, as reads of READER_BUFFER_SIZE bytes
+    // brought them; when there is no room for another read, all but the last
+    // READER_HISTORY_SIZE before the reading position are dropped.
     // (Some bytes of room after them let a word be copied in fixed-size steps.)
-    unsigned char buffer[READER_HISTORY_SIZE + READER_BUFFER_SIZE + 64];
+    unsigned char buffer[READER_HISTORY_SIZE + READER_SLACK_SIZE + READER_BUFFER_SIZE + 64];
     int64_t buffer_offset;  // file offset of buffer[0]
     int buffer_fill;
     int buffer_next;
