@@ -225,6 +225,25 @@ TEST_F(ReadToken, SeekAndTellUseTheBufferedPosition) {
     EXPECT_FALSE(read_token(token));
 }
 
+// A look-ahead across a long table of figures (no words among them) leaves the
+// bytes before it in memory, so the step back of a report context reads no file.
+TEST_F(ReadToken, BytesBeforeALongStretchWithoutWordsStayHeld) {
+    std::string text = "First ";
+    while (text.size() < 12000) text += "2026-12-20 10:57:02 4096 17\n";
+    text += "last";
+    open_text(text);
+    Token token;
+    ASSERT_TRUE(read_token(token));
+    EXPECT_STREQ(token.text, "First");
+    ASSERT_TRUE(read_token(token));
+    EXPECT_STREQ(token.text, "last");
+    const unsigned char* bytes = nullptr;
+    EXPECT_EQ(buffered_bytes(0, &bytes), static_cast<int64_t>(text.size()));
+    seek_position(0);
+    ASSERT_TRUE(read_token(token));
+    EXPECT_STREQ(token.text, "First");
+}
+
 TEST(WordTests, CountSyllables) {
     struct Case {
         const char* word;
