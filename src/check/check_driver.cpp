@@ -3,6 +3,8 @@
 // summary and the clean-up. Also the per-document counters.
 #include "check/check_driver.h"
 
+#include <utility>
+
 #include "check/document_reader.h"
 #include "check/progress_display.h"
 #include "check/statistics.h"
@@ -62,22 +64,33 @@ void check_document(const char* path) {
     reset_printer_header();
     reset_progress();
 
-    Token token;
+    // The word being checked and the one after it, in turns: the word rules read
+    // the next word, and unless a report moved the reader it is taken from them
+    // as read, rather than given back and read again.
+    Token words[2];
+    Token* token = &words[0];
+    Token* next = &words[1];
     bool stop = false;
     bool drawn = progress_drawn();  // batch runs skip the display's work per word
-    while (read_token(token)) {
+    bool more = read_token(*token);
+    while (more) {
         if (stop) break;
-        int64_t checked = token.position;
-        if (!match_phrases(token)) stop = true;
+        int64_t checked = token->position;
+        if (!match_phrases(*token)) stop = true;
         // Counted here, in document order, so that read-ahead and report
         // context never move an "of" into the sentence being checked.
-        count_of_word(token);
+        count_of_word(*token);
         // Run even after a Quit above, as the user may still be asked about this word.
-        if (!check_word_rules(token)) stop = true;
+        bool next_taken = false;
+        if (!check_word_rules_reading_on(*token, *next, next_taken)) stop = true;
         if (drawn) {
-            show_word(token);
+            show_word(*token);
             show_progress(progress_percent(checked, length));
         }
+        if (next_taken)
+            std::swap(token, next);
+        else
+            more = read_token(*token);
     }
     // A document that reports no length is whole once its end is reached.
     int end_percent = progress_percent(tell_position(), length);

@@ -639,16 +639,28 @@ LoggedToken* log_place(int64_t from) {
         if (!continues && from >= log.from && from <= last.facts.after) return &unlogged;
         if (!continues) log.count = 0;
     }
+    // A read from here up to the new token gives it: from the end of the one
+    // before, or from the start of the stretch.
+    int64_t served_from;
     if (log.count == 0) {
         log.head = 0;
         log.from = from;
-    } else if (log.count == TOKEN_LOG_SIZE) {
-        int64_t dropped_end = logged(0).facts.end;  // the separators after it stay served
-        log.head = (log.head + 1) & (TOKEN_LOG_SIZE - 1);
-        --log.count;
-        log.from = dropped_end;
+        served_from = from;
+    } else {
+        served_from = logged(log.count - 1).facts.end;
+        if (log.count == TOKEN_LOG_SIZE) {
+            // The oldest quarter goes at once, rather than one token per read:
+            // the rest still reaches further back than any rewind or context.
+            constexpr int DROP = TOKEN_LOG_SIZE / 4;
+            int64_t dropped_end = logged(DROP - 1).facts.end;  // the separators after it stay served
+            log.head = (log.head + DROP) & (TOKEN_LOG_SIZE - 1);
+            log.count -= DROP;
+            log.from = dropped_end;
+        }
     }
-    return &logged(log.count);
+    LoggedToken* place = &logged(log.count);
+    place->served_from = served_from;
+    return place;
 }
 
 // The raw token that a read from here gives: from the log when it holds it,
@@ -678,8 +690,6 @@ const LoggedToken* next_raw_token(int64_t here, int k) {
     if (!scan_raw_token(place->image, place->facts)) return nullptr;
     place->facts.after = tell_position();
     if (place != &unlogged) {
-        place->served_from =
-            token_log.count == 0 ? token_log.from : logged(token_log.count - 1).facts.end;
         token_log.cursor = token_log.count;
         ++token_log.count;
     }
@@ -742,14 +752,19 @@ namespace {
 
 bool read_token(Token& token) {
     int64_t position = tell_position();
+    // A read past the log, as every first read is, needs no search: no logged
+    // token starts at or after it.
+    if (token_log.count == 0 || position > logged(token_log.count - 1).image.start)
+        return read_token_from(token, position, -1);
     // The common read again: a word at the log's cursor or just after it, its
     // bytes tallied and the word counted when it was first read.
     int k = token_log.cursor;
     if (!log_serves(k, position)) ++k;
+    // Or the one before it: the phrase matcher may have read two words ahead
+    // and given both back.
+    if (!log_serves(k, position)) k -= 2;
     if (!log_serves(k, position)) {
-        // A read past the log, as every first read is, needs no search.
-        bool past = token_log.count == 0 || position > logged(token_log.count - 1).image.start;
-        k = past ? -1 : NOT_NEAR_CURSOR;
+        k = NOT_NEAR_CURSOR;
     } else if (logged(k).facts.word && logged(k).image.start < reader.tallied_through) {
         const LoggedToken& t = logged(k);
         token_log.cursor = k;

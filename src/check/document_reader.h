@@ -13,7 +13,7 @@ constexpr int READER_BUFFER_SIZE = 2048;
 constexpr int READER_HISTORY_SIZE = 16384;
 // Room for reads beyond the history, so that old bytes are moved out of the
 // way only once in many reads.
-constexpr int READER_SLACK_SIZE = 16384;
+constexpr int READER_SLACK_SIZE = 65536;
 // The most bytes a word can take in the file: every character a 3-byte UTF-8
 // punctuation mark.
 constexpr int TOKEN_BYTES_MAX = 3 * TOKEN_TEXT_MAX;
@@ -76,8 +76,9 @@ constexpr int TOKEN_LOG_SIZE = 256;  // a power of two
 
 // The raw tokens of the stretch read last, in document order, each read right
 // after the one before. A read that starts at one of them (or in the separators
-// before it) takes it from here instead of from the bytes: the rules give back
-// every look-ahead word, and each report context reads 40 words again.
+// before it) takes it from here instead of from the bytes: the phrase matcher
+// gives back its look-ahead words (and the rules theirs after a report), and
+// each report context reads 40 words again.
 struct TokenLog {
     LoggedToken tokens[TOKEN_LOG_SIZE];  // a ring from head on
     int head;

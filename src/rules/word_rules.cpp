@@ -63,11 +63,44 @@ bool fold_short_text(const char* text, char (&folded)[FORM_LENGTH_MAX + 1]) {
     return true;
 }
 
+// The first two characters of a text as one number (every form has two or more).
+constexpr unsigned pair_of(const char* text) {
+    return static_cast<unsigned>(static_cast<unsigned char>(text[0])) << 8 |
+           static_cast<unsigned char>(text[1]);
+}
+
+// The distinct pairs that begin the forms of one kind. They are few, and the
+// short words that begin with i or e ("in", "is", "it") begin with none, so a
+// look at them spares comparing every form.
 template <size_t N>
-bool equals_any_form(const char* folded, const char* const (&forms)[N]) {
+struct FormPairs {
+    unsigned pairs[N];
+    int count;
+};
+
+template <size_t N>
+constexpr FormPairs<N> make_form_pairs(const char* const (&forms)[N]) {
+    FormPairs<N> t{};
+    for (const char* form : forms) {
+        bool seen = false;
+        for (int i = 0; i < t.count; ++i) seen |= t.pairs[i] == pair_of(form);
+        if (!seen) t.pairs[t.count++] = pair_of(form);
+    }
+    return t;
+}
+
+constexpr auto IE_PAIRS = make_form_pairs(IE_FORMS);
+constexpr auto EG_PAIRS = make_form_pairs(EG_FORMS);
+
+template <size_t N>
+bool equals_any_form(const char* folded, const char* const (&forms)[N],
+                     const FormPairs<N>& pairs) {
+    unsigned pair = pair_of(folded);
+    bool begun = false;
+    for (int i = 0; i < pairs.count; ++i) begun |= pairs.pairs[i] == pair;
+    if (!begun) return false;
     for (const char* form : forms)
-        if (form[0] == folded[0] && form[1] == folded[1] && std::strcmp(folded, form) == 0)
-            return true;
+        if (pair_of(form) == pair && std::strcmp(folded, form) == 0) return true;
     return false;
 }
 
@@ -144,7 +177,8 @@ inline unsigned text_bits(__m128i v) {
 }
 #endif
 
-SpellingHints spelling_hints(const Token& word) {
+// Inline: every word asks, and a call would cost about as much as the test.
+inline SpellingHints spelling_hints(const Token& word) {
 #ifdef __SSE2__
     __m128i v = first_sixteen(word.norm);
     unsigned chars = text_bits(v);
@@ -246,35 +280,35 @@ bool lacks_spacing(const Token& word) {
     return *mark != '\0' && is_letter(mark[1]) && !is_abbreviation(word);
 }
 
-bool check_quotation(const Token& word, uint16_t severity) {
+bool check_quotation(const Token& word) {
     const char* quote = std::strrchr(word.text, '"');
     if (quote == nullptr || quote == word.text) return true;
     bool go_on = true;
     if (quote[1] == '.' || quote[1] == ',')
         go_on &= raise_single(word, "Period or comma outside quotation",
-                              "Move period or comma within quotation", severity,
+                              "Move period or comma within quotation", punctuation_severity(),
                               rule_switches.quote_punctuation);
     if (quote[-1] == ';' || quote[-1] == ':')
         go_on &= raise_single(word, "Colon or Semicolon inside quotation",
-                              "Move colon or semicolon outside quotation", severity,
+                              "Move colon or semicolon outside quotation", punctuation_severity(),
                               rule_switches.quote_punctuation);
     return go_on;
 }
 
 // Both spellings are detected once the switch is found on. The second is then shown
 // only while the switch is still on, so an Ignore given to the first one holds.
-bool check_spelling(const Token& word, uint16_t severity) {
+bool check_spelling(const Token& word) {
     if (!rule_switches.spelling) return true;
     SpellingHints hints = spelling_hints(word);
     if (!hints.is && !hints.iz) return true;
     bool go_on = true;
     if (british_with_hints(word.norm, hints))
         go_on &= raise_single(word, "British spelling",
-                              "American spelling: change \"ise\" to \"ize\"", severity,
+                              "American spelling: change \"ise\" to \"ize\"", spelling_severity(),
                               rule_switches.spelling);
     if (american_with_hints(word.norm, hints))
         go_on &= raise_single(word, "American spelling",
-                              "British spelling: change \"ize\" to \"ise\"", severity,
+                              "British spelling: change \"ize\" to \"ise\"", spelling_severity(),
                               rule_switches.spelling);
     return go_on;
 }
@@ -306,42 +340,51 @@ bool is_american_spelling(const Token& word) {
 }
 
 bool check_word_rules(const Token& word) {
-    uint16_t word_usage = word_usage_severity();
-    uint16_t punctuation = punctuation_severity();
-    uint16_t spelling = spelling_severity();
+    Token next;
+    bool next_taken = false;
+    bool go_on = check_word_rules_reading_on(word, next, next_taken);
+    if (next_taken) rewind_to_token(next);
+    return go_on;
+}
+
+bool check_word_rules_reading_on(const Token& word, Token& next, bool& next_taken) {
     bool marks = may_hold_marks(word);
     bool sentence_end = marks && is_sentence_end(word);
 
-    Token next;
     if (!read_token(next)) next.text[0] = '\0';
     // Non-word tokens skipped by the look-ahead stand between the two words.
     bool adjacent = reader.consumed <= 1;
+    // Every report counts its problem before it may read the words around it,
+    // which moves the reader; while none was counted the reader stays just after next.
+    uint32_t detected = counters.problems_detected;
 
+    // The severities are looked up only for a problem found: most words have none.
     bool go_on = true;
     if (!sentence_end && adjacent && same_first_letter_case_ignored(next.text, word.text) &&
         strcasecmp(next.text, word.text) == 0)
-        go_on &= raise_pair(word, next, "Doubled word", "Delete one word", word_usage,
+        go_on &= raise_pair(word, next, "Doubled word", "Delete one word", word_usage_severity(),
                             rule_switches.doubled_word);
     if (sentence_end && next_starts_small(next))
         go_on &= raise_pair(word, next, "Sentence starts with small letter",
-                            "Change first letter to uppercase", word_usage,
+                            "Change first letter to uppercase", word_usage_severity(),
                             rule_switches.sentence_capital);
     char folded[FORM_LENGTH_MAX + 1];
     if (may_be_form(word.text[0]) && fold_short_text(word.text, folded)) {
-        if (equals_any_form(folded, IE_FORMS))
+        if (equals_any_form(folded, IE_FORMS, IE_PAIRS))
             go_on &= raise_single(word, "Incorrect form of \"i.e.,\"", "Use \"i.e.,\"",
-                                  word_usage, rule_switches.ie_form);
-        if (equals_any_form(folded, EG_FORMS))
+                                  word_usage_severity(), rule_switches.ie_form);
+        if (equals_any_form(folded, EG_FORMS, EG_PAIRS))
             go_on &= raise_single(word, "Incorrect form of \"e.g.,\"", "Use \"e.g.,\"",
-                                  word_usage, rule_switches.eg_form);
+                                  word_usage_severity(), rule_switches.eg_form);
     }
     if (marks && lacks_spacing(word))
         go_on &= raise_single(word, "Missing or incorrect spacing", "Insert space as needed",
-                              punctuation, rule_switches.spacing);
-    if (marks) go_on &= check_quotation(word, punctuation);
-    go_on &= check_spelling(word, spelling);
+                              punctuation_severity(), rule_switches.spacing);
+    if (marks) go_on &= check_quotation(word);
+    go_on &= check_spelling(word);
     if (sentence_end) go_on &= check_prepositions(word);
 
-    if (next.text[0] != '\0') rewind_to_token(next);
+    next_taken = next.text[0] != '\0' && counters.problems_detected == detected;
+    if (next.text[0] != '\0' && !next_taken) rewind_to_token(next);
     return go_on;
 }

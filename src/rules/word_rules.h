@@ -22,8 +22,14 @@ extern RuleSwitches rule_switches;
 
 // All nine switches on.
 void reset_rule_switches();
-// Run every word rule for the word; false when the user answered Quit.
+// Run every word rule for the word; false when the user answered Quit. The
+// word after it is read and given back, so the next read_token returns it.
 bool check_word_rules(const Token& word);
+// check_word_rules that keeps the word after: next receives it (its text empty
+// at the end of the document). When next_taken is set, the reader stands just
+// as read_token(next) left it, so next may be checked as the next word without
+// reading it again; otherwise it was given back as check_word_rules does.
+bool check_word_rules_reading_on(const Token& word, Token& next, bool& next_taken);
 // An -ise spelling that is not one of the exceptions (such as "otherwise").
 bool is_british_spelling(const Token& word);
 // An -ize spelling other than "size" and "prize" and their forms.

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "check/check_driver.h"
 #include "check/document_reader.h"
 #include "config/settings.h"
+#include "report/problem_words.h"
+#include "report/report_file.h"
 #include "rules/rule_harness.h"
 #include "rules/word_rules.h"
 #include "support/temp_dir.h"
@@ -226,6 +229,101 @@ TEST_F(WordRules, WordsAfterTheLookAheadAreDeliveredAgain) {
     EXPECT_EQ(seen_descriptions(), "Doubled word | Doubled word");
     ASSERT_EQ(seen_problems.size(), 2u);
     EXPECT_EQ(seen_problems[1].problem, "go go ");
+}
+
+// Where the reader stands once the driver has its next word, as the rules and
+// the next read see it.
+struct WordStop {
+    std::string text;
+    int64_t position;
+    int64_t start;
+    int64_t end;
+    int64_t tell;
+    uint16_t consumed;
+    int cursor;
+    int16_t paren_balance;
+    uint16_t quote_count;
+    uint32_t words;
+    uint32_t sentences;
+    uint32_t problems;
+
+    bool operator==(const WordStop&) const = default;
+};
+
+WordStop stop_at(const Token& token) {
+    return WordStop{token.text,          token.position,       token.start,
+                    token.end,           tell_position(),      reader.consumed,
+                    token_log.cursor,    reader.paren_balance, reader.quote_count,
+                    counters.words,      counters.sentences,   counters.problems_detected};
+}
+
+void open_for_rules(const TempDir& dir, const char* text) {
+    std::string path = dir.file("document.txt");
+    ASSERT_TRUE(dir.write("document.txt", text));
+    reset_reader_state();
+    reset_counters();
+    reset_rule_switches();
+    clear_problem_words();
+    ASSERT_FALSE(open_document(path.c_str()));
+}
+
+// Each word read again after check_word_rules gave back the one after it.
+std::vector<WordStop> stops_reading_again(const TempDir& dir, const char* text) {
+    std::vector<WordStop> stops;
+    open_for_rules(dir, text);
+    Token token;
+    while (read_token(token)) {
+        stops.push_back(stop_at(token));
+        check_word_rules(token);
+    }
+    close_document();
+    return stops;
+}
+
+// Each word taken from check_word_rules_reading_on whenever it keeps it.
+std::vector<WordStop> stops_taking_next(const TempDir& dir, const char* text) {
+    std::vector<WordStop> stops;
+    open_for_rules(dir, text);
+    Token words[2];
+    int current = 0;
+    bool more = read_token(words[current]);
+    while (more) {
+        stops.push_back(stop_at(words[current]));
+        bool taken = false;
+        check_word_rules_reading_on(words[current], words[current ^ 1], taken);
+        if (taken)
+            current ^= 1;
+        else
+            more = read_token(words[current]);
+    }
+    close_document();
+    return stops;
+}
+
+// A report that reads the words around the problem, as the report file does.
+void read_context_on_report(const char*, const char*, const char*, uint16_t) { read_context(); }
+
+TEST_F(WordRules, TheWordKeptAfterTheRulesIsTheWordReadAgain) {
+    const char* documents[] = {
+        "plain words one after another",
+        "words -- with 12 tokens ( that ) are no words",
+        "We saw the the cat. the dog ran (away) \"home\" i.e. now",
+        "It ended. it began, again;and again. To what it came from.",
+        "realise the realize -- it went where it came from. and so on",
+        "trailing tokens at the end -- 12 --",
+    };
+    void (*observers[])(const char*, const char*, const char*, uint16_t) = {
+        nullptr, read_context_on_report};
+    for (auto observer : observers) {
+        problem_observer = observer;
+        for (const char* text : documents) {
+            SCOPED_TRACE(std::string(observer ? "reading context: " : "") + text);
+            std::vector<WordStop> again = stops_reading_again(dir, text);
+            std::vector<WordStop> taken = stops_taking_next(dir, text);
+            EXPECT_GT(again.size(), 4u);
+            EXPECT_TRUE(again == taken);
+        }
+    }
 }
 
 }  // namespace
