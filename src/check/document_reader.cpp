@@ -820,7 +820,10 @@ int token_text_length(const Token& token) {
 }
 
 int token_document_text(const Token& token, char* out) {
-    int text_length = token_text_length(token);
+    return token_document_text(token, token_text_length(token), out);
+}
+
+int token_document_text(const Token& token, int text_length, char* out) {
     if (!reader.utf8_punctuation) {
         // The text is the word as the document holds it. (A fixed-size copy of
         // the whole array: out has the room.)

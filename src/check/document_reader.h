@@ -114,6 +114,8 @@ int64_t buffered_bytes(int64_t offset, const unsigned char** bytes);
 // bytes) into out, which has room for TOKEN_BYTES_MAX + 1 bytes; returns its
 // length. The token's text when the document cannot give the same word back.
 int token_document_text(const Token& token, char* out);
+// The same for a token whose text is known to be text_length long.
+int token_document_text(const Token& token, int text_length, char* out);
 // The length of the token's text (at most TOKEN_TEXT_MAX).
 int token_text_length(const Token& token);
 

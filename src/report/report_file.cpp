@@ -362,7 +362,8 @@ bool write_problem_block(ReportDestination destination, const char* problem,
         read_context();
         for (int i = 0; ok && i < context_words.count; ++i) {
             const Token& word = context_words.words[i];
-            size_t word_width = static_cast<size_t>(token_text_length(word));
+            int text_length = token_text_length(word);
+            size_t word_width = static_cast<size_t>(text_length);
             if (width + word_width >= CONTEXT_LINE_LIMIT) {
                 line[length] = '\n';
                 line[length + 1] = '\0';
@@ -371,7 +372,7 @@ bool write_problem_block(ReportDestination destination, const char* problem,
                 length = LABEL_WIDTH;
                 width = LABEL_WIDTH;
             }
-            length += token_document_text(word, line + length);
+            length += token_document_text(word, text_length, line + length);
             width += word_width + 1;
             line[length++] = ' ';
         }
