@@ -237,9 +237,6 @@ TEST(FirstCandidate, FindsWhatTheWalkFindsAfterEachEditOfTheTable) {
 struct Report {
     std::string problem, description;
     int64_t position;  // where the reader stood, which the report context reads from
-    bool operator==(const Report& o) const {
-        return problem == o.problem && description == o.description && position == o.position;
-    }
 };
 
 std::vector<Report>* reports = nullptr;
@@ -316,6 +313,27 @@ protected:
         return seen;
     }
 
+    // The document through match_phrases and through trying every entry
+    // afresh: the same reports, the reader left in the same places, the same
+    // count of problems. Returns the reports of the literal walk.
+    std::vector<Report> expect_same_as_literal(const std::string& doc) {
+        EXPECT_TRUE(dir.write("doc.txt", doc));
+        std::vector<int64_t> fast_after, literal_after;
+        uint32_t fast_detected = 0, literal_detected = 0;
+        std::vector<Report> fast = run(dir.file("doc.txt"), match_phrases, fast_after, fast_detected);
+        std::vector<Report> literal =
+            run(dir.file("doc.txt"), literal_match_phrases, literal_after, literal_detected);
+        EXPECT_EQ(fast.size(), literal.size());
+        for (size_t i = 0; i < fast.size() && i < literal.size(); ++i) {
+            EXPECT_EQ(fast[i].problem, literal[i].problem) << "report " << i;
+            EXPECT_EQ(fast[i].description, literal[i].description) << "report " << i;
+            EXPECT_EQ(fast[i].position, literal[i].position) << "report " << i;
+        }
+        EXPECT_EQ(fast_after, literal_after);
+        EXPECT_EQ(fast_detected, literal_detected);
+        return literal;
+    }
+
     TempDir dir;
 };
 
@@ -342,16 +360,7 @@ TEST_F(MatchPhrasesModel, EntriesTriedAtTheLastWordLeaveTheReaderWhereTheWalkWou
             phrase_table.entries[phrase_table.count++] = entry;
         }
         rebuild_letter_index();
-        ASSERT_TRUE(dir.write("doc.txt", c.doc));
-        std::vector<int64_t> fast_after, literal_after;
-        uint32_t fast_detected = 0, literal_detected = 0;
-        std::vector<Report> fast = run(dir.file("doc.txt"), match_phrases, fast_after, fast_detected);
-        std::vector<Report> literal =
-            run(dir.file("doc.txt"), literal_match_phrases, literal_after, literal_detected);
-        EXPECT_FALSE(literal.empty());
-        EXPECT_TRUE(fast == literal);
-        EXPECT_EQ(fast_after, literal_after);
-        EXPECT_EQ(fast_detected, literal_detected);
+        EXPECT_FALSE(expect_same_as_literal(c.doc).empty());
     }
 }
 
@@ -369,21 +378,8 @@ TEST_F(MatchPhrasesModel, ReportsWhatTryingEveryEntryAfreshReports) {
             doc += roll(random) < 10 ? ". " : roll(random) < 10 ? " 12 " : " ";
         }
         if (round % 2) doc += "  ";
-        ASSERT_TRUE(dir.write("doc.txt", doc));
-        std::vector<int64_t> fast_after, literal_after;
-        uint32_t fast_detected = 0, literal_detected = 0;
-        std::vector<Report> fast = run(dir.file("doc.txt"), match_phrases, fast_after, fast_detected);
-        std::vector<Report> literal =
-            run(dir.file("doc.txt"), literal_match_phrases, literal_after, literal_detected);
         SCOPED_TRACE(doc);
-        ASSERT_EQ(fast.size(), literal.size());
-        for (size_t i = 0; i < fast.size(); ++i) {
-            EXPECT_EQ(fast[i].problem, literal[i].problem) << "report " << i;
-            EXPECT_EQ(fast[i].description, literal[i].description) << "report " << i;
-            EXPECT_EQ(fast[i].position, literal[i].position) << "report " << i;
-        }
-        EXPECT_EQ(fast_after, literal_after);
-        EXPECT_EQ(fast_detected, literal_detected);
+        expect_same_as_literal(doc);
     }
 }
 
@@ -422,24 +418,11 @@ TEST_F(MatchPhrasesModel, LongRunsOfOneFirstWordReportWhatTryingEveryEntryReport
             doc += words[roll(random) % (sizeof words / sizeof words[0])];
             doc += roll(random) % 10 == 0 ? ". " : " ";
         }
-        ASSERT_TRUE(dir.write("doc.txt", doc));
-        std::vector<int64_t> fast_after, literal_after;
-        uint32_t fast_detected = 0, literal_detected = 0;
-        std::vector<Report> fast = run(dir.file("doc.txt"), match_phrases, fast_after, fast_detected);
-        std::vector<Report> literal =
-            run(dir.file("doc.txt"), literal_match_phrases, literal_after, literal_detected);
         SCOPED_TRACE(doc);
+        std::vector<Report> literal = expect_same_as_literal(doc);
         if (round % 4 != 3) {
             EXPECT_FALSE(literal.empty());
         }
-        ASSERT_EQ(fast.size(), literal.size());
-        for (size_t i = 0; i < fast.size(); ++i) {
-            EXPECT_EQ(fast[i].problem, literal[i].problem) << "report " << i;
-            EXPECT_EQ(fast[i].description, literal[i].description) << "report " << i;
-            EXPECT_EQ(fast[i].position, literal[i].position) << "report " << i;
-        }
-        EXPECT_EQ(fast_after, literal_after);
-        EXPECT_EQ(fast_detected, literal_detected);
     }
 }
 
