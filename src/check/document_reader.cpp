@@ -119,22 +119,26 @@ bool refill() {
     return read_more(READER_BUFFER_SIZE);
 }
 
-// Move the buffer to the position that seek_position recorded: inside the
-// bytes held without a system call, elsewhere by lseek and an empty buffer.
-void apply_seek() {
-    reader.seek_pending = false;
-    int64_t offset = reader.known_position;
+// The seek of apply_seek to a place outside the bytes held: lseek and an empty
+// buffer, which the next refill fills from there. lseek failing on a regular
+// file leaves the read to report the error.
+[[gnu::noinline]] void seek_outside_buffer(int64_t offset) {
     if (reader.fd < 0) return;
-    if (offset >= reader.buffer_offset && offset <= reader.buffer_offset + reader.buffer_fill) {
-        reader.buffer_next = static_cast<int>(offset - reader.buffer_offset);
-        return;
-    }
-    // The next refill reads from here; lseek failing on a regular file leaves
-    // the read to report the error.
     if (lseek(reader.fd, offset, SEEK_SET) < 0) reader.read_failed = true;
     reader.buffer_offset = offset;
     reader.buffer_fill = 0;
     reader.buffer_next = 0;
+}
+
+// Move the buffer to the position that seek_position recorded: inside the
+// bytes held (as after every word given back) without a system call.
+inline void apply_seek() {
+    reader.seek_pending = false;
+    int64_t at = reader.known_position - reader.buffer_offset;
+    if (at >= 0 && at <= reader.buffer_fill)
+        reader.buffer_next = static_cast<int>(at);
+    else
+        seek_outside_buffer(reader.known_position);
 }
 
 // The next byte, as read_char, without the call overhead on the per-byte path.
@@ -573,16 +577,7 @@ namespace {
 
 // One raw token from the bytes into image and f, by the reader the document needs.
 bool scan_raw_token(Token& image, RawFacts& f) {
-    if (reader.seek_pending) {
-        // A seek back into the bytes held, as after every word given back.
-        int64_t at = reader.known_position - reader.buffer_offset;
-        if (at >= 0 && at <= reader.buffer_fill) {
-            reader.seek_pending = false;
-            reader.buffer_next = static_cast<int>(at);
-        } else {
-            apply_seek();
-        }
-    }
+    if (reader.seek_pending) apply_seek();
     if (!reader.utf8_punctuation) return read_raw_token(image, f);
     int length = 0;
     if (!read_raw_token_utf8(image, length, image.start, image.end, f.end)) return false;
@@ -608,8 +603,8 @@ inline bool log_serves(int k, int64_t x) {
     return x <= t.image.start && x >= t.served_from;
 }
 
-// The logged token that a read from x gives when neither the one at the
-// cursor nor the one after it does, or -1.
+// The logged token that a read from x gives when none near the cursor does
+// (a binary search of the log), or -1.
 int log_search(int64_t x) {
     if (token_log.count == 0) return -1;
     if (x < token_log.from || x > logged(token_log.count - 1).image.start) return -1;
@@ -663,20 +658,29 @@ LoggedToken* log_place(int64_t from) {
     return place;
 }
 
-// The raw token that a read from here gives: from the log when it holds it,
-// else from the bytes (and kept in the log). nullptr at the end of the document.
-// The logged token that a read from x gives, or -1.
-int log_find(int64_t x) {
-    int cursor = token_log.cursor;
-    if (log_serves(cursor + 1, x)) return cursor + 1;
-    if (log_serves(cursor, x)) return cursor;
-    return log_search(x);
-}
-
-// What next_raw_token is told of a read that neither the logged token at the
-// cursor nor the one after it gives.
+// Stands for a read that no logged token near the cursor gives.
 constexpr int NOT_NEAR_CURSOR = -2;
 
+// The logged token near the cursor that a read from x gives: at the cursor (a
+// word given back), just after it (reading on through words read before) or
+// just before it (the phrase matcher read two words ahead and gave both back);
+// else NOT_NEAR_CURSOR. At most one logged token serves a read.
+inline int log_near_cursor(int64_t x) {
+    int k = token_log.cursor;
+    if (log_serves(k, x)) return k;
+    if (log_serves(k + 1, x)) return k + 1;
+    if (log_serves(k - 1, x)) return k - 1;
+    return NOT_NEAR_CURSOR;
+}
+
+// The logged token that a read from x gives, or -1.
+int log_find(int64_t x) {
+    int k = log_near_cursor(x);
+    return k != NOT_NEAR_CURSOR ? k : log_search(x);
+}
+
+// The raw token that a read from here gives: from the log when it holds it,
+// else from the bytes (and kept in the log). nullptr at the end of the document.
 // k is the logged token that the read gives, -1 for none, or NOT_NEAR_CURSOR.
 const LoggedToken* next_raw_token(int64_t here, int k) {
     if (k == NOT_NEAR_CURSOR) k = log_search(here);
@@ -756,16 +760,11 @@ bool read_token(Token& token) {
     // token starts at or after it.
     if (token_log.count == 0 || position > logged(token_log.count - 1).image.start)
         return read_token_from(token, position, -1);
-    // The common read again: a word at the log's cursor or just after it, its
-    // bytes tallied and the word counted when it was first read.
-    int k = token_log.cursor;
-    if (!log_serves(k, position)) ++k;
-    // Or the one before it: the phrase matcher may have read two words ahead
-    // and given both back.
-    if (!log_serves(k, position)) k -= 2;
-    if (!log_serves(k, position)) {
-        k = NOT_NEAR_CURSOR;
-    } else if (logged(k).facts.word && logged(k).image.start < reader.tallied_through) {
+    // The common read again: a word near the log's cursor, its bytes tallied
+    // and the word counted when it was first read.
+    int k = log_near_cursor(position);
+    if (k != NOT_NEAR_CURSOR && logged(k).facts.word &&
+        logged(k).image.start < reader.tallied_through) {
         const LoggedToken& t = logged(k);
         token_log.cursor = k;
         seek_position(t.facts.after);
@@ -930,24 +929,9 @@ bool is_abbreviation(const Token& token) {
 }
 
 bool is_sentence_end(const Token& token) {
-    // The first sentence mark or NUL.
+    // The first sentence mark or NUL. (The rules ask only of words that hold a mark.)
     const char* p = token.text;
-#ifdef __SSE2__
-    // Among the first 32 characters sixteen at a time, past them byte by byte.
-    bool found = false;
-    for (int i = 0; i < 32 && !found; i += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(token.text + i));
-        __m128i mark = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')),
-                                                 _mm_cmpeq_epi8(v, _mm_set1_epi8('!'))),
-                                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('?')),
-                                                 _mm_cmpeq_epi8(v, _mm_setzero_si128())));
-        unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(mark));
-        found = marks != 0;
-        p = token.text + i + (found ? __builtin_ctz(marks) : 16);
-    }
-    if (!found)
-#endif
-        while (!(CLASSES.of[static_cast<unsigned char>(*p)] & CLASS_STOP)) ++p;
+    while (!(CLASSES.of[static_cast<unsigned char>(*p)] & CLASS_STOP)) ++p;
     if (*p == '\0' || (p[1] != '\0' && p[1] != '"')) return false;
     return !is_abbreviation(token);
 }

@@ -2,7 +2,9 @@
 // re-reading by position, the bracket and quotation tallies, and the word tests
 // that the rules and statistics share.
 #pragma once
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include "config/settings.h"
 
 constexpr int TOKEN_TEXT_MAX = 39;
@@ -25,6 +27,18 @@ struct Token {
     char text[41];     // raw characters (UTF-8 punctuation as ASCII), at most 39
     char norm[41];     // lower-case letters and inner apostrophes
 };
+
+// The first eight bytes of a token's text or norm (or of any eight bytes) as
+// one number, the first character in the lowest byte: words compared eight
+// characters at a time.
+inline uint64_t first_eight_bytes(const char* chars) {
+    static_assert(std::endian::native == std::endian::little,
+                  "the first character is the lowest byte of a load");
+    static_assert(sizeof(Token::norm) >= 8 && sizeof(Token::text) >= 8);
+    uint64_t bytes;
+    std::memcpy(&bytes, chars, sizeof bytes);
+    return bytes;
+}
 
 struct DocumentReader {
     char name[PATH_CAPACITY];

@@ -3,12 +3,10 @@
 // the screen, the report file and the printer share.
 #include "check/statistics.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 #include "check/check_driver.h"
 #include "check/document_reader.h"
@@ -64,9 +62,6 @@ constexpr uint64_t packed_text(const char* s, size_t length) {
 constexpr uint64_t length_mask(size_t length) {
     return length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
 }
-
-static_assert(std::endian::native == std::endian::little,
-              "words are compared as little-endian loads");
 
 constexpr unsigned word_slot(uint32_t multiplier, const char* s, size_t length) {
     uint32_t first = static_cast<unsigned char>(s[0]);
@@ -131,21 +126,13 @@ static_assert(longest(BE_VERBS) <= 8 && longest(SMALL_WORDS) <= 8,
 constexpr WordHash WORD_HASH = make_word_hash(BE_VERBS, SMALL_WORDS);
 static_assert(WORD_HASH.found, "the word tables need a larger hash");
 
-static_assert(sizeof(Token::norm) >= 8, "a norm is read eight bytes at a time");
-
-inline uint64_t first_eight(const char* norm) {
-    uint64_t bytes;
-    std::memcpy(&bytes, norm, sizeof bytes);
-    return bytes;
-}
-
 // Which of the two tables the word (of the given length) stands in.
 inline WordKind word_kind(const char* norm, size_t length) {
     if (length == 0) return KIND_NONE;
     const WordSlot& slot = WORD_HASH.slots[word_slot(WORD_HASH.multiplier, norm, length)];
     // A slot's length is at most 8, so a word that equals it is read whole.
     if (slot.length != length) return KIND_NONE;
-    if (((first_eight(norm) ^ slot.text) & slot.mask) != 0) return KIND_NONE;
+    if (((first_eight_bytes(norm) ^ slot.text) & slot.mask) != 0) return KIND_NONE;
     return slot.kind;
 }
 
@@ -193,11 +180,12 @@ inline bool ends_with(uint32_t last, const Suffix& suffix) {
     return (last >> suffix.shift) == suffix.text;
 }
 
-// How many of the suffixes the word ends with, each test spelt out with its
-// constants rather than looped over.
-template <size_t... I>
-inline uint32_t suffixes_ending(uint32_t last, std::index_sequence<I...>) {
-    return ((ends_with(last, NOUN_SUFFIXES[I]) ? 1u : 0u) + ...);
+// How many of the suffixes the word ends with.
+inline uint32_t suffixes_ending(uint32_t last) {
+    uint32_t count = 0;
+#pragma GCC unroll 4
+    for (const Suffix& suffix : NOUN_SUFFIXES) count += ends_with(last, suffix);
+    return count;
 }
 
 // The score's built-in weights, used when the configured ones cannot be.
@@ -312,9 +300,7 @@ void record_word_statistics(const Token& token, int norm_length, uint16_t syllab
     if (kind == KIND_SMALL_WORD) ++counters.small_words;
     counters.syllables += syllables;
     if (syllables >= 3) ++counters.complex_words;
-    counters.suffix_words += suffixes_ending(
-        last_four(token.norm, length),
-        std::make_index_sequence<sizeof NOUN_SUFFIXES / sizeof NOUN_SUFFIXES[0]>{});
+    counters.suffix_words += suffixes_ending(last_four(token.norm, length));
 }
 
 void count_of_word(const Token& token) {

@@ -68,12 +68,8 @@ struct LookAhead {
 [[gnu::noinline]] void read_ahead(LookAhead& ahead, int k)
 {
     while (ahead.count <= k && !ahead.ended) {
-        // A report between two entries may have left the reader elsewhere;
-        // most often it stands there already, and a seek would only make the
-        // read look for its place again.
-        int64_t from = ahead.count > 0 ? ahead.after[ahead.count - 1] : ahead.start;
-        if (tell_position() != from)
-            seek_position(from);
+        // A report between two entries may have left the reader elsewhere.
+        seek_position(ahead.count > 0 ? ahead.after[ahead.count - 1] : ahead.start);
         if (read_token(ahead.words[ahead.count])) {
             ahead.after[ahead.count] = tell_position();
             ++ahead.count;

@@ -1,7 +1,6 @@
 // The sorted phrase table, its first-letter index and the category texts that
 // descriptions and suggestions abbreviate as "^A" to "^Z".
 #include "phrases/phrase_table.h"
-#include <bit>
 #include <cstring>
 #include "check/document_reader.h"
 #include "phrases/string_pool.h"
@@ -170,10 +169,6 @@ constinit PhraseLookup phrase_lookup{};
 
 namespace {
 
-static_assert(std::endian::native == std::endian::little,
-              "word keys take the first character in the lowest byte");
-static_assert(sizeof(Token::norm) >= 8, "a norm is read eight bytes at a time");
-
 uint32_t lookup_builds = 0;
 
 bool has_wildcard(const char* word)
@@ -190,8 +185,7 @@ bool has_wildcard(const char* word)
 // are that long and begin alike.
 inline uint64_t word_key(const char* eight)
 {
-    uint64_t bytes;
-    std::memcpy(&bytes, eight, sizeof bytes);
+    uint64_t bytes = first_eight_bytes(eight);
     // The lowest flagged byte is the first zero byte (flags above it may be false).
     uint64_t zero = (bytes - 0x0101010101010101ull) & ~bytes & 0x8080808080808080ull;
     if (zero == 0)

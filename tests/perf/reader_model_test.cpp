@@ -274,6 +274,17 @@ protected:
         return found;
     }
 
+    // Opens the document and reads it to its end, every read checked against
+    // the model, then the counts; returns how many words were read.
+    int read_through(const std::string& doc, bool strict) {
+        open(doc, strict);
+        Token token;
+        int reads = 0;
+        while (checked_read(doc, strict, token) && !HasFailure()) ++reads;
+        expect_counts(doc, strict);
+        return reads;
+    }
+
     void expect_counts(const std::string& doc, bool strict) {
         ModelCounts c = model_counts(doc, strict);
         EXPECT_EQ(counters.words, c.words);
@@ -297,12 +308,7 @@ TEST_F(ReaderModel, ReadingStraightThroughGivesTheModelsWordsAndCounts) {
     for (bool strict : {true, false}) {
         SCOPED_TRACE(strict ? "strict words" : "every token");
         std::string doc = random_document(random, 20000);
-        open(doc, strict);
-        Token token;
-        int reads = 0;
-        while (checked_read(doc, strict, token) && !HasFailure()) ++reads;
-        EXPECT_GT(reads, 1000);
-        expect_counts(doc, strict);
+        EXPECT_GT(read_through(doc, strict), 1000);
     }
 }
 
@@ -380,12 +386,7 @@ TEST_F(ReaderModel, EveryCharacterBesideLettersAndAroundSixteenCharactersReadsAs
         doc += std::string(t) + " ";
     for (bool strict : {true, false}) {
         SCOPED_TRACE(strict ? "strict words" : "every token");
-        open(doc, strict);
-        Token token;
-        int reads = 0;
-        while (checked_read(doc, strict, token) && !HasFailure()) ++reads;
-        EXPECT_GT(reads, 100);
-        expect_counts(doc, strict);
+        EXPECT_GT(read_through(doc, strict), 100);
         close_document();
     }
 }

@@ -39,7 +39,7 @@ std::string seen_descriptions() {
     return out;
 }
 
-bool run_word_rules(const TempDir& dir, std::string_view text, void (*with_switches)()) {
+void open_rules_document(const TempDir& dir, std::string_view text) {
     std::string path = dir.file("document.txt");
     EXPECT_TRUE(dir.write("document.txt", text));
     reset_reader_state();
@@ -47,8 +47,12 @@ bool run_word_rules(const TempDir& dir, std::string_view text, void (*with_switc
     reset_rule_switches();
     clear_problem_words();
     of_count = 0;
-    if (with_switches != nullptr) with_switches();
     EXPECT_FALSE(open_document(path.c_str()));
+}
+
+bool run_word_rules(const TempDir& dir, std::string_view text, void (*with_switches)()) {
+    open_rules_document(dir, text);
+    if (with_switches != nullptr) with_switches();
     bool go_on = true;
     Token token;
     while (go_on && read_token(token)) {

@@ -24,6 +24,9 @@ void stop_recording();
 // The descriptions seen, in order, joined by " | ".
 std::string seen_descriptions();
 
+// Writes text as a document, resets the per-document state and the switches,
+// and opens it.
+void open_rules_document(const TempDir& dir, std::string_view text);
 // Writes text as a document, opens it, resets the per-document state and gives
 // every word to the word rules (counting "of"s first, as the driver does),
 // stopping after a word whose rules returned false. Switches are set on first,

@@ -257,20 +257,10 @@ WordStop stop_at(const Token& token) {
                     counters.words,      counters.sentences,   counters.problems_detected};
 }
 
-void open_for_rules(const TempDir& dir, const char* text) {
-    std::string path = dir.file("document.txt");
-    ASSERT_TRUE(dir.write("document.txt", text));
-    reset_reader_state();
-    reset_counters();
-    reset_rule_switches();
-    clear_problem_words();
-    ASSERT_FALSE(open_document(path.c_str()));
-}
-
 // Each word read again after check_word_rules gave back the one after it.
 std::vector<WordStop> stops_reading_again(const TempDir& dir, const char* text) {
     std::vector<WordStop> stops;
-    open_for_rules(dir, text);
+    open_rules_document(dir, text);
     Token token;
     while (read_token(token)) {
         stops.push_back(stop_at(token));
@@ -283,7 +273,7 @@ std::vector<WordStop> stops_reading_again(const TempDir& dir, const char* text) 
 // Each word taken from check_word_rules_reading_on whenever it keeps it.
 std::vector<WordStop> stops_taking_next(const TempDir& dir, const char* text) {
     std::vector<WordStop> stops;
-    open_for_rules(dir, text);
+    open_rules_document(dir, text);
     Token words[2];
     int current = 0;
     bool more = read_token(words[current]);
