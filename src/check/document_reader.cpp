@@ -776,6 +776,36 @@ bool read_token(Token& token) {
     return read_token_from(token, position, k);
 }
 
+int read_words_again(Token* out, int max) {
+    // Each read begins where the word read last ended, so each comes from the
+    // logged token after the one before, with no search of the log.
+    int k = token_log.cursor;
+    if (!reader.position_known || k >= token_log.count ||
+        reader.known_position != logged(k).facts.after)
+        return 0;
+    int64_t position = reader.known_position;
+    int64_t here = position;
+    uint16_t consumed = 0;
+    int n = 0;
+    while (n < max && log_serves(k + 1, here) &&
+           logged(k + 1).image.start < reader.tallied_through) {
+        const LoggedToken& t = logged(++k);
+        ++consumed;
+        here = t.facts.after;
+        if (!t.facts.word) continue;
+        out[n] = t.image;
+        out[n].position = position;
+        ++n;
+        // Where the read of this word leaves the reader.
+        token_log.cursor = k;
+        seek_position(here);
+        reader.consumed = consumed;
+        position = here;
+        consumed = 0;
+    }
+    return n;
+}
+
 void rewind_to_token(const Token& token) {
     if (static_cast<uint64_t>(tell_position()) > static_cast<uint64_t>(token.position)) {
         seek_position(token.position);

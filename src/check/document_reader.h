@@ -116,6 +116,10 @@ int64_t tell_position();
 void seek_position(int64_t offset);
 // The next word; false at the end of the document, with text and norm empty.
 bool read_token(Token& token);
+// The next words as up to max calls of read_token would give them (and leave
+// the reader), as far as they are words read before and kept in the token log;
+// their count, 0 when the next word must come from the bytes.
+int read_words_again(Token* out, int max);
 // Make the next read_token return this token again, if it lies behind the reader.
 void rewind_to_token(const Token& token);
 // The per-document reset of the tallies, positions, consumed count and the

@@ -325,9 +325,14 @@ void read_context() {
     read_token(dropped);  // may be the tail of a word that the seek cut
     context_words.count = 0;
     context_words.read_position = 0;
-    while (context_words.count < CONTEXT_WORDS_MAX &&
-           read_token(context_words.words[context_words.count]))
+    // Most of the words are read again from the token log, many at a time.
+    while (context_words.count < CONTEXT_WORDS_MAX) {
+        Token* next = context_words.words + context_words.count;
+        context_words.count += read_words_again(next, CONTEXT_WORDS_MAX - context_words.count);
+        if (context_words.count == CONTEXT_WORDS_MAX) break;
+        if (!read_token(context_words.words[context_words.count])) break;
         ++context_words.count;
+    }
     seek_position(here);
 }
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,87 @@ TEST_F(ReadToken, BytesBeforeALongStretchWithoutWordsStayHeld) {
     seek_position(0);
     ASSERT_TRUE(read_token(token));
     EXPECT_STREQ(token.text, "First");
+}
+
+// What a read leaves behind in the reader, the log and the counts.
+struct ReadState {
+    int64_t tell;
+    bool seek_pending;
+    uint16_t consumed;
+    int cursor;
+    int64_t tallied_through;
+    int16_t paren_balance;
+    uint16_t quote_count;
+    uint32_t words;
+    uint32_t sentences;
+    bool operator==(const ReadState&) const = default;
+};
+
+ReadState read_state() {
+    return {tell_position(),      reader.seek_pending,  reader.consumed,
+            token_log.cursor,     reader.tallied_through, reader.paren_balance,
+            reader.quote_count,   counters.words,       counters.sentences};
+}
+
+// The reader and its log as they stand, to be put back after trying a read.
+struct ReaderSnapshot {
+    DocumentReader document = reader;
+    TokenLog log = token_log;
+    void restore() const {
+        reader = document;
+        token_log = log;
+    }
+};
+
+// After a step back like a report context's, the words read again from the log
+// many at a time are, one by one, the words read_token gives, and leave the
+// reader as those reads leave it: past non-words, across the 40th character,
+// where the log has dropped its oldest tokens and up to the last word read.
+TEST_F(ReadToken, WordsReadAgainAreTheWordsReadTokenGives) {
+    std::string long_text;
+    for (int i = 0; i < 120; ++i) long_text += "one (two) 3 \"four\" -- five. ";
+    const std::pair<std::string, bool> documents[] = {
+        {"plain words one after another, and more words", true},
+        {"words -- with 12 tokens ( that ) are no words 1992 & (1) e y", true},
+        {"words -- with 12 tokens ( that ) are no words 1992 & (1) e y", false},
+        {std::string(45, 'x') + " after " + std::string(31, 'b') + " the end", false},
+        {long_text, true},
+    };
+    for (const auto& [text, strict] : documents) {
+        SCOPED_TRACE(text.substr(0, 40) + (strict ? " (strict)" : ""));
+        open_text(text, strict);
+        auto before_step = std::make_unique<ReaderSnapshot>();
+        auto stepped = std::make_unique<ReaderSnapshot>();
+        int again_total = 0;
+        Token token;
+        while (read_token(token)) {
+            int64_t here = tell_position();
+            *before_step = ReaderSnapshot{};
+            seek_position(here >= 60 ? here - 60 : 0);
+            Token dropped;
+            ASSERT_TRUE(read_token(dropped));
+            *stepped = ReaderSnapshot{};
+            Token again[8];
+            int n = read_words_again(again, 8);
+            ASSERT_LE(n, 8);
+            ReadState after_again = read_state();
+            stepped->restore();
+            for (int i = 0; i < n; ++i) {
+                Token one;
+                ASSERT_TRUE(read_token(one));
+                EXPECT_STREQ(again[i].text, one.text);
+                EXPECT_STREQ(again[i].norm, one.norm);
+                EXPECT_EQ(again[i].position, one.position);
+                EXPECT_EQ(again[i].start, one.start);
+                EXPECT_EQ(again[i].end, one.end);
+            }
+            EXPECT_TRUE(after_again == read_state());
+            again_total += n;
+            before_step->restore();
+        }
+        EXPECT_GT(again_total, 0);
+        close_document();
+    }
 }
 
 TEST(WordTests, CountSyllables) {
