@@ -321,20 +321,99 @@ inline bool learn_short_token(Token& image, int n, RawFacts& f) {
     learn_word_facts(image, m, letters, vowels, f);
     return true;
 }
+
+// What sixteen characters of a text are: bit i of each mask tells about character i.
+struct SixteenClasses {
+    uint64_t letters;
+    uint64_t apostrophes;
+    uint64_t vowels;
+};
+
+// Class sixteen characters at once, and store them lowered (OR 0x20 lowers a
+// letter and leaves the apostrophe, 0x27, as it is) at lowered.
+inline SixteenClasses class_sixteen(const char* text, char* lowered) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lowered), lower);
+    // From 'a' to 'z' as signed bytes: bytes from 0x80 up are below.
+    __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                   _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+    __m128i vowel = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('a')),
+                                  _mm_cmpeq_epi8(lower, _mm_set1_epi8('e'))),
+                     _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('i')),
+                                  _mm_cmpeq_epi8(lower, _mm_set1_epi8('o')))),
+        _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('u')),
+                     _mm_cmpeq_epi8(lower, _mm_set1_epi8('y'))));
+    uint32_t letters = static_cast<uint32_t>(_mm_movemask_epi8(letter));
+    return {letters,
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\'')))),
+            static_cast<uint32_t>(_mm_movemask_epi8(vowel)) & letters};
+}
+
+// learn_raw_token for any other token (digits or marks among its letters, or
+// more than 16 characters), classed sixteen characters at a time.
+inline void learn_token_at_once(Token& image, int n, RawFacts& f) {
+    // A copy with room for three loads; what lies past the text is masked off.
+    char text[48] = {};
+    std::memcpy(text, image.text, sizeof image.text);
+    char lowered[48];
+    SixteenClasses c = class_sixteen(text, lowered);
+    for (int at = 16; at < n; at += 16) {
+        SixteenClasses more = class_sixteen(text + at, lowered + at);
+        c.letters |= more.letters << at;
+        c.apostrophes |= more.apostrophes << at;
+    }
+    uint64_t valid = (uint64_t{1} << n) - 1;
+    uint64_t letters = c.letters & valid;
+    uint64_t apostrophes = c.apostrophes & valid;
+    uint64_t keep = letters | apostrophes;
+    // norm is the kept characters lowered, in order; classing it again gives
+    // the bits of its letters and vowels.
+    char norm[48] = {};
+    int m = 0;
+    for (uint64_t bits = keep; bits != 0; bits &= bits - 1)
+        norm[m++] = lowered[__builtin_ctzll(bits)];
+    SixteenClasses in_norm = class_sixteen(norm, lowered);
+    for (int at = 16; at < m; at += 16) {
+        SixteenClasses more = class_sixteen(norm + at, lowered + at);
+        in_norm.letters |= more.letters << at;
+        in_norm.vowels |= more.vowels << at;
+    }
+    uint64_t in_norm_valid = (uint64_t{1} << m) - 1;
+    uint64_t norm_letters = in_norm.letters & in_norm_valid;
+    uint64_t norm_vowels = in_norm.vowels & in_norm_valid;
+    std::memcpy(image.norm, norm, sizeof image.norm);
+    if (apostrophes & (uint64_t{1} << (n - 1))) --m;  // a final apostrophe stays out of norm
+    image.norm[m] = '\0';
+    // The characters left out of norm: marks, brackets, digits and the like.
+    unsigned char seen = 0;
+    int stop = -1;
+    for (uint64_t bits = valid & ~keep; bits != 0; bits &= bits - 1) {
+        int i = __builtin_ctzll(bits);
+        unsigned char k = CLASSES.of[static_cast<unsigned char>(text[i])];
+        seen |= k;
+        if ((k & CLASS_STOP) && stop < 0) stop = i;
+    }
+    f.tally = (seen & CLASS_TALLY) != 0;
+    f.sentence_end = stop >= 0 && (stop == n - 1 || text[stop + 1] == '"');
+    learn_word_facts(image, m, norm_letters, norm_vowels, f);
+}
 #endif
 
 // Build norm from the text of a raw token (n characters, 1 to 39) and learn the
 // word facts: the word test, the syllables and whether a sentence mark ends it.
 void learn_raw_token(Token& image, int n, RawFacts& f) {
+    if (n > TOKEN_TEXT_MAX) n = TOKEN_TEXT_MAX;  // never so: the text is at most this long
 #ifdef __SSE2__
     if (learn_short_token(image, n, f)) return;
-#endif
+    learn_token_at_once(image, n, f);
+#else
     uint64_t vowels = 0;   // bit i: norm[i] is a vowel
     uint64_t letters = 0;  // bit i: norm[i] is a letter
     int m = 0;
     int stop = -1;  // the first full stop, exclamation or question mark
     unsigned char seen = 0;
-    if (n > TOKEN_TEXT_MAX) n = TOKEN_TEXT_MAX;  // never so: the text is at most this long
     for (int i = 0; i < n; ++i) {
         unsigned char c = static_cast<unsigned char>(image.text[i]);
         unsigned char k = CLASSES.of[c];
@@ -351,6 +430,7 @@ void learn_raw_token(Token& image, int n, RawFacts& f) {
     f.tally = (seen & CLASS_TALLY) != 0;
     f.sentence_end = stop >= 0 && (stop == n - 1 || image.text[stop + 1] == '"');
     learn_word_facts(image, m, letters, vowels, f);
+#endif
 }
 
 // Read one raw token into image (text, norm, start and end) and f: false when
