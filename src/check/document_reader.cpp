@@ -932,15 +932,7 @@ int token_document_text(const Token& token, char* out) {
     return token_document_text(token, token_text_length(token), out);
 }
 
-int token_document_text(const Token& token, int text_length, char* out) {
-    if (!reader.utf8_punctuation) {
-        // The text is the word as the document holds it. (A fixed-size copy of
-        // the whole array: out has the room.)
-        static_assert(sizeof token.text <= TOKEN_BYTES_MAX + 1);
-        std::memcpy(out, token.text, sizeof token.text);
-        out[text_length] = '\0';
-        return text_length;
-    }
+int token_document_bytes(const Token& token, int text_length, char* out) {
     int64_t size = token.end - token.start;
     if (reader.fd >= 0 && size > 0 && size <= TOKEN_BYTES_MAX) {
         unsigned char bytes[TOKEN_BYTES_MAX];

@@ -132,8 +132,18 @@ int64_t buffered_bytes(int64_t offset, const unsigned char** bytes);
 // bytes) into out, which has room for TOKEN_BYTES_MAX + 1 bytes; returns its
 // length. The token's text when the document cannot give the same word back.
 int token_document_text(const Token& token, char* out);
+// token_document_text for documents read with UTF-8 punctuation.
+int token_document_bytes(const Token& token, int text_length, char* out);
 // The same for a token whose text is known to be text_length long.
-int token_document_text(const Token& token, int text_length, char* out);
+inline int token_document_text(const Token& token, int text_length, char* out) {
+    if (reader.utf8_punctuation) return token_document_bytes(token, text_length, out);
+    // The text is the word as the document holds it. (A fixed-size copy of the
+    // whole array: out has the room.)
+    static_assert(sizeof token.text <= TOKEN_BYTES_MAX + 1);
+    std::memcpy(out, token.text, sizeof token.text);
+    out[text_length] = '\0';
+    return text_length;
+}
 // The length of the token's text (at most TOKEN_TEXT_MAX).
 int token_text_length(const Token& token);
 
