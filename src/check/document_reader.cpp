@@ -180,6 +180,7 @@ void tally_brackets(const Token& token) {
     }
 }
 
+#ifndef __SSE2__
 // What a raw token's norm is made of: each letter in lower case, the apostrophe,
 // and nothing (0) for every other character.
 struct NormTable {
@@ -196,6 +197,7 @@ constexpr NormTable make_norm_table() {
 }
 
 constexpr NormTable NORM_OF = make_norm_table();
+#endif
 
 // Set bits of a word of at most 64 bits.
 constexpr int bit_count(uint64_t x) {
