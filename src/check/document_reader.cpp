@@ -278,52 +278,6 @@ inline void learn_word_facts(const Token& image, int m, uint64_t letters, uint64
 }
 
 #ifdef __SSE2__
-// learn_raw_token for the common token: at most 16 characters, whose letters and
-// apostrophes all come before its other characters (a trailing comma or full
-// stop), so that norm is its first characters lowered. False for any other
-// token, which the general loop then learns afresh.
-inline bool learn_short_token(Token& image, int n, RawFacts& f) {
-    if (n > 16) return false;
-    // text has 41 bytes, so sixteen can be read whatever n is.
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(image.text));
-    // OR 0x20 lowers a letter and leaves the apostrophe (0x27) as it is.
-    __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
-    // From 'a' to 'z' as signed bytes: bytes from 0x80 up are below.
-    __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
-                                   _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
-    unsigned valid = (1u << n) - 1;
-    unsigned letters = static_cast<unsigned>(_mm_movemask_epi8(letter)) & valid;
-    unsigned apostrophes =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\'')))) & valid;
-    unsigned keep = letters | apostrophes;
-    if ((keep & (keep + 1)) != 0) return false;  // a kept character after one left out
-    int kept = __builtin_ctz(keep + 1);          // keep + 1 is at most 1 << 16
-    __m128i vowel = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('a')),
-                                  _mm_cmpeq_epi8(lower, _mm_set1_epi8('e'))),
-                     _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('i')),
-                                  _mm_cmpeq_epi8(lower, _mm_set1_epi8('o')))),
-        _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('u')),
-                     _mm_cmpeq_epi8(lower, _mm_set1_epi8('y'))));
-    unsigned vowels = static_cast<unsigned>(_mm_movemask_epi8(vowel)) & letters;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(image.norm), lower);  // norm has 41 bytes
-    int m = kept;
-    if (apostrophes & (1u << (n - 1))) --m;  // a final apostrophe stays out of norm
-    image.norm[m] = '\0';
-    // The characters after the kept ones: marks, brackets, digits and the like.
-    unsigned char seen = 0;
-    int stop = -1;
-    for (int i = kept; i < n; ++i) {
-        unsigned char k = CLASSES.of[static_cast<unsigned char>(image.text[i])];
-        seen |= k;
-        if ((k & CLASS_STOP) && stop < 0) stop = i;
-    }
-    f.tally = (seen & CLASS_TALLY) != 0;
-    f.sentence_end = stop >= 0 && (stop == n - 1 || image.text[stop + 1] == '"');
-    learn_word_facts(image, m, letters, vowels, f);
-    return true;
-}
-
 // What sixteen characters of a text are: bit i of each mask tells about character i.
 struct SixteenClasses {
     uint64_t letters;
@@ -353,6 +307,50 @@ inline SixteenClasses class_sixteen(const char* text, char* lowered) {
             static_cast<uint32_t>(_mm_movemask_epi8(vowel)) & letters};
 }
 
+// learn_raw_token for the common token: at most 16 characters, whose letters and
+// apostrophes all come before its other characters (a trailing comma or full
+// stop), so that norm is its first characters lowered. False for any other
+// token, which learn_token_at_once then learns afresh.
+inline bool learn_short_token(Token& image, int n, RawFacts& f) {
+    if (n > 16) return false;
+    // text and norm have 41 bytes, so sixteen can be read and stored whatever n is.
+    SixteenClasses c = class_sixteen(image.text, image.norm);
+    uint64_t valid = (uint64_t{1} << n) - 1;
+    uint64_t letters = c.letters & valid;
+    uint64_t apostrophes = c.apostrophes & valid;
+    uint64_t keep = letters | apostrophes;
+    if ((keep & (keep + 1)) != 0) return false;  // a kept character after one left out
+    int kept = __builtin_ctzll(keep + 1);
+    int m = kept;
+    if (apostrophes & (uint64_t{1} << (n - 1))) --m;  // a final apostrophe stays out of norm
+    image.norm[m] = '\0';
+    // The characters after the kept ones: marks, brackets, digits and the like.
+    unsigned char seen = 0;
+    int stop = -1;
+    for (int i = kept; i < n; ++i) {
+        unsigned char k = CLASSES.of[static_cast<unsigned char>(image.text[i])];
+        seen |= k;
+        if ((k & CLASS_STOP) && stop < 0) stop = i;
+    }
+    f.tally = (seen & CLASS_TALLY) != 0;
+    f.sentence_end = stop >= 0 && (stop == n - 1 || image.text[stop + 1] == '"');
+    learn_word_facts(image, m, letters, c.vowels & valid, f);
+    return true;
+}
+
+// class_sixteen for the first n characters of a text of 48 bytes, sixteen at a
+// time (lowered has 48 bytes too).
+inline SixteenClasses class_text(const char* text, int n, char* lowered) {
+    SixteenClasses c = class_sixteen(text, lowered);
+    for (int at = 16; at < n; at += 16) {
+        SixteenClasses more = class_sixteen(text + at, lowered + at);
+        c.letters |= more.letters << at;
+        c.apostrophes |= more.apostrophes << at;
+        c.vowels |= more.vowels << at;
+    }
+    return c;
+}
+
 // learn_raw_token for any other token (digits or marks among its letters, or
 // more than 16 characters), classed sixteen characters at a time.
 inline void learn_token_at_once(Token& image, int n, RawFacts& f) {
@@ -360,12 +358,7 @@ inline void learn_token_at_once(Token& image, int n, RawFacts& f) {
     char text[48] = {};
     std::memcpy(text, image.text, sizeof image.text);
     char lowered[48];
-    SixteenClasses c = class_sixteen(text, lowered);
-    for (int at = 16; at < n; at += 16) {
-        SixteenClasses more = class_sixteen(text + at, lowered + at);
-        c.letters |= more.letters << at;
-        c.apostrophes |= more.apostrophes << at;
-    }
+    SixteenClasses c = class_text(text, n, lowered);
     uint64_t valid = (uint64_t{1} << n) - 1;
     uint64_t letters = c.letters & valid;
     uint64_t apostrophes = c.apostrophes & valid;
@@ -376,12 +369,7 @@ inline void learn_token_at_once(Token& image, int n, RawFacts& f) {
     int m = 0;
     for (uint64_t bits = keep; bits != 0; bits &= bits - 1)
         norm[m++] = lowered[__builtin_ctzll(bits)];
-    SixteenClasses in_norm = class_sixteen(norm, lowered);
-    for (int at = 16; at < m; at += 16) {
-        SixteenClasses more = class_sixteen(norm + at, lowered + at);
-        in_norm.letters |= more.letters << at;
-        in_norm.vowels |= more.vowels << at;
-    }
+    SixteenClasses in_norm = class_text(norm, m, lowered);
     uint64_t in_norm_valid = (uint64_t{1} << m) - 1;
     uint64_t norm_letters = in_norm.letters & in_norm_valid;
     uint64_t norm_vowels = in_norm.vowels & in_norm_valid;
