@@ -749,16 +749,30 @@ int log_find(int64_t x) {
     return k != NOT_NEAR_CURSOR ? k : log_search(x);
 }
 
+// Leave the reader as a read that gave logged token k leaves it: k at the
+// cursor, the reading position just after it.
+inline void stand_after(int k) {
+    token_log.cursor = k;
+    seek_position(logged(k).facts.after);
+}
+
+// Give logged word k, already tallied and counted, as a read from position
+// that took consumed raw tokens (the word's own among them) gives it.
+inline void give_logged_word(int k, int64_t position, uint16_t consumed, Token& token) {
+    stand_after(k);
+    reader.consumed = consumed;
+    token = logged(k).image;
+    token.position = position;
+}
+
 // The raw token that a read from here gives: from the log when it holds it,
 // else from the bytes (and kept in the log). nullptr at the end of the document.
 // k is the logged token that the read gives, -1 for none, or NOT_NEAR_CURSOR.
 const LoggedToken* next_raw_token(int64_t here, int k) {
     if (k == NOT_NEAR_CURSOR) k = log_search(here);
     if (k >= 0) {
-        const LoggedToken& t = logged(k);
-        token_log.cursor = k;
-        seek_position(t.facts.after);
-        return &t;
+        stand_after(k);
+        return &logged(k);
     }
     LoggedToken* place = log_place(here);
     if (!scan_raw_token(place->image, place->facts)) return nullptr;
@@ -835,12 +849,7 @@ bool read_token(Token& token) {
     int k = log_near_cursor(position);
     if (k != NOT_NEAR_CURSOR && logged(k).facts.word &&
         logged(k).image.start < reader.tallied_through) {
-        const LoggedToken& t = logged(k);
-        token_log.cursor = k;
-        seek_position(t.facts.after);
-        reader.consumed = 1;
-        token = t.image;
-        token.position = position;
+        give_logged_word(k, position, 1, token);
         return true;
     }
     return read_token_from(token, position, k);
@@ -853,7 +862,7 @@ int read_words_again(Token* out, int max) {
     if (!reader.position_known || k >= token_log.count ||
         reader.known_position != logged(k).facts.after)
         return 0;
-    int64_t position = reader.known_position;
+    int64_t position = reader.known_position;  // where the read of the next word begins
     int64_t here = position;
     uint16_t consumed = 0;
     int n = 0;
@@ -863,13 +872,7 @@ int read_words_again(Token* out, int max) {
         ++consumed;
         here = t.facts.after;
         if (!t.facts.word) continue;
-        out[n] = t.image;
-        out[n].position = position;
-        ++n;
-        // Where the read of this word leaves the reader.
-        token_log.cursor = k;
-        seek_position(here);
-        reader.consumed = consumed;
+        give_logged_word(k, position, consumed, out[n++]);
         position = here;
         consumed = 0;
     }

@@ -325,13 +325,14 @@ void read_context() {
     read_token(dropped);  // may be the tail of a word that the seek cut
     context_words.count = 0;
     context_words.read_position = 0;
-    // Most of the words are read again from the token log, many at a time.
+    // Most of the words are read again from the token log, many at a time; the
+    // others one by one.
     while (context_words.count < CONTEXT_WORDS_MAX) {
         Token* next = context_words.words + context_words.count;
-        context_words.count += read_words_again(next, CONTEXT_WORDS_MAX - context_words.count);
-        if (context_words.count == CONTEXT_WORDS_MAX) break;
-        if (!read_token(context_words.words[context_words.count])) break;
-        ++context_words.count;
+        int words = read_words_again(next, CONTEXT_WORDS_MAX - context_words.count);
+        if (words == 0 && read_token(*next)) words = 1;
+        if (words == 0) break;
+        context_words.count += words;
     }
     seek_position(here);
 }
