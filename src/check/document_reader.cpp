@@ -829,7 +829,7 @@ namespace {
         if (first_read) {
             // A sentence mark at the end of an abbreviation ends no sentence.
             bool sentence_end = raw->facts.sentence_end && !is_abbreviation(token);
-            record_word_statistics(token, raw->facts.norm_length, raw->facts.syllables,
+            update_word_statistics(token, raw->facts.norm_length, raw->facts.syllables,
                                    sentence_end);
         }
         return true;

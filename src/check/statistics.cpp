@@ -276,13 +276,7 @@ void end_line(SummaryWriter& out) { emit(out, out.separator); }
 
 }  // namespace
 
-void update_word_statistics(const Token& token) {
-    if (token.position <= reader.counted_through) return;
-    record_word_statistics(token, static_cast<int>(strnlen(token.norm, sizeof token.norm)),
-                           count_syllables(token), is_sentence_end(token));
-}
-
-void record_word_statistics(const Token& token, int norm_length, uint16_t syllables,
+void update_word_statistics(const Token& token, int norm_length, uint16_t syllables,
                             bool sentence_end) {
     if (token.position <= reader.counted_through) return;
     reader.counted_through = token.position;

@@ -9,11 +9,10 @@ extern bool be_verb_flag;
 extern uint32_t of_count;  // the word "of" in the current sentence
 extern ColorPair summary_colors;
 
-// Record a word the first time the reader returns it.
-void update_word_statistics(const Token& token);
-// The same with what the reader learnt of the word while reading it: the length
-// of its norm, count_syllables and is_sentence_end.
-void record_word_statistics(const Token& token, int norm_length, uint16_t syllables,
+// Record a word the first time the reader returns it, with what the reader
+// learnt of it while reading it: the length of its norm, count_syllables and
+// is_sentence_end.
+void update_word_statistics(const Token& token, int norm_length, uint16_t syllables,
                             bool sentence_end);
 // Count the word "of" for the sentence the driver is checking.
 void count_of_word(const Token& token);

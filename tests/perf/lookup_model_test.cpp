@@ -548,7 +548,7 @@ TEST(WordStatistics, TablesAndSuffixesAgreeWithTheWordLists) {
         uint32_t small_before = counters.small_words;
         uint32_t suffix_before = counters.suffix_words;
         be_verb_flag = false;
-        record_word_statistics(t, static_cast<int>(w.size()), 1, false);
+        update_word_statistics(t, static_cast<int>(w.size()), 1, false);
         ASSERT_EQ(be_verb_flag, listed(w, be));
         ASSERT_EQ(counters.small_words - small_before, listed(w, small) ? 1u : 0u);
         bool suffixed = false;
