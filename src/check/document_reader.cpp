@@ -278,19 +278,38 @@ inline void learn_word_facts(const Token& image, int m, uint64_t letters, uint64
 }
 
 #ifdef __SSE2__
+// 48 bytes of all ones, then 48 zero bytes: sixteen of them from the right
+// place keep the first n bytes of a load.
+struct ByteMasks {
+    unsigned char bytes[96];
+};
+
+constexpr ByteMasks make_byte_masks() {
+    ByteMasks t{};
+    for (int i = 0; i < 48; ++i) t.bytes[i] = 0xFF;
+    return t;
+}
+
+alignas(16) constexpr ByteMasks BYTE_MASKS = make_byte_masks();
+
+// Sixteen bytes, of which the first n are all ones: none when n is 0 or less
+// (down to -32), all when n is 16 or more (up to 48).
+inline __m128i first_bytes(int n) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(BYTE_MASKS.bytes + 48 - n));
+}
+
 // What sixteen characters of a text are: bit i of each mask tells about character i.
 struct SixteenClasses {
+    __m128i lowered;  // OR 0x20 lowers a letter and leaves the apostrophe, 0x27, as it is
     uint64_t letters;
     uint64_t apostrophes;
     uint64_t vowels;
 };
 
-// Class sixteen characters at once, and store them lowered (OR 0x20 lowers a
-// letter and leaves the apostrophe, 0x27, as it is) at lowered.
-inline SixteenClasses class_sixteen(const char* text, char* lowered) {
+// Class sixteen characters at once.
+inline SixteenClasses class_sixteen(const char* text) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
     __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lowered), lower);
     // From 'a' to 'z' as signed bytes: bytes from 0x80 up are below.
     __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
                                    _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
@@ -302,48 +321,67 @@ inline SixteenClasses class_sixteen(const char* text, char* lowered) {
         _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('u')),
                      _mm_cmpeq_epi8(lower, _mm_set1_epi8('y'))));
     uint32_t letters = static_cast<uint32_t>(_mm_movemask_epi8(letter));
-    return {letters,
+    return {lower, letters,
             static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\'')))),
             static_cast<uint32_t>(_mm_movemask_epi8(vowel)) & letters};
 }
 
+// The classes of the characters left out of norm (brackets, marks, digits and
+// the like, from i to end) into seen, and the first sentence mark among them into stop.
+inline void class_left_out(const char* chars, int i, int end, unsigned char& seen, int& stop) {
+    for (; i < end; ++i) {
+        unsigned char k = CLASSES.of[static_cast<unsigned char>(chars[i])];
+        seen |= k;
+        if ((k & CLASS_STOP) && stop < 0) stop = i;
+    }
+}
+
 // learn_raw_token for the common token: at most 16 characters, whose letters and
-// apostrophes all come before its other characters (a trailing comma or full
-// stop), so that norm is its first characters lowered. False for any other
-// token, which learn_token_at_once then learns afresh.
-inline bool learn_short_token(Token& image, int n, RawFacts& f) {
+// apostrophes stand together (a word, perhaps with a bracket or quotation mark
+// before it and a comma or full stop after it), so that norm is a run of its
+// characters lowered. False for any other token, which learn_token_at_once then
+// learns afresh. chars holds the text and can be read sixteen bytes past any
+// character of it.
+[[gnu::always_inline]] inline bool learn_short_token(Token& image, const char* chars, int n,
+                                                     RawFacts& f) {
     if (n > 16) return false;
-    // text and norm have 41 bytes, so sixteen can be read and stored whatever n is.
-    SixteenClasses c = class_sixteen(image.text, image.norm);
+    SixteenClasses c = class_sixteen(chars);
     uint64_t valid = (uint64_t{1} << n) - 1;
     uint64_t letters = c.letters & valid;
     uint64_t apostrophes = c.apostrophes & valid;
     uint64_t keep = letters | apostrophes;
-    if ((keep & (keep + 1)) != 0) return false;  // a kept character after one left out
-    int kept = __builtin_ctzll(keep + 1);
+    int from = keep == 0 ? 0 : __builtin_ctzll(keep);  // the first kept character
+    uint64_t run = keep >> from;
+    if ((run & (run + 1)) != 0) return false;  // a kept character after one left out
+    int kept = __builtin_ctzll(run + 1);
     int m = kept;
     if (apostrophes & (uint64_t{1} << (n - 1))) --m;  // a final apostrophe stays out of norm
-    image.norm[m] = '\0';
-    // The characters after the kept ones: marks, brackets, digits and the like.
+    // norm is m characters lowered from the first kept one on, then zeros.
+    __m128i lowered = c.lowered;
+    if (from > 0) {
+        lowered = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + from)),
+                               _mm_set1_epi8(0x20));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(image.norm), _mm_and_si128(lowered, first_bytes(m)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(image.norm + 16), _mm_setzero_si128());
     unsigned char seen = 0;
     int stop = -1;
-    for (int i = kept; i < n; ++i) {
-        unsigned char k = CLASSES.of[static_cast<unsigned char>(image.text[i])];
-        seen |= k;
-        if ((k & CLASS_STOP) && stop < 0) stop = i;
-    }
+    class_left_out(chars, 0, from, seen, stop);
+    class_left_out(chars, from + kept, n, seen, stop);
     f.tally = (seen & CLASS_TALLY) != 0;
-    f.sentence_end = stop >= 0 && (stop == n - 1 || image.text[stop + 1] == '"');
-    learn_word_facts(image, m, letters, c.vowels & valid, f);
+    f.sentence_end = stop >= 0 && (stop == n - 1 || chars[stop + 1] == '"');
+    learn_word_facts(image, m, letters >> from, (c.vowels & valid) >> from, f);
     return true;
 }
 
 // class_sixteen for the first n characters of a text of 48 bytes, sixteen at a
-// time (lowered has 48 bytes too).
+// time, with the lowered characters stored at lowered (48 bytes too).
 inline SixteenClasses class_text(const char* text, int n, char* lowered) {
-    SixteenClasses c = class_sixteen(text, lowered);
+    SixteenClasses c = class_sixteen(text);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lowered), c.lowered);
     for (int at = 16; at < n; at += 16) {
-        SixteenClasses more = class_sixteen(text + at, lowered + at);
+        SixteenClasses more = class_sixteen(text + at);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lowered + at), more.lowered);
         c.letters |= more.letters << at;
         c.apostrophes |= more.apostrophes << at;
         c.vowels |= more.vowels << at;
@@ -353,29 +391,30 @@ inline SixteenClasses class_text(const char* text, int n, char* lowered) {
 
 // learn_raw_token for any other token (digits or marks among its letters, or
 // more than 16 characters), classed sixteen characters at a time.
-inline void learn_token_at_once(Token& image, int n, RawFacts& f) {
-    // A copy with room for three loads; what lies past the text is masked off.
-    char text[48] = {};
-    std::memcpy(text, image.text, sizeof image.text);
+[[gnu::noinline]] void learn_token_at_once(Token& image, int n, RawFacts& f) {
+    // text has room for three loads; what lies past its n characters is masked off.
+    static_assert(sizeof image.text == 48 && sizeof image.norm == 48);
+    const char* text = image.text;
     char lowered[48];
     SixteenClasses c = class_text(text, n, lowered);
     uint64_t valid = (uint64_t{1} << n) - 1;
     uint64_t letters = c.letters & valid;
     uint64_t apostrophes = c.apostrophes & valid;
     uint64_t keep = letters | apostrophes;
-    // norm is the kept characters lowered, in order; classing it again gives
-    // the bits of its letters and vowels.
+    // norm is the kept characters lowered, in order, with the bits of its
+    // letters and vowels.
     char norm[48] = {};
+    uint64_t norm_letters = 0;
+    uint64_t norm_vowels = 0;
     int m = 0;
-    for (uint64_t bits = keep; bits != 0; bits &= bits - 1)
-        norm[m++] = lowered[__builtin_ctzll(bits)];
-    SixteenClasses in_norm = class_text(norm, m, lowered);
-    uint64_t in_norm_valid = (uint64_t{1} << m) - 1;
-    uint64_t norm_letters = in_norm.letters & in_norm_valid;
-    uint64_t norm_vowels = in_norm.vowels & in_norm_valid;
+    for (uint64_t bits = keep; bits != 0; bits &= bits - 1, ++m) {
+        int i = __builtin_ctzll(bits);
+        norm[m] = lowered[i];
+        norm_letters |= ((letters >> i) & 1) << m;
+        norm_vowels |= ((c.vowels >> i) & 1) << m;
+    }
+    if (apostrophes & (uint64_t{1} << (n - 1))) norm[--m] = '\0';  // a final apostrophe stays out
     std::memcpy(image.norm, norm, sizeof image.norm);
-    if (apostrophes & (uint64_t{1} << (n - 1))) --m;  // a final apostrophe stays out of norm
-    image.norm[m] = '\0';
     // The characters left out of norm: marks, brackets, digits and the like.
     unsigned char seen = 0;
     int stop = -1;
@@ -393,12 +432,15 @@ inline void learn_token_at_once(Token& image, int n, RawFacts& f) {
 
 // Build norm from the text of a raw token (n characters, 1 to 39) and learn the
 // word facts: the word test, the syllables and whether a sentence mark ends it.
-void learn_raw_token(Token& image, int n, RawFacts& f) {
+// chars holds the same characters as the text (the bytes the text was taken
+// from, which can be read sixteen bytes past it) or is the text.
+void learn_raw_token(Token& image, const char* chars, int n, RawFacts& f) {
     if (n > TOKEN_TEXT_MAX) n = TOKEN_TEXT_MAX;  // never so: the text is at most this long
 #ifdef __SSE2__
-    if (learn_short_token(image, n, f)) return;
+    if (learn_short_token(image, chars, n, f)) return;
     learn_token_at_once(image, n, f);
 #else
+    (void)chars;  // the text is read instead
     uint64_t vowels = 0;   // bit i: norm[i] is a vowel
     uint64_t letters = 0;  // bit i: norm[i] is a letter
     int m = 0;
@@ -423,6 +465,22 @@ void learn_raw_token(Token& image, int n, RawFacts& f) {
 #endif
 }
 
+// The first n characters at bytes (at most 39; the buffer has room to read 48)
+// as the token's text, zeros after them, in whole sixteen-byte stores.
+inline void store_text(Token& image, const unsigned char* bytes, int n) {
+#ifdef __SSE2__
+    static_assert(sizeof image.text == 48);
+    for (int at = 0; at < 48; at += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(image.text + at),
+                         _mm_and_si128(v, first_bytes(n - at)));
+    }
+#else
+    std::memcpy(image.text, bytes, static_cast<size_t>(n));
+    image.text[n] = '\0';
+#endif
+}
+
 // Read one raw token into image (text, norm, start and end) and f: false when
 // the document ended before any word character. Works on a local copy of the
 // buffer index, stored back before every refill and at the end.
@@ -442,15 +500,32 @@ bool read_raw_token(Token& image, RawFacts& f) {
         ++next;
     }
     int64_t first = reader.buffer_offset + next;
+    int end = word_run_end(buffer, next, fill);
+    int run = end - next;
+    if (end < fill && run <= TOKEN_TEXT_MAX) {
+        // The common token: one run of word characters, whole, and its separator held.
+        store_text(image, buffer + next, run);
+        reader.buffer_next = end + 1;
+        image.start = first;
+        image.end = first + run;
+        f.end = first + run;
+#ifdef __SSE2__
+        if (!learn_short_token(image, reinterpret_cast<const char*>(buffer + next), run, f))
+            learn_token_at_once(image, run, f);
+#else
+        learn_raw_token(image, image.text, run, f);
+#endif
+        return true;
+    }
     int n = 0;
     bool dropped = false;
     for (;;) {
-        int end = word_run_end(buffer, next, fill);
-        int run = end - next;
+        end = word_run_end(buffer, next, fill);
+        run = end - next;
         int room = TOKEN_TEXT_MAX - n;
         int take = run < room ? run : room;
         if (n == 0)
-            std::memcpy(image.text, buffer + next, TOKEN_TEXT_MAX + 1);  // the buffer has room
+            store_text(image, buffer + next, take);
         else
             std::memcpy(image.text + n, buffer + next, static_cast<size_t>(take));
         n += take;
@@ -476,7 +551,7 @@ bool read_raw_token(Token& image, RawFacts& f) {
     image.start = first;
     image.end = first + n;
     f.end = first + n + (dropped ? 1 : 0);
-    learn_raw_token(image, n, f);
+    learn_raw_token(image, image.text, n, f);
     return true;
 }
 
@@ -756,13 +831,23 @@ inline void stand_after(int k) {
     seek_position(logged(k).facts.after);
 }
 
+// A logged token's image as a read from position gives it. The offsets are
+// copied one by one, as the reader stored them: a wider load that straddles
+// fresh stores would wait for them to reach memory.
+inline void give_image(const Token& image, int64_t position, Token& token) {
+    std::memcpy(token.text, image.text, sizeof token.text);
+    std::memcpy(token.norm, image.norm, sizeof token.norm);
+    token.start = image.start;
+    token.end = image.end;
+    token.position = position;
+}
+
 // Give logged word k, already tallied and counted, as a read from position
 // that took consumed raw tokens (the word's own among them) gives it.
 inline void give_logged_word(int k, int64_t position, uint16_t consumed, Token& token) {
     stand_after(k);
     reader.consumed = consumed;
-    token = logged(k).image;
-    token.position = position;
+    give_image(logged(k).image, position, token);
 }
 
 // The raw token that a read from here gives: from the log when it holds it,
@@ -824,8 +909,7 @@ namespace {
             k = log_find(here);
             continue;
         }
-        token = raw->image;
-        token.position = position;
+        give_image(raw->image, position, token);
         if (first_read) {
             // A sentence mark at the end of an abbreviation ends no sentence.
             bool sentence_end = raw->facts.sentence_end && !is_abbreviation(token);

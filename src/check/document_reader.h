@@ -20,12 +20,15 @@ constexpr int READER_SLACK_SIZE = 65536;
 // punctuation mark.
 constexpr int TOKEN_BYTES_MAX = 3 * TOKEN_TEXT_MAX;
 
-struct Token {
-    int64_t position;  // where the read began, before separators and skipped tokens
+// The characters stand first, on sixteen-byte boundaries, so that the reader
+// writes them in whole sixteen-byte stores and a copy reads them back the same
+// way: a load that straddles a smaller, fresher store waits for it to reach memory.
+struct alignas(16) Token {
+    char text[48];     // raw characters (UTF-8 punctuation as ASCII), at most 39
+    char norm[48];     // lower-case letters and inner apostrophes
     int64_t start;     // offset of the word's first character
+    int64_t position;  // where the read began, before separators and skipped tokens
     int64_t end;       // offset just after the word's last kept character
-    char text[41];     // raw characters (UTF-8 punctuation as ASCII), at most 39
-    char norm[41];     // lower-case letters and inner apostrophes
 };
 
 // The first eight bytes of a token's text or norm (or of any eight bytes) as

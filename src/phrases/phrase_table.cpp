@@ -223,6 +223,7 @@ void store_literal(int index)
         if (held < 0) {
             held = static_cast<int16_t>(index);
             phrase_lookup.keys[slot] = key;
+            phrase_lookup.taken[slot / 64] |= uint64_t{1} << (slot % 64);
             return;
         }
         if (std::strcmp(first_word(held), word) == 0)
@@ -242,6 +243,8 @@ void build_phrase_lookup()
     l.count = phrase_table.count;
     for (int16_t& slot : l.slots)
         slot = -1;
+    for (uint64_t& bits : l.taken)
+        bits = 0;
     int wild = 0;
     for (int letter = 0; letter < 26; ++letter) {
         l.wild_begin[letter] = static_cast<int16_t>(wild);
@@ -335,7 +338,10 @@ int lookup_first_word(char letter, const Token& token)
     int found = -1;
     // A first word without wildcards matches only the very same word.
     uint64_t key = word_key(token.norm);
-    for (uint32_t slot = key_slot(key);; slot = (slot + 1) & (LOOKUP_SLOTS - 1)) {
+    uint32_t home = key_slot(key);
+    if (((phrase_lookup.taken[home / 64] >> (home % 64)) & 1) == 0)
+        return with_wild_entries(l, found, token.norm);
+    for (uint32_t slot = home;; slot = (slot + 1) & (LOOKUP_SLOTS - 1)) {
         int16_t held = phrase_lookup.slots[slot];
         if (held < 0)
             break;

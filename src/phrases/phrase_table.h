@@ -72,6 +72,10 @@ struct PhraseLookup {
     // word's key: its first eight characters, zeros after a shorter word.
     int16_t slots[LOOKUP_SLOTS];
     uint64_t keys[LOOKUP_SLOTS];
+    // Bit s % 64 of taken[s / 64]: slot s holds an entry. Most words are no
+    // first word and find their first slot free in these 512 bytes, which stay
+    // in the cache, without a look at the larger arrays.
+    uint64_t taken[LOOKUP_SLOTS / 64];
     int16_t wild[PHRASE_MAX];        // entries whose first word has a wildcard, in order
     int16_t wild_begin[27];          // the letter's stretch of wild
     // Per entry: how its first word follows the entry before's (FOLLOWS_*).
