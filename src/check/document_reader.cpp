@@ -1,5 +1,5 @@
 // The document reader: the bytes of one document file as a stream of words, read
-// through a fixed 2048-byte buffer, with the first-read bracket and quotation
+// through a fixed buffer, with the first-read bracket and quotation
 // tallies and the word tests shared by the rules and the statistics.
 #include "check/document_reader.h"
 

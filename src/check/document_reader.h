@@ -8,7 +8,9 @@
 #include "config/settings.h"
 
 constexpr int TOKEN_TEXT_MAX = 39;
-constexpr int READER_BUFFER_SIZE = 2048;
+// Bytes asked of the file at a time: few enough system calls that reading
+// costs little beside checking, few enough bytes that memory stays small.
+constexpr int READER_BUFFER_SIZE = 16384;
 // Bytes already read that the buffer keeps before the reading position, so that
 // the rules' rewinds and the report context's step back are served from memory
 // even after a look-ahead has passed a long stretch without words.
