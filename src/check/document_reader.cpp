@@ -401,18 +401,16 @@ inline SixteenClasses class_text(const char* text, int n, char* lowered) {
     uint64_t letters = c.letters & valid;
     uint64_t apostrophes = c.apostrophes & valid;
     uint64_t keep = letters | apostrophes;
-    // norm is the kept characters lowered, in order, with the bits of its
-    // letters and vowels.
+    // norm is the kept characters lowered, in order; classing it again gives
+    // the bits of its letters and vowels.
     char norm[48] = {};
-    uint64_t norm_letters = 0;
-    uint64_t norm_vowels = 0;
     int m = 0;
-    for (uint64_t bits = keep; bits != 0; bits &= bits - 1, ++m) {
-        int i = __builtin_ctzll(bits);
-        norm[m] = lowered[i];
-        norm_letters |= ((letters >> i) & 1) << m;
-        norm_vowels |= ((c.vowels >> i) & 1) << m;
-    }
+    for (uint64_t bits = keep; bits != 0; bits &= bits - 1)
+        norm[m++] = lowered[__builtin_ctzll(bits)];
+    SixteenClasses in_norm = class_text(norm, m, lowered);
+    uint64_t in_norm_valid = (uint64_t{1} << m) - 1;
+    uint64_t norm_letters = in_norm.letters & in_norm_valid;
+    uint64_t norm_vowels = in_norm.vowels & in_norm_valid;
     if (apostrophes & (uint64_t{1} << (n - 1))) norm[--m] = '\0';  // a final apostrophe stays out
     std::memcpy(image.norm, norm, sizeof image.norm);
     // The characters left out of norm: marks, brackets, digits and the like.
