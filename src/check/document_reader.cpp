@@ -248,22 +248,23 @@ inline int word_run_end(const unsigned char* bytes, int i, int fill) {
 
 // The word test and the syllables from norm's letters and vowels: bit i of
 // letters and vowels tells about norm[i]; m is the length of norm.
+// is_word from the length m of a norm and the bits of its letters and vowels
+// among some characters, which lowered holds lowered (in norm's order or not).
+inline bool word_of(int m, uint64_t letters, uint64_t vowels, const char* lowered) {
+    if (m > 30) return false;
+    if (!reader.strict_words) return true;
+    if (letters == 0 || vowels == 0) return false;
+    if ((letters & (letters - 1)) == 0) {
+        char only = lowered[__builtin_ctzll(letters)];
+        return only == 'a' || only == 'i' || only == 'o';
+    }
+    return true;
+}
+
 inline void learn_word_facts(const Token& image, int m, uint64_t letters, uint64_t vowels,
                              RawFacts& f) {
     f.norm_length = static_cast<uint8_t>(m);
-    // is_word from the letters and vowels of norm.
-    if (m > 30) {
-        f.word = false;
-    } else if (!reader.strict_words) {
-        f.word = true;
-    } else if (letters == 0 || vowels == 0) {
-        f.word = false;
-    } else if ((letters & (letters - 1)) == 0) {
-        char only = image.norm[__builtin_ctzll(letters)];
-        f.word = only == 'a' || only == 'i' || only == 'o';
-    } else {
-        f.word = true;
-    }
+    f.word = word_of(m, letters, vowels, image.norm);
     // count_syllables: runs of vowels and of other characters alternate, so a
     // norm that begins with a vowel has one syllable per run of others after its
     // start, any other norm one per run of vowels; at least one.
@@ -401,18 +402,6 @@ inline SixteenClasses class_text(const char* text, int n, char* lowered) {
     uint64_t letters = c.letters & valid;
     uint64_t apostrophes = c.apostrophes & valid;
     uint64_t keep = letters | apostrophes;
-    // norm is the kept characters lowered, in order; classing it again gives
-    // the bits of its letters and vowels.
-    char norm[48] = {};
-    int m = 0;
-    for (uint64_t bits = keep; bits != 0; bits &= bits - 1)
-        norm[m++] = lowered[__builtin_ctzll(bits)];
-    SixteenClasses in_norm = class_text(norm, m, lowered);
-    uint64_t in_norm_valid = (uint64_t{1} << m) - 1;
-    uint64_t norm_letters = in_norm.letters & in_norm_valid;
-    uint64_t norm_vowels = in_norm.vowels & in_norm_valid;
-    if (apostrophes & (uint64_t{1} << (n - 1))) norm[--m] = '\0';  // a final apostrophe stays out
-    std::memcpy(image.norm, norm, sizeof image.norm);
     // The characters left out of norm: marks, brackets, digits and the like.
     unsigned char seen = 0;
     int stop = -1;
@@ -423,6 +412,29 @@ inline SixteenClasses class_text(const char* text, int n, char* lowered) {
         if ((k & CLASS_STOP) && stop < 0) stop = i;
     }
     f.tally = (seen & CLASS_TALLY) != 0;
+    bool final_apostrophe = (apostrophes >> (n - 1)) & 1;
+    if (!word_of(bit_count(keep) - final_apostrophe, letters, c.vowels & valid, lowered)) {
+        // No word (a path, a number, a rule of underscores): the reader passes
+        // over it and only its tally counts, so its norm is not gathered.
+        std::memset(image.norm, 0, sizeof image.norm);
+        f.word = false;
+        f.norm_length = 0;
+        f.syllables = 1;
+        f.sentence_end = false;
+        return;
+    }
+    // norm is the kept characters lowered, in order; classing it again gives
+    // the bits of its letters and vowels.
+    char norm[48] = {};
+    int m = 0;
+    for (uint64_t bits = keep; bits != 0; bits &= bits - 1)
+        norm[m++] = lowered[__builtin_ctzll(bits)];
+    SixteenClasses in_norm = class_text(norm, m, lowered);
+    uint64_t in_norm_valid = (uint64_t{1} << m) - 1;
+    uint64_t norm_letters = in_norm.letters & in_norm_valid;
+    uint64_t norm_vowels = in_norm.vowels & in_norm_valid;
+    if (final_apostrophe) norm[--m] = '\0';  // a final apostrophe stays out
+    std::memcpy(image.norm, norm, sizeof image.norm);
     f.sentence_end = stop >= 0 && (stop == n - 1 || text[stop + 1] == '"');
     learn_word_facts(image, m, norm_letters, norm_vowels, f);
 }

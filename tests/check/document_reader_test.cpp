@@ -42,6 +42,7 @@ struct TokenCase {
 TEST_F(ReadToken, SplitsDocumentsIntoWords) {
     const std::string letters45 = "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrs";
     const std::string digits45 = "123456789012345678901234567890123456789012345";
+    const std::string bracketed30 = "(" + std::string(30, 'a') + "'";
     const TokenCase cases[] = {
         {"empty document", "", true, ""},
         {"word at end of file", "the end", true, "the|end"},
@@ -55,6 +56,9 @@ TEST_F(ReadToken, SplitsDocumentsIntoWords) {
         {"without strict words anything counts", "1992 & (1)", false, "1992|&|(1)"},
         {"31 letters are never a word", std::string(31, 'a') + " " + std::string(30, 'a'), false,
          "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+        {"a final apostrophe is not among the 30", bracketed30 + " (" + std::string(31, 'a') + "'",
+         false, bracketed30.c_str()},
+        {"digits among the letters", "r2d2 b4 a1 mp3s x-1e 4ever", true, "a1|4ever"},
         {"NUL bytes separate", std::string("one\0two", 7), true, "one|two"},
         {"CR-only line ends", "one.\rtwo.\r", true, "one.|two."},
         {"tabs and CRLF", "one\ttwo\r\nthree", true, "one|two|three"},
