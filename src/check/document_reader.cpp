@@ -141,6 +141,22 @@ inline void apply_seek() {
         seek_outside_buffer(reader.known_position);
 }
 
+// apply_seek if a seek is pending, for the read of a raw token, where reads from
+// the log (which leave a seek pending) and from the bytes alternate at random:
+// the buffer index is selected with a mask, and only a seek outside the bytes
+// held, which is rare, is branched on.
+inline void settle_seek() {
+    int64_t at = reader.known_position - reader.buffer_offset;
+    bool inside = static_cast<uint64_t>(at) <= static_cast<uint64_t>(reader.buffer_fill);
+    if (reader.seek_pending && !inside) {
+        apply_seek();
+        return;
+    }
+    int pending = -static_cast<int>(reader.seek_pending);
+    reader.buffer_next = (static_cast<int>(at) & pending) | (reader.buffer_next & ~pending);
+    reader.seek_pending = false;
+}
+
 // The next byte, as read_char, without the call overhead on the per-byte path.
 inline bool next_byte(unsigned char& c) {
     if (reader.seek_pending) apply_seek();
@@ -246,8 +262,6 @@ inline int word_run_end(const unsigned char* bytes, int i, int fill) {
 #endif
 }
 
-// The word test and the syllables from norm's letters and vowels: bit i of
-// letters and vowels tells about norm[i]; m is the length of norm.
 // is_word from the length m of a norm and the bits of its letters and vowels
 // among some characters, which lowered holds lowered (in norm's order or not).
 inline bool word_of(int m, uint64_t letters, uint64_t vowels, const char* lowered) {
@@ -261,6 +275,8 @@ inline bool word_of(int m, uint64_t letters, uint64_t vowels, const char* lowere
     return true;
 }
 
+// The word test and the syllables from norm's letters and vowels: bit i of
+// letters and vowels tells about norm[i]; m is the length of norm.
 inline void learn_word_facts(const Token& image, int m, uint64_t letters, uint64_t vowels,
                              RawFacts& f) {
     f.norm_length = static_cast<uint8_t>(m);
@@ -270,8 +286,12 @@ inline void learn_word_facts(const Token& image, int m, uint64_t letters, uint64
     // start, any other norm one per run of vowels; at least one.
     uint64_t all = (uint64_t{1} << m) - 1;
     uint64_t others = ~vowels & all;
-    // (The first character begins a run of its own kind, which is not counted.)
-    uint64_t begun = (vowels & 1) ? others & ~(others << 1) : vowels & ~(vowels << 1);
+    // (The first character begins a run of its own kind, which is not counted.
+    // Which kind is selected with a mask: whether a word begins with a vowel is
+    // no pattern a processor's branch prediction can learn.)
+    uint64_t first_vowel = uint64_t{0} - (vowels & 1);
+    uint64_t begun = ((others & ~(others << 1)) & first_vowel) |
+                     ((vowels & ~(vowels << 1)) & ~first_vowel);
     // Most norms are short enough for two lookups of the set bits of a byte.
     int syllables = m <= 16 ? BITS_OF_BYTE.of[begun & 0xFF] + BITS_OF_BYTE.of[(begun >> 8) & 0xFF]
                             : bit_count(begun);
@@ -442,15 +462,12 @@ inline SixteenClasses class_text(const char* text, int n, char* lowered) {
 
 // Build norm from the text of a raw token (n characters, 1 to 39) and learn the
 // word facts: the word test, the syllables and whether a sentence mark ends it.
-// chars holds the same characters as the text (the bytes the text was taken
-// from, which can be read sixteen bytes past it) or is the text.
-void learn_raw_token(Token& image, const char* chars, int n, RawFacts& f) {
+void learn_raw_token(Token& image, int n, RawFacts& f) {
     if (n > TOKEN_TEXT_MAX) n = TOKEN_TEXT_MAX;  // never so: the text is at most this long
 #ifdef __SSE2__
-    if (learn_short_token(image, chars, n, f)) return;
+    if (learn_short_token(image, image.text, n, f)) return;
     learn_token_at_once(image, n, f);
 #else
-    (void)chars;  // the text is read instead
     uint64_t vowels = 0;   // bit i: norm[i] is a vowel
     uint64_t letters = 0;  // bit i: norm[i] is a letter
     int m = 0;
@@ -520,10 +537,11 @@ bool read_raw_token(Token& image, RawFacts& f) {
         image.end = first + run;
         f.end = first + run;
 #ifdef __SSE2__
+        // Classed from the bytes it was copied from, not from the stores just made.
         if (!learn_short_token(image, reinterpret_cast<const char*>(buffer + next), run, f))
             learn_token_at_once(image, run, f);
 #else
-        learn_raw_token(image, image.text, run, f);
+        learn_raw_token(image, run, f);
 #endif
         return true;
     }
@@ -561,7 +579,7 @@ bool read_raw_token(Token& image, RawFacts& f) {
     image.start = first;
     image.end = first + n;
     f.end = first + n + (dropped ? 1 : 0);
-    learn_raw_token(image, image.text, n, f);
+    learn_raw_token(image, n, f);
     return true;
 }
 
@@ -717,7 +735,11 @@ bool read_char(char& c) {
     return true;
 }
 
-int64_t tell_position() { return reader.position_known ? reader.known_position : current_offset(); }
+int64_t tell_position() {
+    // Selected with a mask: reads from the log and from the bytes alternate at random.
+    int64_t known = -static_cast<int64_t>(reader.position_known);
+    return (reader.known_position & known) | (current_offset() & ~known);
+}
 
 void seek_position(int64_t offset) {
     if (offset < 0) offset = 0;
@@ -732,7 +754,7 @@ namespace {
 
 // One raw token from the bytes into image and f, by the reader the document needs.
 bool scan_raw_token(Token& image, RawFacts& f) {
-    if (reader.seek_pending) apply_seek();
+    settle_seek();
     if (!reader.utf8_punctuation) return read_raw_token(image, f);
     int length = 0;
     if (!read_raw_token_utf8(image, length, image.start, image.end, f.end)) return false;

@@ -126,14 +126,16 @@ static_assert(longest(BE_VERBS) <= 8 && longest(SMALL_WORDS) <= 8,
 constexpr WordHash WORD_HASH = make_word_hash(BE_VERBS, SMALL_WORDS);
 static_assert(WORD_HASH.found, "the word tables need a larger hash");
 
-// Which of the two tables the word (of the given length) stands in.
+// Which of the two tables the word (of the given length) stands in. Without
+// a branch on the comparison: which words are table words is no pattern a
+// processor can learn.
 inline WordKind word_kind(const char* norm, size_t length) {
     if (length == 0) return KIND_NONE;
     const WordSlot& slot = WORD_HASH.slots[word_slot(WORD_HASH.multiplier, norm, length)];
     // A slot's length is at most 8, so a word that equals it is read whole.
-    if (slot.length != length) return KIND_NONE;
-    if (((first_eight_bytes(norm) ^ slot.text) & slot.mask) != 0) return KIND_NONE;
-    return slot.kind;
+    bool same = (slot.length == length) & (((first_eight_bytes(norm) ^ slot.text) & slot.mask) == 0);
+    static_assert(KIND_NONE == 0);
+    return static_cast<WordKind>(slot.kind & -static_cast<int>(same));
 }
 
 // A suffix of at most four characters as the top bytes of a word's last four.
@@ -164,14 +166,14 @@ static_assert(sizeof NOUN_SUFFIXES / sizeof NOUN_SUFFIXES[0] ==
 // The last four characters of the word, the last in the highest byte; a
 // shorter word has zeros below its first, which no suffix character matches.
 inline uint32_t last_four(const char* norm, size_t length) {
+    // The four bytes before the end, or the first four shifted up for a shorter
+    // norm (whose bytes after it are zeros); selected, not branched on.
+    size_t longer = size_t{0} - (length >= 4);  // all ones for a norm of four or more
+    size_t at = (length - 4) & longer;
+    size_t missing = (4 - length) & ~longer;
     uint32_t bytes;
-    if (length >= 4) {
-        std::memcpy(&bytes, norm + length - 4, sizeof bytes);
-        return bytes;
-    }
-    if (length == 0) return 0;
-    std::memcpy(&bytes, norm, sizeof bytes);
-    return bytes << (8 * (4 - length));
+    std::memcpy(&bytes, norm + at, sizeof bytes);
+    return static_cast<uint32_t>(uint64_t{bytes} << (8 * missing));
 }
 
 // The same answer as match_wildcard("*" + suffix, norm), without the general
@@ -290,10 +292,10 @@ void update_word_statistics(const Token& token, int norm_length, uint16_t syllab
     }
     size_t length = static_cast<size_t>(norm_length);
     WordKind kind = word_kind(token.norm, length);
-    if (kind == KIND_BE_VERB) be_verb_flag = true;
-    if (kind == KIND_SMALL_WORD) ++counters.small_words;
+    be_verb_flag |= kind == KIND_BE_VERB;
+    counters.small_words += kind == KIND_SMALL_WORD;
     counters.syllables += syllables;
-    if (syllables >= 3) ++counters.complex_words;
+    counters.complex_words += syllables >= 3;
     counters.suffix_words += suffixes_ending(last_four(token.norm, length));
 }
 

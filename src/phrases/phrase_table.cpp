@@ -188,8 +188,7 @@ inline uint64_t word_key(const char* eight)
     uint64_t bytes = first_eight_bytes(eight);
     // The lowest flagged byte is the first zero byte (flags above it may be false).
     uint64_t zero = (bytes - 0x0101010101010101ull) & ~bytes & 0x8080808080808080ull;
-    if (zero == 0)
-        return bytes;
+    // With no zero byte, lowest is 0 and the mask keeps every byte.
     uint64_t lowest = zero & (~zero + 1);
     return bytes & ((lowest >> 7) - 1);
 }
