@@ -237,19 +237,44 @@ constexpr ByteBits make_byte_bits() {
 
 constexpr ByteBits BITS_OF_BYTE = make_byte_bits();
 
+#ifdef __SSE2__
+// Bit i: bytes[i] is a word character (0x21 to 0x7E but the hyphen), for
+// sixteen bytes: above 0x20 as signed bytes (0x21 to 0x7F), but neither 0x7F
+// nor the hyphen.
+inline unsigned word_bytes(const unsigned char* bytes) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    __m128i not_word = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)),
+                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
+    __m128i word = _mm_andnot_si128(not_word, _mm_cmpgt_epi8(v, _mm_set1_epi8(0x20)));
+    return static_cast<unsigned>(_mm_movemask_epi8(word));
+}
+#endif
+
+// The first position from i on (below fill) that holds a word character, or fill.
+inline int word_run_start(const unsigned char* bytes, int i, int fill) {
+#ifdef __SSE2__
+    // Sixteen bytes at a time (the buffer has room to read past fill): how many
+    // separators stand between two words is no pattern a processor can learn.
+    for (; i < fill; i += 16) {
+        unsigned words = word_bytes(bytes + i);
+        if (words != 0) {
+            int start = i + __builtin_ctz(words);
+            return start < fill ? start : fill;
+        }
+    }
+    return fill;
+#else
+    while (i < fill && !(CLASSES.of[bytes[i]] & CLASS_WORD)) ++i;
+    return i;
+#endif
+}
+
 // The first position from i on (below fill) that holds no word character, or fill.
 inline int word_run_end(const unsigned char* bytes, int i, int fill) {
 #ifdef __SSE2__
-    // Sixteen bytes at a time: above 0x20 as signed bytes (0x21 to 0x7F), but
-    // neither 0x7F nor the hyphen. The buffer has room to read past fill.
-    const __m128i space = _mm_set1_epi8(0x20);
-    const __m128i del = _mm_set1_epi8(0x7F);
-    const __m128i hyphen = _mm_set1_epi8('-');
+    // Sixteen bytes at a time: the buffer has room to read past fill.
     for (; i < fill; i += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        __m128i not_word = _mm_or_si128(_mm_cmpeq_epi8(v, del), _mm_cmpeq_epi8(v, hyphen));
-        __m128i word = _mm_andnot_si128(not_word, _mm_cmpgt_epi8(v, space));
-        unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(word)) & 0xFFFFu;
+        unsigned others = ~word_bytes(bytes + i) & 0xFFFFu;
         if (others != 0) {
             int end = i + __builtin_ctz(others);
             return end < fill ? end : fill;
@@ -523,8 +548,8 @@ bool read_raw_token(Token& image, RawFacts& f) {
             fill = reader.buffer_fill;
         }
         reader.position_known = false;
-        if (CLASSES.of[buffer[next]] & CLASS_WORD) break;
-        ++next;
+        next = word_run_start(buffer, next, fill);
+        if (next < fill) break;
     }
     int64_t first = reader.buffer_offset + next;
     int end = word_run_end(buffer, next, fill);
@@ -1142,6 +1167,17 @@ bool is_abbreviation(const Token& token) {
 bool is_sentence_end(const Token& token) {
     // The first sentence mark or NUL. (The rules ask only of words that hold a mark.)
     const char* p = token.text;
+#ifdef __SSE2__
+    // Sixteen characters at once: how far the mark stands is no pattern a
+    // processor can learn.
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(token.text));
+    unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')),
+                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('!'))),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('?')),
+                                  _mm_cmpeq_epi8(v, _mm_setzero_si128())))));
+    if (stops != 0) p += __builtin_ctz(stops);
+#endif
     while (!(CLASSES.of[static_cast<unsigned char>(*p)] & CLASS_STOP)) ++p;
     if (*p == '\0' || (p[1] != '\0' && p[1] != '"')) return false;
     return !is_abbreviation(token);

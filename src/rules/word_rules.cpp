@@ -276,6 +276,14 @@ constexpr MarkTable SPACING_MARKS = make_mark_table();
 
 bool lacks_spacing(const Token& word) {
     const char* mark = word.text;
+#ifdef __SSE2__
+    // The first stop among sixteen characters at once, without a loop whose
+    // length the processor would have to guess.
+    __m128i v = first_sixteen(word.text);
+    unsigned stops = bytes_equal(v, ',') | bytes_equal(v, '.') | bytes_equal(v, '?') |
+                     bytes_equal(v, ';') | bytes_equal(v, ':') | bytes_equal(v, '\0');
+    if (stops != 0) mark += __builtin_ctz(stops);
+#endif
     while (!SPACING_MARKS.stops[static_cast<unsigned char>(*mark)]) ++mark;
     return *mark != '\0' && is_letter(mark[1]) && !is_abbreviation(word);
 }
