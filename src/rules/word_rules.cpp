@@ -104,10 +104,18 @@ bool equals_any_form(const char* folded, const char* const (&forms)[N],
     return false;
 }
 
+// The character with a capital letter lowered, by arithmetic rather than a
+// branch: the per-word tests below meet capitals and others at random.
+inline char fold_letter(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    unsigned upper = static_cast<unsigned>(u - 'A') < 26u;
+    return static_cast<char>(u | (upper << 5));
+}
+
 // Every i.e. and e.g. form begins with one of these, as the text does folded.
 bool may_be_form(char first) {
-    first = (first >= 'A' && first <= 'Z') ? static_cast<char>(first | 0x20) : first;
-    return first == 'i' || first == 'e' || first == '(';
+    first = fold_letter(first);
+    return (first == 'i') | (first == 'e') | (first == '(');
 }
 
 template <size_t N>
@@ -247,9 +255,7 @@ bool raise_single(const Token& word, const char* description, const char* sugges
 
 // A quick look before comparing whole texts: the first characters must agree.
 bool same_first_letter_case_ignored(const char* a, const char* b) {
-    char x = (a[0] >= 'A' && a[0] <= 'Z') ? static_cast<char>(a[0] | 0x20) : a[0];
-    char y = (b[0] >= 'A' && b[0] <= 'Z') ? static_cast<char>(b[0] | 0x20) : b[0];
-    return x == y;
+    return fold_letter(a[0]) == fold_letter(b[0]);
 }
 
 bool next_starts_small(const Token& next) {
