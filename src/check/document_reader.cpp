@@ -533,6 +533,12 @@ inline void store_text(Token& image, const unsigned char* bytes, int n) {
 #endif
 }
 
+// Where the look for the end of a run from next stops: past room characters
+// and one more (which, if it belongs to the run, is dropped), or at fill.
+inline int run_limit(int next, int fill, int room) {
+    return fill - next > room + 1 ? next + room + 1 : fill;
+}
+
 // Read one raw token into image (text, norm, start and end) and f: false when
 // the document ended before any word character. Works on a local copy of the
 // buffer index, stored back before every refill and at the end.
@@ -552,7 +558,10 @@ bool read_raw_token(Token& image, RawFacts& f) {
         if (next < fill) break;
     }
     int64_t first = reader.buffer_offset + next;
-    int end = word_run_end(buffer, next, fill);
+    // A run is looked at no further than a token reaches (its characters and a
+    // dropped 40th), however long it is: a line of a gigabyte of letters costs
+    // no more per token than a word.
+    int end = word_run_end(buffer, next, run_limit(next, fill, TOKEN_TEXT_MAX));
     int run = end - next;
     if (end < fill && run <= TOKEN_TEXT_MAX) {
         // The common token: one run of word characters, whole, and its separator held.
@@ -573,9 +582,9 @@ bool read_raw_token(Token& image, RawFacts& f) {
     int n = 0;
     bool dropped = false;
     for (;;) {
-        end = word_run_end(buffer, next, fill);
-        run = end - next;
         int room = TOKEN_TEXT_MAX - n;
+        end = word_run_end(buffer, next, run_limit(next, fill, room));
+        run = end - next;
         int take = run < room ? run : room;
         if (n == 0)
             store_text(image, buffer + next, take);
