@@ -130,26 +130,17 @@ bool refill() {
     reader.buffer_next = 0;
 }
 
-// Move the buffer to the position that seek_position recorded: inside the
-// bytes held (as after every word given back) without a system call.
+// Move the buffer to the position that seek_position recorded, if a seek is
+// pending: inside the bytes held (as after every word given back) without a
+// system call. Reads from the log (which leave a seek pending) and from the
+// bytes alternate at random, so the buffer index is selected with a mask; only
+// a seek outside the bytes held, which is rare, is branched on.
 inline void apply_seek() {
-    reader.seek_pending = false;
-    int64_t at = reader.known_position - reader.buffer_offset;
-    if (at >= 0 && at <= reader.buffer_fill)
-        reader.buffer_next = static_cast<int>(at);
-    else
-        seek_outside_buffer(reader.known_position);
-}
-
-// apply_seek if a seek is pending, for the read of a raw token, where reads from
-// the log (which leave a seek pending) and from the bytes alternate at random:
-// the buffer index is selected with a mask, and only a seek outside the bytes
-// held, which is rare, is branched on.
-inline void settle_seek() {
     int64_t at = reader.known_position - reader.buffer_offset;
     bool inside = static_cast<uint64_t>(at) <= static_cast<uint64_t>(reader.buffer_fill);
     if (reader.seek_pending && !inside) {
-        apply_seek();
+        reader.seek_pending = false;
+        seek_outside_buffer(reader.known_position);
         return;
     }
     int pending = -static_cast<int>(reader.seek_pending);
@@ -159,7 +150,7 @@ inline void settle_seek() {
 
 // The next byte, as read_char, without the call overhead on the per-byte path.
 inline bool next_byte(unsigned char& c) {
-    if (reader.seek_pending) apply_seek();
+    apply_seek();
     if (reader.buffer_next >= reader.buffer_fill && !refill()) return false;
     reader.position_known = false;
     c = reader.buffer[reader.buffer_next++];
@@ -788,7 +779,7 @@ namespace {
 
 // One raw token from the bytes into image and f, by the reader the document needs.
 bool scan_raw_token(Token& image, RawFacts& f) {
-    settle_seek();
+    apply_seek();
     if (!reader.utf8_punctuation) return read_raw_token(image, f);
     int length = 0;
     if (!read_raw_token_utf8(image, length, image.start, image.end, f.end)) return false;
