@@ -35,15 +35,7 @@ void append(char* out, std::size_t size, std::size_t& len, const char* text)
 // The expanded text, cut to the field width shown everywhere.
 std::size_t expand_field(uint16_t offset, char* out, std::size_t size)
 {
-    char full[PHRASE_TEXT_CAPACITY];
-    std::size_t n = expand_categories(pool_text(offset), full, sizeof full);
-    if (n > PHRASE_FIELD_MAX)
-        full[PHRASE_FIELD_MAX] = '\0';
-    std::size_t len = 0;
-    if (size == 0)
-        return 0;
-    append(out, size, len, full);
-    return len;
+    return expand_categories(pool_text(offset), out, size < PHRASE_FIELD_MAX + 1 ? size : PHRASE_FIELD_MAX + 1);
 }
 
 }  // namespace
@@ -94,26 +86,31 @@ int phrase_severity(const PhraseEntry& entry) { return entry.severity; }
 
 std::size_t expand_categories(const char* text, char* out, std::size_t size)
 {
-    std::size_t len = 0;
     if (size == 0)
         return 0;
-    out[0] = '\0';
-    for (const char* p = text; *p; ++p) {
+    // Character by character into out, never past size - 1 of them: each
+    // problem line of a batch run expands two fields.
+    std::size_t len = 0;
+    auto put = [&](char c) {
+        if (len + 1 < size)
+            out[len++] = c;
+    };
+    for (const char* p = text; *p && len + 1 < size; ++p) {
         if (*p != '^') {
-            char one[2] = {*p, '\0'};
-            append(out, size, len, one);
+            put(*p);
             continue;
         }
         ++p;
         if (*p == '\0')
             break;
         if (*p >= 'A' && *p <= 'Z') {
-            append(out, size, len, category_texts[*p - 'A']);
+            for (const char* c = category_texts[*p - 'A']; *c; ++c)
+                put(*c);
         } else {
-            char one[2] = {*p, '\0'};
-            append(out, size, len, one);
+            put(*p);
         }
     }
+    out[len] = '\0';
     return len;
 }
 

@@ -21,6 +21,9 @@ char problem_text_buffer[PROBLEM_TEXT_CAPACITY];
 
 // Whether the description names the spelling that the settings prefer.
 bool is_preferred_spelling(const char* description) {
+    // Most descriptions begin with neither name's letter: no comparisons for them.
+    char first = static_cast<char>(description[0] | 0x20);
+    if (first != 'b' && first != 'a') return false;
     if (strcasecmp(description, "British spelling") == 0) return spelling_preference() == 1;
     if (strcasecmp(description, "American spelling") == 0) return spelling_preference() == 0;
     return false;

@@ -12,6 +12,10 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "report/printer.h"
 #include "report/problem_words.h"
 #include "shell/run_mode.h"
@@ -199,6 +203,49 @@ size_t format_decimal(uint64_t n, char* out) {
     return count;
 }
 
+// The set bits of each byte value.
+struct ByteBits {
+    unsigned char of[256];
+};
+
+constexpr ByteBits make_byte_bits() {
+    ByteBits t{};
+    for (int c = 0; c < 256; ++c)
+        for (int b = c; b != 0; b &= b - 1) ++t.of[c];
+    return t;
+}
+
+constexpr ByteBits BITS_OF_BYTE = make_byte_bits();
+
+// The line ends among the first count bytes, and in after_last the index just
+// after the last of them (left as it is when there is none). Sixteen bytes at
+// a time where the bytes can be read sixteen past count, as the reader's can:
+// between two problems stand a line end or two, at no place a processor could
+// predict.
+uint64_t count_line_ends(const unsigned char* bytes, int64_t count, int64_t& after_last) {
+    uint64_t lines = 0;
+#ifdef __SSE2__
+    const __m128i line_end = _mm_set1_epi8('\n');
+    for (int64_t i = 0; i < count; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, line_end)));
+        if (count - i < 16) ends &= (1u << (count - i)) - 1;
+        lines += BITS_OF_BYTE.of[ends & 0xFF] + BITS_OF_BYTE.of[ends >> 8];
+        // Just past the highest end, if any: selected with a mask, not branched on.
+        int64_t after = i + 32 - __builtin_clz(ends | 1);
+        int64_t found = -static_cast<int64_t>(ends != 0);
+        after_last = (after & found) | (after_last & ~found);
+    }
+#else
+    for (int64_t i = 0; i < count; ++i) {
+        if (bytes[i] != '\n') continue;
+        ++lines;
+        after_last = i + 1;
+    }
+#endif
+    return lines;
+}
+
 // Count line ends from the checkpoint up to `offset` with pread, leaving the
 // reader where it is.
 void advance_checkpoint(int64_t offset) {
@@ -213,14 +260,9 @@ void advance_checkpoint(int64_t offset) {
             int64_t take = available < offset - line_checkpoint.offset
                                ? available
                                : offset - line_checkpoint.offset;
-            const unsigned char* p = held;
-            const unsigned char* end = held + take;
-            while ((p = static_cast<const unsigned char*>(
-                        memchr(p, '\n', static_cast<size_t>(end - p))))) {
-                ++line_checkpoint.line;
-                ++p;
-                line_checkpoint.line_start = line_checkpoint.offset + (p - held);
-            }
+            int64_t after_last = -1;
+            line_checkpoint.line += count_line_ends(held, take, after_last);
+            if (after_last >= 0) line_checkpoint.line_start = line_checkpoint.offset + after_last;
             line_checkpoint.offset += take;
             continue;
         }
@@ -403,28 +445,69 @@ bool write_problem_block(ReportDestination destination, const char* problem,
     return ok;
 }
 
+namespace {
+
+// One stretch of a line of output.
+struct LinePart {
+    const char* text;
+    size_t length;
+};
+
+// The parts one after another on standard output: joined straight into the
+// buffer when it is no terminal (whose bytes are escaped one by one) and the
+// line fits.
+bool stdout_parts(const LinePart* parts, int count) {
+    if (batch_output.failed) return false;
+    if (batch_output.tty < 0) batch_output.tty = isatty(STDOUT_FILENO) ? 1 : 0;
+    size_t total = 0;
+    for (int i = 0; i < count; ++i) total += parts[i].length;
+    if (batch_output.tty == 1 || total > sizeof batch_output.data) {
+        for (int i = 0; i < count; ++i)
+            if (!stdout_append(parts[i].text, parts[i].length)) return false;
+        return true;
+    }
+    if (batch_output.fill + total > sizeof batch_output.data && !stdout_flush_buffer()) return false;
+    char* out = batch_output.data + batch_output.fill;
+    for (int i = 0; i < count; ++i) {
+        memcpy(out, parts[i].text, parts[i].length);
+        out += parts[i].length;
+    }
+    batch_output.fill += total;
+    return true;
+}
+
+}  // namespace
+
 void write_problem_line(const char* problem, const char* description, const char* suggestion) {
-    bool ok = stdout_text(document_name());
+    LinePart parts[10];
+    int count = 0;
+    auto add = [&](const char* text, size_t length) { parts[count++] = LinePart{text, length}; };
+    const char* name = document_name();
+    add(name, strlen(name));
+    char place[64];
     if (problem_words.count > 0) {
         advance_checkpoint(problem_words.words[0].start);
-        char place[64];
         size_t length = 0;
         place[length++] = ':';
         length += format_decimal(line_checkpoint.line, place + length);
         place[length++] = ':';
         int64_t column = line_checkpoint.offset - line_checkpoint.line_start + 1;
         length += format_decimal(static_cast<uint64_t>(column), place + length);
-        ok = ok && stdout_append(place, length);
+        add(place, length);
     }
-    ok = ok && stdout_text(": ") && stdout_text(description) && stdout_text(": ") &&
-         stdout_text(suggestion);
+    add(": ", 2);
+    add(description, strlen(description));
+    add(": ", 2);
+    add(suggestion, strlen(suggestion));
     if (problem_words.count > 0) {
         size_t length = strlen(problem);
         if (length > 0 && problem[length - 1] == ' ') --length;
-        ok = ok && stdout_text(" [") && stdout_append(problem, length) && stdout_text("]");
+        add(" [", 2);
+        add(problem, length);
+        add("]", 1);
     }
-    ok = ok && stdout_text("\n");
-    if (!ok) show_stdout_alert_once();
+    add("\n", 1);
+    if (!stdout_parts(parts, count)) show_stdout_alert_once();
 }
 
 bool flush_report_output() {

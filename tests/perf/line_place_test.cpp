@@ -36,26 +36,36 @@ std::string check_in_line_format(const TempDir& dir, const std::string& document
     return dir.read("out.txt");
 }
 
-TEST(LinePlace, DoubledWordsStandWhereTheDocumentHasThem) {
-    // Lines from a few bytes to far more than the buffer and its history hold,
-    // each with a doubled word at a known column.
-    TempDir dir;
-    std::string doc;
+// A document of one doubled word per line, each after a lead of blanks (with a
+// non-word every 41 characters) of the given width, and the lines of -l output
+// that it must give. empty_between puts an empty line after each.
+struct PlacedLines {
+    std::string document;
     std::vector<std::string> expected;
-    const int widths[] = {0, 3, 70, 2100, 1, 5000, 17, 4090, 4100, 9000, 0, 12};
+};
+
+PlacedLines doubled_word_lines(const std::string& name, const std::vector<int>& widths,
+                               bool empty_between) {
+    PlacedLines p;
     int line = 1;
     for (int width : widths) {
         std::string lead(static_cast<size_t>(width), ' ');
         for (size_t i = 40; i + 1 < lead.size(); i += 41) lead[i] = 'x';  // non-words between
-        doc += lead + "Fine words the the end.\n";
+        p.document += lead + "Fine words the the end.\n";
         size_t column = lead.size() + std::string("Fine words ").size() + 1;
-        expected.push_back(dir.file("doc.txt") + ":" + std::to_string(line) + ":" +
-                           std::to_string(column) + ": Doubled word: Delete one word [the the]");
+        p.expected.push_back(name + ":" + std::to_string(line) + ":" + std::to_string(column) +
+                             ": Doubled word: Delete one word [the the]");
         ++line;
-        doc += "\n";  // an empty line between
-        ++line;
+        if (empty_between) {
+            p.document += "\n";
+            ++line;
+        }
     }
-    ASSERT_TRUE(dir.write("doc.txt", doc));
+    return p;
+}
+
+std::vector<std::string> output_lines(const TempDir& dir, const PlacedLines& p) {
+    EXPECT_TRUE(dir.write("doc.txt", p.document));
     run_mode = RUN_LINES;
     reset_settings();
     reset_string_pool();
@@ -67,7 +77,25 @@ TEST(LinePlace, DoubledWordsStandWhereTheDocumentHasThem) {
     size_t from = 0;
     for (size_t at; (at = out.find('\n', from)) != std::string::npos; from = at + 1)
         lines.push_back(out.substr(from, at - from));
-    EXPECT_EQ(lines, expected);
+    return lines;
+}
+
+TEST(LinePlace, DoubledWordsStandWhereTheDocumentHasThem) {
+    // Lines from a few bytes to far more than the buffer and its history hold.
+    TempDir dir;
+    PlacedLines p = doubled_word_lines(dir.file("doc.txt"),
+                                       {0, 3, 70, 2100, 1, 5000, 17, 4090, 4100, 9000, 0, 12}, true);
+    EXPECT_EQ(output_lines(dir, p), p.expected);
+}
+
+TEST(LinePlace, LineEndsAreCountedAtEveryPlaceInABlockOfSixteenBytes) {
+    // Line ends are counted sixteen bytes at a time: lines of every length over
+    // two such blocks put the ends (and the problems) at every place in one.
+    TempDir dir;
+    std::vector<int> widths;
+    for (int width = 0; width < 40; ++width) widths.push_back(width);
+    PlacedLines p = doubled_word_lines(dir.file("doc.txt"), widths, false);
+    EXPECT_EQ(output_lines(dir, p), p.expected);
 }
 
 }  // namespace
