@@ -132,7 +132,7 @@ void rewind_to_token(const Token& token);
 void reset_reader_state();
 // The bytes of the document from offset on that the reader holds in memory:
 // their count (0 when offset is not held), with *bytes pointing at the first.
-// Sixteen bytes past the last can be read (what they hold means nothing).
+// Sixty-four bytes past the last can be read (what they hold means nothing).
 int64_t buffered_bytes(int64_t offset, const unsigned char** bytes);
 // The word as the document holds it (curly quotes, the ellipsis as their UTF-8
 // bytes) into out, which has room for TOKEN_BYTES_MAX + 1 bytes; returns its

@@ -203,36 +203,36 @@ size_t format_decimal(uint64_t n, char* out) {
     return count;
 }
 
-// The set bits of each byte value.
-struct ByteBits {
-    unsigned char of[256];
-};
-
-constexpr ByteBits make_byte_bits() {
-    ByteBits t{};
-    for (int c = 0; c < 256; ++c)
-        for (int b = c; b != 0; b &= b - 1) ++t.of[c];
-    return t;
+// The set bits of a number.
+constexpr int bits_set(uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555u);
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((x * 0x0101010101010101u) >> 56);
 }
 
-constexpr ByteBits BITS_OF_BYTE = make_byte_bits();
-
 // The line ends among the first count bytes, and in after_last the index just
-// after the last of them (left as it is when there is none). Sixteen bytes at
-// a time where the bytes can be read sixteen past count, as the reader's can:
+// after the last of them (left as it is when there is none). Sixty-four bytes
+// at a time where the bytes can be read 64 past count, as the reader's can:
 // between two problems stand a line end or two, at no place a processor could
 // predict.
 uint64_t count_line_ends(const unsigned char* bytes, int64_t count, int64_t& after_last) {
     uint64_t lines = 0;
 #ifdef __SSE2__
     const __m128i line_end = _mm_set1_epi8('\n');
-    for (int64_t i = 0; i < count; i += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, line_end)));
-        if (count - i < 16) ends &= (1u << (count - i)) - 1;
-        lines += BITS_OF_BYTE.of[ends & 0xFF] + BITS_OF_BYTE.of[ends >> 8];
+    for (int64_t i = 0; i < count; i += 64) {
+        uint64_t ends = 0;  // bit j: bytes[i + j] ends a line
+#pragma GCC unroll 4
+        for (int part = 0; part < 64; part += 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + part));
+            ends |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, line_end)))}
+                    << part;
+        }
+        int64_t left = count - i < 64 ? count - i : 64;  // bytes of the block to count
+        ends &= ~uint64_t{0} >> (64 - left);
+        lines += static_cast<uint64_t>(bits_set(ends));
         // Just past the highest end, if any: selected with a mask, not branched on.
-        int64_t after = i + 32 - __builtin_clz(ends | 1);
+        int64_t after = i + 64 - __builtin_clzll(ends | 1);
         int64_t found = -static_cast<int64_t>(ends != 0);
         after_last = (after & found) | (after_last & ~found);
     }
