@@ -88,11 +88,12 @@ TEST(LinePlace, DoubledWordsStandWhereTheDocumentHasThem) {
     EXPECT_EQ(output_lines(dir, p), p.expected);
 }
 
-TEST(LinePlace, LineEndsAreCountedAtEveryPlaceInABlockOfSixteenBytes) {
-    // Line ends are counted sixteen bytes at a time: lines of every length over
-    // two such blocks put the ends (and the problems) at every place in one.
+TEST(LinePlace, LineEndsAreCountedAtEveryPlaceInABlockOfBytes) {
+    // Line ends are counted 64 bytes at a time: 64 lines of 65 bytes put an end
+    // (and a problem) at every place in such a block; lines of every length from
+    // 24 to 63 bytes follow them.
     TempDir dir;
-    std::vector<int> widths;
+    std::vector<int> widths(64, 41);  // 41 blanks and "Fine words the the end.\n"
     for (int width = 0; width < 40; ++width) widths.push_back(width);
     PlacedLines p = doubled_word_lines(dir.file("doc.txt"), widths, false);
     EXPECT_EQ(output_lines(dir, p), p.expected);
