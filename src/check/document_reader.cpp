@@ -206,14 +206,6 @@ constexpr NormTable make_norm_table() {
 constexpr NormTable NORM_OF = make_norm_table();
 #endif
 
-// Set bits of a word of at most 64 bits.
-constexpr int bit_count(uint64_t x) {
-    x = x - ((x >> 1) & 0x5555555555555555u);
-    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-    return static_cast<int>((x * 0x0101010101010101u) >> 56);
-}
-
 // The set bits of each byte value.
 struct ByteBits {
     unsigned char of[256];

@@ -45,6 +45,15 @@ inline uint64_t first_eight_bytes(const char* chars) {
     return bytes;
 }
 
+// The set bits of a number, without a call (the baseline x86-64 has no
+// instruction for it): the reader's masks and the line counts of -l.
+constexpr int bit_count(uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555u);
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((x * 0x0101010101010101u) >> 56);
+}
+
 struct DocumentReader {
     char name[PATH_CAPACITY];
     int fd;  // -1 when no document is open

@@ -203,14 +203,6 @@ size_t format_decimal(uint64_t n, char* out) {
     return count;
 }
 
-// The set bits of a number.
-constexpr int bits_set(uint64_t x) {
-    x = x - ((x >> 1) & 0x5555555555555555u);
-    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-    return static_cast<int>((x * 0x0101010101010101u) >> 56);
-}
-
 // The line ends among the first count bytes, and in after_last the index just
 // after the last of them (left as it is when there is none). Sixty-four bytes
 // at a time where the bytes can be read 64 past count, as the reader's can:
@@ -230,7 +222,7 @@ uint64_t count_line_ends(const unsigned char* bytes, int64_t count, int64_t& aft
         }
         int64_t left = count - i < 64 ? count - i : 64;  // bytes of the block to count
         ends &= ~uint64_t{0} >> (64 - left);
-        lines += static_cast<uint64_t>(bits_set(ends));
+        lines += static_cast<uint64_t>(bit_count(ends));
         // Just past the highest end, if any: selected with a mask, not branched on.
         int64_t after = i + 64 - __builtin_clzll(ends | 1);
         int64_t found = -static_cast<int64_t>(ends != 0);
