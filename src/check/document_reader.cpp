@@ -470,12 +470,17 @@ inline SixteenClasses class_text(const char* text, int n, char* lowered) {
 
 // Build norm from the text of a raw token (n characters, 1 to 39) and learn the
 // word facts: the word test, the syllables and whether a sentence mark ends it.
-void learn_raw_token(Token& image, int n, RawFacts& f) {
+// chars holds the same characters as the text (the bytes it was copied from,
+// so that a short token is classed without waiting for the stores just made)
+// and can be read sixteen bytes past any of them.
+[[gnu::always_inline]] inline void learn_raw_token(Token& image, const char* chars, int n,
+                                                   RawFacts& f) {
     if (n > TOKEN_TEXT_MAX) n = TOKEN_TEXT_MAX;  // never so: the text is at most this long
 #ifdef __SSE2__
-    if (learn_short_token(image, image.text, n, f)) return;
+    if (learn_short_token(image, chars, n, f)) return;
     learn_token_at_once(image, n, f);
 #else
+    (void)chars;  // the text itself is read
     uint64_t vowels = 0;   // bit i: norm[i] is a vowel
     uint64_t letters = 0;  // bit i: norm[i] is a letter
     int m = 0;
@@ -553,13 +558,7 @@ bool read_raw_token(Token& image, RawFacts& f) {
         image.start = first;
         image.end = first + run;
         f.end = first + run;
-#ifdef __SSE2__
-        // Classed from the bytes it was copied from, not from the stores just made.
-        if (!learn_short_token(image, reinterpret_cast<const char*>(buffer + next), run, f))
-            learn_token_at_once(image, run, f);
-#else
-        learn_raw_token(image, run, f);
-#endif
+        learn_raw_token(image, reinterpret_cast<const char*>(buffer + next), run, f);
         return true;
     }
     int n = 0;
@@ -596,7 +595,7 @@ bool read_raw_token(Token& image, RawFacts& f) {
     image.start = first;
     image.end = first + n;
     f.end = first + n + (dropped ? 1 : 0);
-    learn_raw_token(image, n, f);
+    learn_raw_token(image, image.text, n, f);
     return true;
 }
 
@@ -1103,22 +1102,16 @@ void normalize_token(Token& token) {
 }
 
 bool is_word(const Token& token) {
-    int letters = 0;
-    int vowels = 0;
-    char only = 0;
+    // The bits of norm's letters and vowels, for the test the reader makes of them.
+    uint64_t letters = 0;
+    uint64_t vowels = 0;
     int n = 0;
-    for (; token.norm[n] != '\0'; ++n) {
+    for (; n < static_cast<int>(sizeof token.norm) && token.norm[n] != '\0'; ++n) {
         char c = token.norm[n];
-        if (c == '\'') continue;
-        ++letters;
-        only = c;
-        if (is_vowel(c)) ++vowels;
+        letters |= static_cast<uint64_t>(c != '\'') << n;
+        vowels |= static_cast<uint64_t>(is_vowel(c)) << n;
     }
-    if (n > 30) return false;
-    if (!reader.strict_words) return true;
-    if (letters == 0 || vowels == 0) return false;
-    if (letters == 1) return only == 'a' || only == 'i' || only == 'o';
-    return true;
+    return word_of(n, letters, vowels, token.norm);
 }
 
 // Runs of vowels and runs of other characters alternate, so the counting of

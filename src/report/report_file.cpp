@@ -95,10 +95,15 @@ bool stdout_put_escaped(unsigned char c) {
     return stdout_put_byte(static_cast<char>(c));
 }
 
+// Whether standard output is a terminal, asked once.
+bool stdout_is_terminal() {
+    if (batch_output.tty < 0) batch_output.tty = isatty(STDOUT_FILENO) ? 1 : 0;
+    return batch_output.tty == 1;
+}
+
 bool stdout_append(const char* text, size_t length) {
     if (batch_output.failed) return false;
-    if (batch_output.tty < 0) batch_output.tty = isatty(STDOUT_FILENO) ? 1 : 0;
-    if (batch_output.tty == 1) {
+    if (stdout_is_terminal()) {
         for (size_t i = 0; i < length; ++i)
             if (!stdout_put_escaped(static_cast<unsigned char>(text[i]))) return false;
         return true;
@@ -450,10 +455,9 @@ struct LinePart {
 // line fits.
 bool stdout_parts(const LinePart* parts, int count) {
     if (batch_output.failed) return false;
-    if (batch_output.tty < 0) batch_output.tty = isatty(STDOUT_FILENO) ? 1 : 0;
     size_t total = 0;
     for (int i = 0; i < count; ++i) total += parts[i].length;
-    if (batch_output.tty == 1 || total > sizeof batch_output.data) {
+    if (stdout_is_terminal() || total > sizeof batch_output.data) {
         for (int i = 0; i < count; ++i)
             if (!stdout_append(parts[i].text, parts[i].length)) return false;
         return true;
