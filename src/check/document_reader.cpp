@@ -930,11 +930,9 @@ TokenLog token_log;
 
 namespace {
 
-// read_token from position on; k is the logged token that a read from there
-// gives, -1 for none, or NOT_NEAR_CURSOR.
-[[gnu::noinline]] bool read_token_from(Token& token, int64_t position, int k) {
-    int64_t here = position;
-    reader.consumed = 0;
+// read_token from position on, the raw tokens before here already taken; k is
+// the logged token that a read from here gives, -1 for none, or NOT_NEAR_CURSOR.
+[[gnu::noinline]] bool read_token_on(Token& token, int64_t position, int64_t here, int k) {
     for (;;) {
         const LoggedToken* raw = next_raw_token(here, k);
         if (raw == nullptr) {
@@ -968,9 +966,67 @@ namespace {
     }
 }
 
+bool read_token_from(Token& token, int64_t position, int k) {
+    reader.consumed = 0;
+    return read_token_on(token, position, position, k);
+}
+
+// read_token for the read that most words have: the first read of the raw
+// token right after the last one logged, whole among the bytes held. What
+// the general path does in that case, without its tests of every other case.
+// False, with nothing changed, for any other read; else true, with what
+// read_token returns in more.
+[[gnu::always_inline]] inline bool read_next_token_quickly(Token& token, bool& more) {
+    TokenLog& log = token_log;
+    if (reader.utf8_punctuation || log.count == 0 || log.count == TOKEN_LOG_SIZE) return false;
+    const LoggedToken& last = logged(log.count - 1);
+    int64_t position = tell_position();
+    int64_t at = position - reader.buffer_offset;
+    int fill = reader.buffer_fill;
+    if (position != last.facts.after || static_cast<uint64_t>(at) > static_cast<uint64_t>(fill))
+        return false;
+    const unsigned char* buffer = reader.buffer;
+    int next = word_run_start(buffer, static_cast<int>(at), fill);
+    if (next >= fill) return false;
+    int end = word_run_end(buffer, next, run_limit(next, fill, TOKEN_TEXT_MAX));
+    int run = end - next;
+    int64_t first = reader.buffer_offset + next;
+    if (end >= fill || run > TOKEN_TEXT_MAX || first < reader.tallied_through) return false;
+
+    LoggedToken& place = logged(log.count);
+    place.served_from = last.facts.end;
+    store_text(place.image, buffer + next, run);
+    reader.buffer_next = end + 1;
+    reader.seek_pending = false;
+    reader.position_known = false;
+    place.image.start = first;
+    place.image.end = first + run;
+    place.facts.end = first + run;
+    learn_raw_token(place.image, reinterpret_cast<const char*>(buffer + next), run, place.facts);
+    place.facts.after = first + run + 1;
+    log.cursor = log.count;
+    ++log.count;
+
+    if (place.facts.tally) tally_brackets(place.image);
+    reader.tallied_through = place.facts.end;
+    reader.consumed = 1;
+    if (!place.facts.word) {
+        // No logged token starts past this one: the rest of the read comes from the bytes.
+        more = read_token_on(token, position, place.facts.after, -1);
+        return true;
+    }
+    give_image(place.image, position, token);
+    bool sentence_end = place.facts.sentence_end && !is_abbreviation(token);
+    update_word_statistics(token, place.facts.norm_length, place.facts.syllables, sentence_end);
+    more = true;
+    return true;
+}
+
 }  // namespace
 
 bool read_token(Token& token) {
+    bool more;
+    if (read_next_token_quickly(token, more)) return more;
     int64_t position = tell_position();
     // A read past the log, as every first read is, needs no search: no logged
     // token starts at or after it.
