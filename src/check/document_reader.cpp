@@ -784,6 +784,12 @@ bool scan_raw_token(Token& image, RawFacts& f) {
     return true;
 }
 
+// The image's sentence_end from the facts: a sentence mark at the end of an
+// abbreviation ends no sentence.
+inline void learn_sentence_end(LoggedToken& raw) {
+    raw.image.sentence_end = raw.facts.sentence_end && !is_abbreviation(raw.image);
+}
+
 inline LoggedToken& logged(int k) {
     return token_log.tokens[(token_log.head + k) & (TOKEN_LOG_SIZE - 1)];
 }
@@ -887,6 +893,7 @@ inline void give_image(const Token& image, int64_t position, Token& token) {
     std::memcpy(token.norm, image.norm, sizeof token.norm);
     token.start = image.start;
     token.end = image.end;
+    token.sentence_end = image.sentence_end;
     token.position = position;
 }
 
@@ -909,6 +916,7 @@ const LoggedToken* next_raw_token(int64_t here, int k) {
     }
     LoggedToken* place = log_place(here);
     if (!scan_raw_token(place->image, place->facts)) return nullptr;
+    learn_sentence_end(*place);
     place->facts.after = tell_position();
     if (place != &unlogged) {
         token_log.cursor = token_log.count;
@@ -941,6 +949,7 @@ namespace {
             token.end = token.start;
             token.text[0] = '\0';
             token.norm[0] = '\0';
+            token.sentence_end = false;
             return false;
         }
         // Each byte is tallied once, in reading order, however often it is read.
@@ -957,10 +966,8 @@ namespace {
         }
         give_image(raw->image, position, token);
         if (first_read) {
-            // A sentence mark at the end of an abbreviation ends no sentence.
-            bool sentence_end = raw->facts.sentence_end && !is_abbreviation(token);
             update_word_statistics(token, raw->facts.norm_length, raw->facts.syllables,
-                                   sentence_end);
+                                   token.sentence_end);
         }
         return true;
     }
@@ -1003,6 +1010,7 @@ bool read_token_from(Token& token, int64_t position, int k) {
     place.image.end = first + run;
     place.facts.end = first + run;
     learn_raw_token(place.image, reinterpret_cast<const char*>(buffer + next), run, place.facts);
+    learn_sentence_end(place);
     place.facts.after = first + run + 1;
     log.cursor = log.count;
     ++log.count;
@@ -1016,8 +1024,8 @@ bool read_token_from(Token& token, int64_t position, int k) {
         return true;
     }
     give_image(place.image, position, token);
-    bool sentence_end = place.facts.sentence_end && !is_abbreviation(token);
-    update_word_statistics(token, place.facts.norm_length, place.facts.syllables, sentence_end);
+    update_word_statistics(token, place.facts.norm_length, place.facts.syllables,
+                           token.sentence_end);
     more = true;
     return true;
 }

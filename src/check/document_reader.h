@@ -31,6 +31,7 @@ struct alignas(16) Token {
     int64_t start;     // offset of the word's first character
     int64_t position;  // where the read began, before separators and skipped tokens
     int64_t end;       // offset just after the word's last kept character
+    bool sentence_end;  // is_sentence_end, as the reader learnt it with the characters
 };
 
 // The first eight bytes of a token's text or norm (or of any eight bytes) as
@@ -165,6 +166,8 @@ int token_text_length(const Token& token);
 // Build norm from text: its letters lower-cased, and every apostrophe but a final one.
 void normalize_token(Token& token);
 
+// The word tests, from a token's text and norm alone. (The reader learns the
+// same facts as it reads the characters; a token it gives holds sentence_end.)
 bool is_word(const Token& token);
 uint16_t count_syllables(const Token& token);
 bool is_abbreviation(const Token& token);

@@ -363,7 +363,7 @@ bool check_word_rules(const Token& word) {
 
 bool check_word_rules_reading_on(const Token& word, Token& next, bool& next_taken) {
     bool marks = may_hold_marks(word);
-    bool sentence_end = marks && is_sentence_end(word);
+    bool sentence_end = word.sentence_end;
 
     if (!read_token(next)) next.text[0] = '\0';
     // Non-word tokens skipped by the look-ahead stand between the two words.

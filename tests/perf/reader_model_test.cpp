@@ -265,8 +265,10 @@ protected:
             EXPECT_EQ(token.norm, expected.norm) << "read from " << here;
             EXPECT_EQ(token.end, expected.end) << "read from " << here;
             EXPECT_EQ(count_syllables(token), model_syllables(expected.norm)) << token.text;
-            EXPECT_EQ(is_sentence_end(token), model_sentence_end(expected.text, expected.norm))
-                << token.text;
+            bool sentence_end = model_sentence_end(expected.text, expected.norm);
+            EXPECT_EQ(is_sentence_end(token), sentence_end) << token.text;
+            // What the reader learnt with the characters, as the rules take it.
+            EXPECT_EQ(token.sentence_end, sentence_end) << token.text;
         } else {
             EXPECT_STREQ(token.text, "");
             EXPECT_STREQ(token.norm, "");
