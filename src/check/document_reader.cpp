@@ -978,73 +978,53 @@ bool read_token_from(Token& token, int64_t position, int k) {
     return read_token_on(token, position, position, k);
 }
 
-// next_raw_token for the read that most tokens have: the first read of the raw
-// token right after the last one logged, whole among the bytes held (or, of a
-// long run, its first 39 characters and the dropped 40th). The same token,
-// logged the same way, without the general path's tests of every other case;
-// nullptr, with nothing changed, for any other read.
-[[gnu::always_inline]] inline LoggedToken* log_next_raw_token_quickly() {
+// read_token for the read that most words have: the first read of the raw
+// token right after the last one logged, whole among the bytes held. What
+// the general path does in that case, without its tests of every other case.
+// False, with nothing changed, for any other read; else true, with what
+// read_token returns in more.
+[[gnu::always_inline]] inline bool read_next_token_quickly(Token& token, bool& more) {
     TokenLog& log = token_log;
-    if (log.count == 0 || log.count == TOKEN_LOG_SIZE) return nullptr;
+    if (reader.utf8_punctuation || log.count == 0 || log.count == TOKEN_LOG_SIZE) return false;
     const LoggedToken& last = logged(log.count - 1);
     int64_t position = tell_position();
     int64_t at = position - reader.buffer_offset;
     int fill = reader.buffer_fill;
     if (position != last.facts.after || static_cast<uint64_t>(at) > static_cast<uint64_t>(fill))
-        return nullptr;
+        return false;
     const unsigned char* buffer = reader.buffer;
     int next = word_run_start(buffer, static_cast<int>(at), fill);
-    if (next >= fill) return nullptr;
-    // A run that reaches past 39 characters ends at the 40th, which is dropped.
+    if (next >= fill) return false;
     int end = word_run_end(buffer, next, run_limit(next, fill, TOKEN_TEXT_MAX));
+    int run = end - next;
     int64_t first = reader.buffer_offset + next;
-    if (end >= fill || first < reader.tallied_through) return nullptr;
-    bool dropped = end - next > TOKEN_TEXT_MAX;
-    int n = dropped ? TOKEN_TEXT_MAX : end - next;
+    if (end >= fill || run > TOKEN_TEXT_MAX || first < reader.tallied_through) return false;
 
     LoggedToken& place = logged(log.count);
     place.served_from = last.facts.end;
-    store_text(place.image, buffer + next, n);
-    // The separator after the token is taken, or the dropped character.
-    reader.buffer_next = next + n + 1;
+    store_text(place.image, buffer + next, run);
+    reader.buffer_next = end + 1;
     reader.seek_pending = false;
     reader.position_known = false;
     place.image.start = first;
-    place.image.end = first + n;
-    place.facts.end = first + n + dropped;
-    learn_raw_token(place.image, reinterpret_cast<const char*>(buffer + next), n, place.facts);
+    place.image.end = first + run;
+    place.facts.end = first + run;
+    learn_raw_token(place.image, reinterpret_cast<const char*>(buffer + next), run, place.facts);
     learn_sentence_end(place);
-    place.facts.after = first + n + 1;
+    place.facts.after = first + run + 1;
     log.cursor = log.count;
     ++log.count;
-    return &place;
-}
 
-// read_token when its first raw token is read quickly: the rest as the general
-// path reads them. False, with nothing changed, when the first is not; else
-// true, with what read_token returns in more.
-[[gnu::always_inline]] inline bool read_next_token_quickly(Token& token, bool& more) {
-    if (reader.utf8_punctuation) return false;
-    int64_t position = tell_position();
-    LoggedToken* raw = log_next_raw_token_quickly();
-    if (raw == nullptr) return false;
-    reader.consumed = 0;
-    for (;;) {
-        // Every raw token read quickly is a first read.
-        if (raw->facts.tally) tally_brackets(raw->image);
-        reader.tallied_through = raw->facts.end;
-        ++reader.consumed;
-        if (raw->facts.word) break;
-        LoggedToken* after = log_next_raw_token_quickly();
-        if (after == nullptr) {
-            // No logged token starts past this one: the rest comes from the bytes.
-            more = read_token_on(token, position, raw->facts.after, -1);
-            return true;
-        }
-        raw = after;
+    if (place.facts.tally) tally_brackets(place.image);
+    reader.tallied_through = place.facts.end;
+    reader.consumed = 1;
+    if (!place.facts.word) {
+        // No logged token starts past this one: the rest of the read comes from the bytes.
+        more = read_token_on(token, position, place.facts.after, -1);
+        return true;
     }
-    give_image(raw->image, position, token);
-    update_word_statistics(token, raw->facts.norm_length, raw->facts.syllables,
+    give_image(place.image, position, token);
+    update_word_statistics(token, place.facts.norm_length, place.facts.syllables,
                            token.sentence_end);
     more = true;
     return true;
