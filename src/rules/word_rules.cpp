@@ -112,10 +112,36 @@ inline char fold_letter(char c) {
     return static_cast<char>(u | (upper << 5));
 }
 
-// Every i.e. and e.g. form begins with one of these, as the text does folded.
-bool may_be_form(char first) {
-    first = fold_letter(first);
-    return (first == 'i') | (first == 'e') | (first == '(');
+// The letters of a form lowered, as a token's norm holds them, in one number
+// (the first in the lowest byte).
+constexpr uint64_t form_letters(const char* form) {
+    uint64_t letters = 0;
+    int n = 0;
+    for (const char* p = form; *p != '\0'; ++p) {
+        char c = *p;
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
+        if (c >= 'a' && c <= 'z') letters |= uint64_t{static_cast<unsigned char>(c)} << (8 * n++);
+    }
+    return letters;
+}
+
+constexpr uint64_t IE_LETTERS = form_letters("ie");
+constexpr uint64_t EG_LETTERS = form_letters("eg");
+
+template <size_t N>
+constexpr bool all_of_letters(const char* const (&forms)[N], uint64_t letters) {
+    for (const char* form : forms)
+        if (form_letters(form) != letters) return false;
+    return true;
+}
+static_assert(all_of_letters(IE_FORMS, IE_LETTERS) && all_of_letters(EG_FORMS, EG_LETTERS),
+              "every form is known by its letters");
+
+// Whether the word may be an i.e. or e.g. form: its norm is "ie" or "eg", as
+// every form's is. Nearly every word is passed over here, with one comparison.
+bool may_be_form(const Token& word) {
+    uint64_t first_three = first_eight_bytes(word.norm) & 0xFFFFFF;
+    return first_three == IE_LETTERS || first_three == EG_LETTERS;
 }
 
 template <size_t N>
@@ -383,7 +409,7 @@ bool check_word_rules_reading_on(const Token& word, Token& next, bool& next_take
                             "Change first letter to uppercase", word_usage_severity(),
                             rule_switches.sentence_capital);
     char folded[FORM_LENGTH_MAX + 1];
-    if (may_be_form(word.text[0]) && fold_short_text(word.text, folded)) {
+    if (may_be_form(word) && fold_short_text(word.text, folded)) {
         if (equals_any_form(folded, IE_FORMS, IE_PAIRS))
             go_on &= raise_single(word, "Incorrect form of \"i.e.,\"", "Use \"i.e.,\"",
                                   word_usage_severity(), rule_switches.ie_form);
