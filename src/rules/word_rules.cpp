@@ -104,14 +104,6 @@ bool equals_any_form(const char* folded, const char* const (&forms)[N],
     return false;
 }
 
-// The character with a capital letter lowered, by arithmetic rather than a
-// branch: the per-word tests below meet capitals and others at random.
-inline char fold_letter(char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    unsigned upper = static_cast<unsigned>(u - 'A') < 26u;
-    return static_cast<char>(u | (upper << 5));
-}
-
 // The letters of a form lowered, as a token's norm holds them, in one number
 // (the first in the lowest byte).
 constexpr uint64_t form_letters(const char* form) {
@@ -279,9 +271,11 @@ bool raise_single(const Token& word, const char* description, const char* sugges
     return raise_problem(description, suggestion, severity, rule_switch);
 }
 
-// A quick look before comparing whole texts: the first characters must agree.
-bool same_first_letter_case_ignored(const char* a, const char* b) {
-    return fold_letter(a[0]) == fold_letter(b[0]);
+// A quick look before comparing whole texts: two texts that are the same but
+// for capitals have the same norm, and the first eight characters of the norms
+// of two different words seldom agree.
+bool norms_begin_alike(const Token& a, const Token& b) {
+    return first_eight_bytes(a.norm) == first_eight_bytes(b.norm);
 }
 
 bool next_starts_small(const Token& next) {
@@ -400,7 +394,7 @@ bool check_word_rules_reading_on(const Token& word, Token& next, bool& next_take
 
     // The severities are looked up only for a problem found: most words have none.
     bool go_on = true;
-    if (!sentence_end && adjacent && same_first_letter_case_ignored(next.text, word.text) &&
+    if (!sentence_end && adjacent && norms_begin_alike(next, word) &&
         strcasecmp(next.text, word.text) == 0)
         go_on &= raise_pair(word, next, "Doubled word", "Delete one word", word_usage_severity(),
                             rule_switches.doubled_word);
