@@ -218,25 +218,6 @@ inline SpellingHints spelling_hints(const Token& word) {
     return spelling_hints_slowly(word.norm);
 }
 
-// False when the text holds none of the marks that the sentence, spacing and
-// quotation tests look for (. ! ? , ; : and the double quotation mark), so
-// that all three can be passed over; true when it may hold one.
-bool may_hold_marks(const Token& word) {
-#ifdef __SSE2__
-    __m128i v = first_sixteen(word.text);
-    unsigned chars = text_bits(v);
-    if (chars != 0 || word.text[0] == '\0') {
-        unsigned marks = bytes_equal(v, '.') | bytes_equal(v, '!') | bytes_equal(v, '?') |
-                         bytes_equal(v, ',') | bytes_equal(v, ';') | bytes_equal(v, ':') |
-                         bytes_equal(v, '"');
-        return (marks & chars) != 0;
-    }
-#else
-    (void)word;
-#endif
-    return true;
-}
-
 bool british_with_hints(const char* norm, SpellingHints hints) {
     return hints.is && matches_any(norm, ISE_PATTERNS) && !matches_any(norm, ISE_EXCEPTIONS);
 }
@@ -300,18 +281,40 @@ constexpr MarkTable make_mark_table() {
 
 constexpr MarkTable SPACING_MARKS = make_mark_table();
 
-bool lacks_spacing(const Token& word) {
-    const char* mark = word.text;
-#ifdef __SSE2__
-    // The first stop among sixteen characters at once, without a loop whose
-    // length the processor would have to guess.
-    __m128i v = first_sixteen(word.text);
-    unsigned stops = bytes_equal(v, ',') | bytes_equal(v, '.') | bytes_equal(v, '?') |
-                     bytes_equal(v, ';') | bytes_equal(v, ':') | bytes_equal(v, '\0');
-    if (stops != 0) mark += __builtin_ctz(stops);
-#endif
+// Whether the first of the spacing rule's marks stands right before a letter.
+bool mark_before_letter(const char* text) {
+    const char* mark = text;
     while (!SPACING_MARKS.stops[static_cast<unsigned char>(*mark)]) ++mark;
-    return *mark != '\0' && is_letter(mark[1]) && !is_abbreviation(word);
+    return *mark != '\0' && is_letter(mark[1]);
+}
+
+// What the spacing and quotation tests ask of a word's text, found together:
+// most words give no for both, and then neither test is made.
+struct TextMarks {
+    bool mark_before_letter;  // the spacing rule's, before its abbreviation test
+    bool quote;               // a double quotation mark
+};
+
+TextMarks text_marks(const Token& word) {
+#ifdef __SSE2__
+    // A text of up to fifteen characters in one look: the letter after its
+    // first mark stands before the NUL, among the sixteen.
+    __m128i v = first_sixteen(word.text);
+    unsigned nul = bytes_equal(v, '\0');
+    if (nul != 0) {
+        unsigned marks = bytes_equal(v, ',') | bytes_equal(v, '.') | bytes_equal(v, '?') |
+                         bytes_equal(v, ';') | bytes_equal(v, ':');
+        unsigned first = static_cast<unsigned>(__builtin_ctz(marks | nul));
+        __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+        unsigned letters = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                            _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)))));
+        unsigned chars = (nul & -nul) - 1;
+        return {((marks >> first) & (letters >> (first + 1)) & 1) != 0,
+                (bytes_equal(v, '"') & chars) != 0};
+    }
+#endif
+    return {mark_before_letter(word.text), std::strchr(word.text, '"') != nullptr};
 }
 
 bool check_quotation(const Token& word) {
@@ -382,7 +385,7 @@ bool check_word_rules(const Token& word) {
 }
 
 bool check_word_rules_reading_on(const Token& word, Token& next, bool& next_taken) {
-    bool marks = may_hold_marks(word);
+    TextMarks marks = text_marks(word);
     bool sentence_end = word.sentence_end;
 
     if (!read_token(next)) next.text[0] = '\0';
@@ -411,10 +414,10 @@ bool check_word_rules_reading_on(const Token& word, Token& next, bool& next_take
             go_on &= raise_single(word, "Incorrect form of \"e.g.,\"", "Use \"e.g.,\"",
                                   word_usage_severity(), rule_switches.eg_form);
     }
-    if (marks && lacks_spacing(word))
+    if (marks.mark_before_letter && !is_abbreviation(word))
         go_on &= raise_single(word, "Missing or incorrect spacing", "Insert space as needed",
                               punctuation_severity(), rule_switches.spacing);
-    if (marks) go_on &= check_quotation(word);
+    if (marks.quote) go_on &= check_quotation(word);
     go_on &= check_spelling(word);
     if (sentence_end) go_on &= check_prepositions(word);
 
