@@ -172,19 +172,42 @@ void normalize_text(Token& token, int length) {
     token.norm[n] = '\0';
 }
 
-void tally_brackets(const Token& token) {
-    for (const char* p = token.text; *p != '\0'; ++p) {
-        switch (*p) {
-            case '(': ++reader.paren_balance; break;
-            case ')': --reader.paren_balance; break;
-            case '{': ++reader.brace_balance; break;
-            case '}': --reader.brace_balance; break;
-            case '[': ++reader.bracket_balance; break;
-            case ']': --reader.bracket_balance; break;
-            case '"': ++reader.quote_count; break;
-            default: break;
-        }
+// What each character adds to the four tallies: the round, curly and square
+// brackets' balances and the double quotation marks, one 16-bit lane each, on
+// top of TALLY_BIAS in every lane, so that a lane never borrows from the next.
+constexpr uint64_t TALLY_BIAS = 0x0100010001000100u;
+
+struct TallySteps {
+    uint64_t of[256];
+};
+
+constexpr TallySteps make_tally_steps() {
+    TallySteps t{};
+    for (int c = 0; c < 256; ++c) {
+        int steps[4] = {(c == '(') - (c == ')'), (c == '{') - (c == '}'), (c == '[') - (c == ']'),
+                        c == '"'};
+        uint64_t lanes = 0;
+        for (int lane = 0; lane < 4; ++lane)
+            lanes |= static_cast<uint64_t>(0x100 + steps[lane]) << (16 * lane);
+        t.of[c] = lanes;
     }
+    return t;
+}
+
+constexpr TallySteps TALLY_STEPS = make_tally_steps();
+static_assert(TOKEN_TEXT_MAX * 0x101 < 0x10000, "a token's steps fit in a lane");
+
+// The tallies of one token, without a branch on each character: which one is
+// a bracket is no pattern a processor can learn.
+void tally_brackets(const Token& token) {
+    uint64_t sum = 0;
+    int n = 0;
+    for (; token.text[n] != '\0'; ++n) sum += TALLY_STEPS.of[static_cast<unsigned char>(token.text[n])];
+    auto lane = [&](int i) { return static_cast<int>((sum >> (16 * i)) & 0xFFFF) - 0x100 * n; };
+    reader.paren_balance = static_cast<int16_t>(reader.paren_balance + lane(0));
+    reader.brace_balance = static_cast<int16_t>(reader.brace_balance + lane(1));
+    reader.bracket_balance = static_cast<int16_t>(reader.bracket_balance + lane(2));
+    reader.quote_count = static_cast<uint16_t>(reader.quote_count + lane(3));
 }
 
 #ifndef __SSE2__
