@@ -174,8 +174,7 @@ void normalize_text(Token& token, int length) {
 
 // What each character adds to the four tallies: the round, curly and square
 // brackets' balances and the double quotation marks, one 16-bit lane each, on
-// top of TALLY_BIAS in every lane, so that a lane never borrows from the next.
-constexpr uint64_t TALLY_BIAS = 0x0100010001000100u;
+// top of 0x100 in every lane, so that a lane never borrows from the next.
 
 struct TallySteps {
     uint64_t of[256];
