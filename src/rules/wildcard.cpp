@@ -46,12 +46,10 @@ void mark_failed(MemoMatch& m, size_t star, size_t from, size_t to) {
     for (size_t j = from; j < to; ++j) m.failed[star] |= uint64_t{1} << j;
 }
 
-// The length of s, or limit when s is at least that long.
-inline size_t bounded_length(const char* s, size_t limit) {
-    size_t n = 0;
-    while (n < limit && s[n] != '\0') ++n;
-    return n;
-}
+// The length of s, or limit when s is at least that long. (The C library's
+// strnlen looks at many bytes at once, where a walk would leave the processor
+// to guess where every word ends.)
+inline size_t bounded_length(const char* s, size_t limit) { return strnlen(s, limit); }
 
 bool match_from(MemoMatch& m, size_t i, size_t j);
 
