@@ -169,7 +169,9 @@ void normalize_text(Token& token, int length) {
             token.norm[n++] = c;
         }
     }
-    token.norm[n] = '\0';
+    // Zeros after it, as every norm the reader gives has them: the rules
+    // compare the first eight bytes of two norms at once.
+    std::memset(token.norm + n, 0, sizeof token.norm - static_cast<size_t>(n));
 }
 
 // What each character adds to the four tallies: the round, curly and square
@@ -970,7 +972,7 @@ namespace {
             token.start = tell_position();
             token.end = token.start;
             token.text[0] = '\0';
-            token.norm[0] = '\0';
+            std::memset(token.norm, 0, sizeof token.norm);
             token.sentence_end = false;
             return false;
         }
