@@ -128,10 +128,11 @@ namespace {
 
 inline int candidate_of(const Token& token)
 {
-    // Most words begin with their first letter.
-    char c = token.text[0];
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
-        return lookup_first_word(lower(c), token);
+    // The norm begins with the text's first letter, lowered, unless it begins
+    // with an apostrophe: nearly every word's, even one after a bracket or a mark.
+    char c = token.norm[0];
+    if (c >= 'a' && c <= 'z')
+        return lookup_first_word(c, token);
     const char* p = token.text;
     while (*p && !((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')))
         ++p;
