@@ -177,7 +177,6 @@ void normalize_text(Token& token, int length) {
 // What each character adds to the four tallies: the round, curly and square
 // brackets' balances and the double quotation marks, one 16-bit lane each, on
 // top of 0x100 in every lane, so that a lane never borrows from the next.
-
 struct TallySteps {
     uint64_t of[256];
 };
@@ -203,7 +202,8 @@ static_assert(TOKEN_TEXT_MAX * 0x101 < 0x10000, "a token's steps fit in a lane")
 void tally_brackets(const Token& token) {
     uint64_t sum = 0;
     int n = 0;
-    for (; token.text[n] != '\0'; ++n) sum += TALLY_STEPS.of[static_cast<unsigned char>(token.text[n])];
+    for (; token.text[n] != '\0'; ++n)
+        sum += TALLY_STEPS.of[static_cast<unsigned char>(token.text[n])];
     auto lane = [&](int i) { return static_cast<int>((sum >> (16 * i)) & 0xFFFF) - 0x100 * n; };
     reader.paren_balance = static_cast<int16_t>(reader.paren_balance + lane(0));
     reader.brace_balance = static_cast<int16_t>(reader.brace_balance + lane(1));
