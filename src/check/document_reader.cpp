@@ -551,6 +551,20 @@ inline int run_limit(int next, int fill, int room) {
     return fill - next > room + 1 ? next + room + 1 : fill;
 }
 
+// Take the common token into image and f: the run of word characters from
+// next to end in the buffer, whole, and the separator after it (which the
+// buffer holds). first is the file offset of next.
+inline void take_whole_run(Token& image, RawFacts& f, int next, int end, int64_t first) {
+    const unsigned char* chars = reader.buffer + next;
+    int run = end - next;
+    store_text(image, chars, run);
+    reader.buffer_next = end + 1;
+    image.start = first;
+    image.end = first + run;
+    f.end = first + run;
+    learn_raw_token(image, reinterpret_cast<const char*>(chars), run, f);
+}
+
 // Read one raw token into image (text, norm, start and end) and f: false when
 // the document ended before any word character. Works on a local copy of the
 // buffer index, stored back before every refill and at the end.
@@ -576,13 +590,7 @@ bool read_raw_token(Token& image, RawFacts& f) {
     int end = word_run_end(buffer, next, run_limit(next, fill, TOKEN_TEXT_MAX));
     int run = end - next;
     if (end < fill && run <= TOKEN_TEXT_MAX) {
-        // The common token: one run of word characters, whole, and its separator held.
-        store_text(image, buffer + next, run);
-        reader.buffer_next = end + 1;
-        image.start = first;
-        image.end = first + run;
-        f.end = first + run;
-        learn_raw_token(image, reinterpret_cast<const char*>(buffer + next), run, f);
+        take_whole_run(image, f, next, end, first);
         return true;
     }
     int n = 0;
@@ -809,9 +817,16 @@ bool scan_raw_token(Token& image, RawFacts& f) {
 }
 
 // The image's sentence_end from the facts: a sentence mark at the end of an
-// abbreviation ends no sentence.
+// abbreviation ends no sentence. (Only words are given, so only theirs counts.)
 inline void learn_sentence_end(LoggedToken& raw) {
-    raw.image.sentence_end = raw.facts.sentence_end && !is_abbreviation(raw.image);
+    raw.image.sentence_end =
+        raw.facts.word && raw.facts.sentence_end && !is_abbreviation(raw.image);
+}
+
+// The tallies of a raw token read for the first time, and the bytes now tallied.
+inline void tally_first_read(const LoggedToken& raw) {
+    if (raw.facts.tally) tally_brackets(raw.image);
+    reader.tallied_through = raw.facts.end;
 }
 
 inline LoggedToken& logged(int k) {
@@ -978,10 +993,7 @@ namespace {
         }
         // Each byte is tallied once, in reading order, however often it is read.
         bool first_read = raw->image.start >= reader.tallied_through;
-        if (first_read) {
-            if (raw->facts.tally) tally_brackets(raw->image);
-            reader.tallied_through = raw->facts.end;
-        }
+        if (first_read) tally_first_read(*raw);
         ++reader.consumed;
         here = raw->facts.after;
         if (!raw->facts.word) {
@@ -1026,21 +1038,15 @@ bool read_token_from(Token& token, int64_t position, int k) {
 
     LoggedToken& place = logged(log.count);
     place.served_from = last.facts.end;
-    store_text(place.image, buffer + next, run);
-    reader.buffer_next = end + 1;
     reader.seek_pending = false;
     reader.position_known = false;
-    place.image.start = first;
-    place.image.end = first + run;
-    place.facts.end = first + run;
-    learn_raw_token(place.image, reinterpret_cast<const char*>(buffer + next), run, place.facts);
+    take_whole_run(place.image, place.facts, next, end, first);
     learn_sentence_end(place);
-    place.facts.after = first + run + 1;
+    place.facts.after = current_offset();
     log.cursor = log.count;
     ++log.count;
 
-    if (place.facts.tally) tally_brackets(place.image);
-    reader.tallied_through = place.facts.end;
+    tally_first_read(place);
     reader.consumed = 1;
     if (!place.facts.word) {
         // No logged token starts past this one: the rest of the read comes from the bytes.

@@ -1,6 +1,7 @@
 // The sorted phrase table, its first-letter index and the category texts that
 // descriptions and suggestions abbreviate as "^A" to "^Z".
 #include "phrases/phrase_table.h"
+#include <algorithm>
 #include <cstring>
 #include "check/document_reader.h"
 #include "phrases/string_pool.h"
@@ -35,7 +36,7 @@ void append(char* out, std::size_t size, std::size_t& len, const char* text)
 // The expanded text, cut to the field width shown everywhere.
 std::size_t expand_field(uint16_t offset, char* out, std::size_t size)
 {
-    return expand_categories(pool_text(offset), out, size < PHRASE_FIELD_MAX + 1 ? size : PHRASE_FIELD_MAX + 1);
+    return expand_categories(pool_text(offset), out, std::min(size, PHRASE_FIELD_MAX + 1));
 }
 
 }  // namespace

@@ -63,44 +63,12 @@ bool fold_short_text(const char* text, char (&folded)[FORM_LENGTH_MAX + 1]) {
     return true;
 }
 
-// The first two characters of a text as one number (every form has two or more).
-constexpr unsigned pair_of(const char* text) {
-    return static_cast<unsigned>(static_cast<unsigned char>(text[0])) << 8 |
-           static_cast<unsigned char>(text[1]);
-}
-
-// The distinct pairs that begin the forms of one kind. They are few, and the
-// short words that begin with i or e ("in", "is", "it") begin with none, so a
-// look at them spares comparing every form.
+// Whether the folded text is one of the forms. (Only words whose norm is that
+// of the forms get here: few enough for a plain comparison with each.)
 template <size_t N>
-struct FormPairs {
-    unsigned pairs[N];
-    int count;
-};
-
-template <size_t N>
-constexpr FormPairs<N> make_form_pairs(const char* const (&forms)[N]) {
-    FormPairs<N> t{};
-    for (const char* form : forms) {
-        bool seen = false;
-        for (int i = 0; i < t.count; ++i) seen |= t.pairs[i] == pair_of(form);
-        if (!seen) t.pairs[t.count++] = pair_of(form);
-    }
-    return t;
-}
-
-constexpr auto IE_PAIRS = make_form_pairs(IE_FORMS);
-constexpr auto EG_PAIRS = make_form_pairs(EG_FORMS);
-
-template <size_t N>
-bool equals_any_form(const char* folded, const char* const (&forms)[N],
-                     const FormPairs<N>& pairs) {
-    unsigned pair = pair_of(folded);
-    bool begun = false;
-    for (int i = 0; i < pairs.count; ++i) begun |= pairs.pairs[i] == pair;
-    if (!begun) return false;
+bool equals_any_form(const char* folded, const char* const (&forms)[N]) {
     for (const char* form : forms)
-        if (pair_of(form) == pair && std::strcmp(folded, form) == 0) return true;
+        if (std::strcmp(folded, form) == 0) return true;
     return false;
 }
 
@@ -309,9 +277,8 @@ TextMarks text_marks(const Token& word) {
         unsigned letters = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
                                             _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)))));
-        unsigned chars = (nul & -nul) - 1;
         return {((marks >> first) & (letters >> (first + 1)) & 1) != 0,
-                (bytes_equal(v, '"') & chars) != 0};
+                (bytes_equal(v, '"') & text_bits(v)) != 0};
     }
 #endif
     return {mark_before_letter(word.text), std::strchr(word.text, '"') != nullptr};
@@ -407,10 +374,10 @@ bool check_word_rules_reading_on(const Token& word, Token& next, bool& next_take
                             rule_switches.sentence_capital);
     char folded[FORM_LENGTH_MAX + 1];
     if (may_be_form(word) && fold_short_text(word.text, folded)) {
-        if (equals_any_form(folded, IE_FORMS, IE_PAIRS))
+        if (equals_any_form(folded, IE_FORMS))
             go_on &= raise_single(word, "Incorrect form of \"i.e.,\"", "Use \"i.e.,\"",
                                   word_usage_severity(), rule_switches.ie_form);
-        if (equals_any_form(folded, EG_FORMS, EG_PAIRS))
+        if (equals_any_form(folded, EG_FORMS))
             go_on &= raise_single(word, "Incorrect form of \"e.g.,\"", "Use \"e.g.,\"",
                                   word_usage_severity(), rule_switches.eg_form);
     }
