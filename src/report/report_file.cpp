@@ -147,6 +147,19 @@ void put_suffix(uint64_t n) {
     snprintf(report_state.name + report_state.suffix_at, SUFFIX_ROOM, ".T%02" PRIu64, n);
 }
 
+// Where the suffix goes in a document name: at the full stop that begins the
+// extension of its last part, or at its end when that part has none. So the
+// report stands beside its document whatever the folders are called. The full
+// stops that begin a part (".profile") begin no extension; a full stop at the
+// end ("notes.") begins an empty one.
+size_t extension_place(const char* name, size_t length) {
+    const char* slash = static_cast<const char*>(memrchr(name, '/', length));
+    size_t part = slash != nullptr ? static_cast<size_t>(slash - name) + 1 : 0;
+    while (part < length && name[part] == '.') ++part;
+    const char* stop = static_cast<const char*>(memrchr(name + part, '.', length - part));
+    return stop != nullptr ? static_cast<size_t>(stop - name) : length;
+}
+
 // The first name from number `first` on at which nothing exists. Anything that
 // lstat finds (a dangling link too) is taken. When the name cannot be probed at
 // all (a directory part missing or closed to us), every number would fail the
@@ -288,8 +301,7 @@ void prepare_report_name() {
     size_t length = strnlen(doc, PATH_CAPACITY - 1);
     memcpy(report_state.name, doc, length);
     report_state.name[length] = '\0';
-    const char* stop = strrchr(report_state.name, '.');
-    report_state.suffix_at = stop != nullptr ? static_cast<size_t>(stop - report_state.name) : length;
+    report_state.suffix_at = extension_place(report_state.name, length);
     choose_free_name(1);
     report_state.created = false;
     report_state.file_header_pending = true;

@@ -33,7 +33,7 @@ struct FileIdentity {
 // The report of the document under check.
 struct ReportState {
     char name[PATH_CAPACITY + SUFFIX_ROOM];
-    size_t suffix_at;     // where ".Tnn" stands in the name
+    size_t suffix_at;     // where ".Tnn" stands: the extension of the name's last part
     uint64_t number;      // nn of the chosen name
     int fd;               // the open report file, -1 when none
     bool open;            // open for writing (in batch runs without a file)
