@@ -147,6 +147,19 @@ void put_suffix(uint64_t n) {
     snprintf(report_state.name + report_state.suffix_at, SUFFIX_ROOM, ".T%02" PRIu64, n);
 }
 
+// Where the suffix goes in a document name: at the full stop that begins the
+// extension of its last part, or at its end when that part has none. So the
+// report stands beside its document whatever the folders are called. The full
+// stops that begin a part (".profile") begin no extension; a full stop at the
+// end ("notes.") begins an empty one.
+size_t extension_place(const char* name, size_t length) {
+    const char* slash = static_cast<const char*>(memrchr(name, '/', length));
+    size_t part = slash != nullptr ? static_cast<size_t>(slash - name) + 1 : 0;
+    while (part < length && name[part] == '.') ++part;
+    const char* stop = static_cast<const char*>(memrchr(name + part, '.', length - part));
+    return stop != nullptr ? static_cast<size_t>(stop - name) : length;
+}
+
 // The first name from number `first` on at which nothing exists. Anything that
 // lstat finds (a dangling link too) is taken. When the name cannot be probed at
 // all (a directory part missing or closed to us), every number would fail the
@@ -183,10 +196,33 @@ int create_report_file() {
     }
 }
 
-// Open the file this check created, for appending; a name that now holds
-// anything else (a link, another file) is refused.
+// A report file just created: remembered, so that a later open can tell it
+// from anything put at its name, and due to begin with the header.
+void note_created_file(int fd) {
+    // Without its identity the file could not be told apart later; it stays
+    // created all the same, so later Saves are refused rather than misdirected.
+    if (!identify(fd, report_state.created_file)) report_state.created_file = FileIdentity{};
+    report_state.created = true;
+    report_state.file_header_pending = true;
+}
+
+// The report file made again at the same name after it went away, as safely as
+// at the first Save; whatever appeared there meanwhile is left alone.
+int remake_report_file() {
+    int fd = open(report_state.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                  0666);
+    if (fd >= 0) note_created_file(fd);
+    return fd;
+}
+
+// Open the file this check created, for appending. When nothing stands at its
+// name any more (the file was removed or moved away), it is made again there;
+// a name that now holds anything else (a link, another file, a FIFO, whose
+// open never waits) is refused.
 int reopen_report_file() {
-    int fd = open(report_state.name, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    int fd = open(report_state.name,
+                  O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && errno == ENOENT) return remake_report_file();
     if (fd < 0) return -1;
     FileIdentity id;
     if (!identify(fd, id) || !same_file(id, report_state.created_file)) {
@@ -288,8 +324,7 @@ void prepare_report_name() {
     size_t length = strnlen(doc, PATH_CAPACITY - 1);
     memcpy(report_state.name, doc, length);
     report_state.name[length] = '\0';
-    const char* stop = strrchr(report_state.name, '.');
-    report_state.suffix_at = stop != nullptr ? static_cast<size_t>(stop - report_state.name) : length;
+    report_state.suffix_at = extension_place(report_state.name, length);
     choose_free_name(1);
     report_state.created = false;
     report_state.file_header_pending = true;
@@ -310,16 +345,16 @@ bool open_report_file() {
         report_state.open = true;
         return true;
     }
-    int fd = report_state.created ? reopen_report_file() : create_report_file();
+    int fd = -1;
+    if (report_state.created) {
+        fd = reopen_report_file();
+    } else {
+        fd = create_report_file();
+        if (fd >= 0) note_created_file(fd);
+    }
     if (fd < 0) {
         message_box("Noted", "Error opening", report_state.name, "File output not possible.", "");
         return false;
-    }
-    if (!report_state.created) {
-        // Without its identity the file could not be told apart later; it stays
-        // created all the same, so later Saves are refused rather than misdirected.
-        if (!identify(fd, report_state.created_file)) report_state.created_file = FileIdentity{};
-        report_state.created = true;
     }
     report_state.fd = fd;
     report_state.open = true;

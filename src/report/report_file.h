@@ -33,12 +33,12 @@ struct FileIdentity {
 // The report of the document under check.
 struct ReportState {
     char name[PATH_CAPACITY + SUFFIX_ROOM];
-    size_t suffix_at;     // where ".Tnn" stands in the name
+    size_t suffix_at;     // where ".Tnn" stands: the extension of the name's last part
     uint64_t number;      // nn of the chosen name
     int fd;               // the open report file, -1 when none
     bool open;            // open for writing (in batch runs without a file)
     bool created;         // this check has created its report file
-    FileIdentity created_file;  // checked on every reopen
+    FileIdentity created_file;  // the file made last, checked on every reopen
     bool file_header_pending;
     bool printer_header_pending;
 };
@@ -74,7 +74,8 @@ const char* report_file_name();
 // Start of a check: the printer header is due before the next printed text.
 void reset_printer_header();
 // Returns true on success; shows "Error opening" itself on failure. Creates the
-// file at the first open of a check, appends later; in batch runs, standard output.
+// file at the first open of a check, appends later, and creates it again with
+// its header when it has gone from its name; in batch runs, standard output.
 bool open_report_file();
 // The text to the open report, after the header when it is due. False on failure.
 bool write_report(const char* text);

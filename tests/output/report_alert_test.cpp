@@ -45,25 +45,57 @@ TEST_F(ReportAlert, UnwritableDirectoryThenTheNextSaveCreatesTheFile) {
 
 TEST_F(ReportAlert, ReportReplacedBetweenSavesIsRefused) {
     // Removed and made anew (the inode number is often reused at once), moved
-    // aside for another file, or replaced by a link.
+    // aside for another file, replaced by a link (to our own report too), or by a
+    // FIFO that nobody reads, whose open must not wait.
     const char* const replacements[] = {"rm doc.T01 && cp victim doc.T01",
                                         "mv doc.T01 aside && cp victim doc.T01",
-                                        "rm doc.T01 && ln -s victim doc.T01"};
+                                        "rm doc.T01 && ln -s victim doc.T01",
+                                        "mv doc.T01 aside && ln -s aside doc.T01",
+                                        "rm doc.T01 && mkfifo doc.T01"};
     for (const char* replace : replacements) {
         SCOPED_TRACE(replace);
         write_file("victim", "precious\n");
         begin_check("doc.txt", "Some words here.\n");
         ASSERT_TRUE(write_problem_block(REPORT_FILE, "p", "d", "s"));
+        std::string saved = read_file("doc.T01");
         ASSERT_EQ(system(replace), 0);
         std::string alert = first_alert(save_block);
         EXPECT_EQ(alert.rfind(OPEN_ALERT, 0), 0u) << alert;
         EXPECT_EQ(read_file("victim"), "precious\n");
+        if (exists("aside")) {
+            EXPECT_EQ(read_file("aside"), saved);
+        }
         if (std::string(replace).find("cp") != std::string::npos) {
             EXPECT_EQ(read_file("doc.T01"), "precious\n");
         }
         close_report_file();
         close_document();
         ASSERT_EQ(system("rm -f doc.T01 victim aside"), 0);
+    }
+}
+
+// Removed (or moved away) between Saves: the next Save makes the report again at
+// its name, header first, and later Saves append to the file made again. No
+// alert is shown: one would wait for a key the test never gives.
+TEST_F(ReportAlert, ReportRemovedBetweenSavesIsMadeAgainWithItsHeader) {
+    const char* const removals[] = {"rm doc.T01", "mv doc.T01 aside"};
+    for (const char* remove : removals) {
+        SCOPED_TRACE(remove);
+        begin_check("doc.txt", "Some words here.\n");
+        ASSERT_TRUE(write_problem_block(REPORT_FILE, "first", "d", "s"));
+        ASSERT_EQ(system(remove), 0);
+        ASSERT_TRUE(write_problem_block(REPORT_FILE, "second", "d", "s"));
+        ASSERT_TRUE(write_problem_block(REPORT_FILE, "third", "d", "s"));
+        std::string report = read_file("doc.T01");
+        EXPECT_EQ(report.rfind(report_header("doc.txt"), 0), 0u) << report;
+        EXPECT_EQ(report.find("Halvane", 1), std::string::npos) << "the header stands twice";
+        EXPECT_EQ(report.find("first"), std::string::npos) << report;
+        size_t second = report.find("    Problem:     second\n");
+        EXPECT_NE(second, std::string::npos) << report;
+        EXPECT_GT(report.find("    Problem:     third\n"), second) << report;
+        EXPECT_FALSE(exists("doc.T02"));
+        close_document();
+        ASSERT_EQ(system("rm -f doc.T01 aside"), 0);
     }
 }
 

@@ -1,8 +1,9 @@
-// The report file name: the numbered suffix at the last full stop, the first
+// The report file name: the numbered suffix in place of the extension, the first
 // number at which nothing exists, and creation that never follows a link.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -14,32 +15,55 @@ namespace {
 class ReportName : public OutputFixture {};
 
 struct NameCase {
-    const char* document;              // as the user names it, relative to the directory
+    const char* document;              // as the user names it, from the folder "work"
     std::vector<std::string> existing;  // names present before the check
     std::vector<std::string> links;     // dangling symbolic links present before the check
     const char* expected;
 };
 
-TEST_F(ReportName, TakesTheFirstFreeNumberAtTheLastFullStop) {
+// Every folder on the way to a file, relative to the current directory.
+void make_folders(const std::string& path) {
+    for (size_t slash = path.find('/'); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        std::string folder = path.substr(0, slash);
+        ASSERT_TRUE(mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST) << folder;
+    }
+}
+
+// The suffix replaces the extension of the name's last part, so the report
+// always stands beside its document: full stops in folder names, in "./" and
+// "../", and those that begin a hidden name begin no extension.
+TEST_F(ReportName, TakesTheFirstFreeNumberInPlaceOfTheExtension) {
     const NameCase cases[] = {
         {"LETTER.TXT", {}, {}, "LETTER.T01"},
+        {"letter.txt", {}, {}, "letter.T01"},
         {"LETTER.TXT", {"LETTER.T01", "LETTER.T02"}, {}, "LETTER.T03"},
         {"LETTER.TXT", {"LETTER.T02"}, {}, "LETTER.T01"},
         {"NOTES", {}, {}, "NOTES.T01"},
         {"doc.txt", {}, {"doc.T01"}, "doc.T02"},
         {"archive.tar.gz", {}, {}, "archive.tar.T01"},
-        {"v1.2/notes", {}, {}, "v1.T01"},
+        {"notes.", {}, {}, "notes.T01"},
+        {"a.d/notes", {}, {}, "a.d/notes.T01"},
+        {"a.d/notes", {"a.d/notes.T01"}, {}, "a.d/notes.T02"},
+        {"a.d/letter.txt", {}, {}, "a.d/letter.T01"},
+        {"v1.2/notes", {}, {}, "v1.2/notes.T01"},
+        {"./notes", {}, {}, "./notes.T01"},
+        {"../notes", {}, {}, "../notes.T01"},
+        {"../letter.txt", {}, {}, "../letter.T01"},
+        {".hidden", {}, {}, ".hidden.T01"},
+        {"dir/.profile", {}, {}, "dir/.profile.T01"},
+        {".hidden.txt", {}, {}, ".hidden.T01"},
+        {"..notes", {}, {}, "..notes.T01"},
     };
+    ASSERT_EQ(mkdir("work", 0755), 0);
+    ASSERT_EQ(chdir("work"), 0);
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.document);
-        std::string document = c.document;
-        if (document.find('/') != std::string::npos) {
-            ASSERT_EQ(mkdir(document.substr(0, document.find('/')).c_str(), 0755), 0);
-        }
+        make_folders(c.document);
         for (const std::string& name : c.existing) write_file(name, "keep\n");
         for (const std::string& name : c.links)
             ASSERT_EQ(symlink((dir + "/victim").c_str(), name.c_str()), 0);
-        begin_check(document, "Some words here.\n");
+        begin_check(c.document, "Some words here.\n");
         EXPECT_EQ(std::string(report_file_name()), c.expected);
         EXPECT_FALSE(exists(c.expected)) << "choosing a name must create nothing";
         close_document();
@@ -47,18 +71,17 @@ TEST_F(ReportName, TakesTheFirstFreeNumberAtTheLastFullStop) {
         for (const std::string& name : c.links) unlink(name.c_str());
         unlink(c.document);
     }
-    EXPECT_FALSE(exists("victim"));
+    EXPECT_FALSE(exists(dir + "/victim"));
 }
 
-TEST_F(ReportName, FullStopInTheParentPartCutsTheRest) {
-    // "../notes" from a subdirectory: the last full stop is the second of "..".
-    ASSERT_EQ(mkdir("sub", 0755), 0);
-    write_file("notes", "Plain words only.\n");
-    ASSERT_EQ(chdir("sub"), 0);
-    ASSERT_FALSE(open_document("../notes"));
-    reset_reader_state();
-    prepare_report_name();
-    EXPECT_STREQ(report_file_name(), "..T01");
+TEST_F(ReportName, ReportIsCreatedBesideADocumentInAFolderWithAFullStop) {
+    ASSERT_EQ(mkdir("a.d", 0755), 0);
+    begin_check("a.d/notes", "Plain words only.\n");
+    ASSERT_TRUE(open_report_file());
+    ASSERT_TRUE(write_report("x\n"));
+    close_report_file();
+    EXPECT_EQ(read_file("a.d/notes.T01"), report_header("a.d/notes") + "x\n");
+    EXPECT_FALSE(exists("a.T01"));
 }
 
 TEST_F(ReportName, NumbersGoPastNinetyNine) {

@@ -317,4 +317,26 @@ TEST_F(Terminal, FailingPrintCommandGivesTheAlertAndTheProgramGoesOn)
     }
 }
 
+// The report removed while the check goes on: the summary's Save makes it again
+// beside the document, header first, and the program ends as usual.
+TEST_F(Terminal, ReportRemovedDuringACheckIsMadeAgainByTheSummarysSave)
+{
+    start("-r 0 doc.txt");
+    ASSERT_TRUE(session->wait_for("F1 Continue"));
+    session->send_keys({"F2"});
+    session->send_keys({"Escape"});
+    ASSERT_TRUE(session->wait_for("Finished Checking"));
+    // Keys are taken in order, so the dialog's Save is done by now.
+    ASSERT_EQ(count_of(dir.read("doc.T01"), "Doubled word"), 1);
+    ASSERT_EQ(std::remove(dir.file("doc.T01").c_str()), 0);
+    session->send_keys({"F2"});
+    session->send_keys({"Escape"});
+    ASSERT_TRUE(ended()) << session->screen();
+    EXPECT_EQ(exit_status(), 0);
+    std::string report = dir.read("doc.T01");
+    EXPECT_EQ(report.rfind("Halvane (Tavrel) 1.00\n", 0), 0u) << report;
+    EXPECT_EQ(count_of(report, "Finished Checking doc.txt."), 1) << report;
+    EXPECT_EQ(count_of(report, "Doubled word"), 0) << report;
+}
+
 }  // namespace

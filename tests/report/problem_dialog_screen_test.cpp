@@ -2,10 +2,13 @@
 // Save and Print writing blocks, and the answers' effect on a whole check.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 #include "check/check_driver.h"
 #include "check/document_reader.h"
+#include "check/summary_screen.h"
 #include "config/settings.h"
 #include "report/problem_dialog.h"
 #include "report/problem_words.h"
@@ -166,6 +169,61 @@ TEST_F(ProblemDialog, SaveTwiceWritesTwoBlocksAndStays) {
     EXPECT_EQ(find_in_row(KEY_BAR_ROW, "Continue"), 4);
     EXPECT_EQ(count_in_report("Description: Doubled word"), 2);
     EXPECT_EQ(count_in_report("Suggestion:  Delete one word"), 2);
+}
+
+// The report removed during the check: the next Save, in a dialog or on the
+// summary, makes it again at its name with its header. An alert would wait for a
+// key that the script does not give.
+TEST_F(ProblemDialog, ReportRemovedBetweenSavesIsMadeAgainByTheNextSave) {
+    const std::string report = dir.file("memo.T01");
+    bool rule_switch = true;
+    keys({"F2", "F1"});
+    ASSERT_TRUE(show(rule_switch));
+    ASSERT_EQ(unlink(report.c_str()), 0);
+    keys({"F2", "F1"});
+    ASSERT_TRUE(show(rule_switch));
+    EXPECT_EQ(count_in_report("Halvane (Tavrel)"), 1);
+    EXPECT_EQ(count_in_report("Description: Doubled word"), 1);
+
+    ASSERT_EQ(unlink(report.c_str()), 0);
+    keys({"F2", "Esc"});
+    show_summary();
+    EXPECT_EQ(keys_left(), 0u);
+    std::string saved = dir.read("memo.T01");
+    EXPECT_EQ(saved.rfind("Halvane (Tavrel) 1.00\n", 0), 0u) << saved;
+    EXPECT_EQ(count_in_report("Halvane (Tavrel)"), 1);
+    EXPECT_EQ(count_in_report("Doubled word"), 0);
+    EXPECT_EQ(count_in_report("Finished Checking " + document + "."), 1);
+}
+
+// Something else put at the report's name before the summary's Save: refused with
+// the alert, and left as it was.
+TEST_F(ProblemDialog, ReportReplacedBeforeTheSummarysSaveIsRefused) {
+    const char* const replacements[] = {"another file", "link"};
+    const std::string report = dir.file("memo.T01");
+    const std::string victim = dir.file("victim");
+    for (const char* replacement : replacements) {
+        SCOPED_TRACE(replacement);
+        prepare_report_name();
+        ASSERT_EQ(std::string(report_file_name()), report);
+        bool rule_switch = true;
+        keys({"F2", "F1"});
+        ASSERT_TRUE(show(rule_switch));
+        ASSERT_EQ(unlink(report.c_str()), 0);
+        ASSERT_TRUE(dir.write("victim", "precious\n"));
+        if (std::string(replacement) == "link")
+            ASSERT_EQ(symlink(victim.c_str(), report.c_str()), 0);
+        else
+            ASSERT_TRUE(dir.write("memo.T01", "precious\n"));
+        keys({"F2"});
+        EXPECT_THROW(show_summary(), ScriptEnded);  // the alert waits for Esc
+        EXPECT_EQ(row_trimmed(PROBLEM_TOP), "Error opening");
+        EXPECT_EQ(row_trimmed(PROBLEM_TOP + 1), report);
+        EXPECT_EQ(dir.read("victim"), "precious\n");
+        EXPECT_EQ(dir.read("memo.T01"), "precious\n");
+        ASSERT_EQ(unlink(report.c_str()), 0);
+        ASSERT_EQ(unlink(victim.c_str()), 0);
+    }
 }
 
 TEST_F(ProblemDialog, PrintWritesABlockToThePrinter) {
