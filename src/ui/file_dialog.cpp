@@ -51,6 +51,7 @@ constexpr Action DIALOG_KEYS[] = {
     {true, SCAN_UP, DIALOG_UP},              {true, SCAN_DOWN, DIALOG_DOWN},
     {true, SCAN_LEFT, DIALOG_LEFT},          {true, SCAN_RIGHT, DIALOG_RIGHT},
     {true, SCAN_PAGE_UP, DIALOG_PREVIOUS_PAGE}, {true, SCAN_PAGE_DOWN, DIALOG_NEXT_PAGE},
+    {true, SCAN_HOME, DIALOG_FIRST},         {true, SCAN_END, DIALOG_LAST},
 };
 
 unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
@@ -61,33 +62,62 @@ std::size_t char_length(const char* s, const char* end)
     return next_glyph(s, static_cast<std::size_t>(end - s), g);
 }
 
-// "*" any run of characters, "?" one character or none at the end of the name; linear
-// backtracking over the last "*" only, so no pattern can take long.
-bool glob(const char* p, const char* p_end, const char* n, const char* n_end)
+// Whether the run of "?" from p on ends a name part: a dot of the pattern follows it.
+bool ends_name_part(const char* p, const char* p_end)
 {
-    const char* star = nullptr;
-    const char* resume = nullptr;
-    while (n < n_end) {
-        if (p < p_end && *p == '*') {
-            star = ++p;
-            resume = n;
-        } else if (p < p_end && *p == '?') {
-            ++p;
-            n += char_length(n, n_end);
-        } else if (p < p_end && fold(*p) == fold(*n)) {
-            ++p;
-            ++n;
-        } else if (star) {
-            p = star;
-            resume += char_length(resume, n_end);
-            n = resume;
-        } else {
-            return false;
+    while (p < p_end && *p == '?')
+        ++p;
+    return p < p_end && *p == '.';
+}
+
+// One "*": every character boundary at or after a reached offset is reached.
+void take_star(const char* name, std::size_t len, const bool* from, bool* to)
+{
+    std::copy(from, from + len + 1, to);
+    for (std::size_t i = 0; i < len; ++i)
+        if (to[i])
+            to[i + char_length(name + i, name + len)] = true;
+}
+
+// One "?" or letter. A "?" takes one character; it takes none at the end of the name, and
+// none at a dot of the name when it ends the pattern's name part. Returns whether any
+// offset is still reached.
+bool take_one(const char* p, const char* p_end, const char* name, std::size_t len,
+              const bool* from, bool* to)
+{
+    bool question = *p == '?';
+    bool may_skip_dot = question && ends_name_part(p, p_end);
+    std::fill(to, to + len + 1, false);
+    for (std::size_t i = 0; i <= len; ++i) {
+        if (!from[i])
+            continue;
+        if (i == len) {
+            to[i] = to[i] || question;
+        } else if (question) {
+            to[i + char_length(name + i, name + len)] = true;
+            to[i] = to[i] || (may_skip_dot && name[i] == '.');
+        } else if (fold(*p) == fold(name[i])) {
+            to[i + 1] = true;
         }
     }
-    while (p < p_end && (*p == '*' || *p == '?'))
-        ++p;
-    return p == p_end;
+    return std::find(to, to + len + 1, true) != to + len + 1;
+}
+
+// The whole name against the whole pattern, both walked at once: the set of name offsets
+// that the pattern so far can end at, so every choice of "*" and "?" is followed without
+// backtracking, in pattern x name steps.
+bool glob(const char* p, const char* p_end, const char* name, std::size_t len)
+{
+    bool reached[NAME_MAX + 1] = {true};
+    bool next[NAME_MAX + 1];
+    for (; p < p_end; ++p) {
+        if (*p == '*')
+            take_star(name, len, reached, next);
+        else if (!take_one(p, p_end, name, len, reached, next))
+            return false;
+        std::copy(next, next + len + 1, reached);
+    }
+    return reached[len];
 }
 
 const char* last_slash(const char* path) { return std::strrchr(path, '/'); }
@@ -148,6 +178,25 @@ bool scan_directory(DIR* dir, const char* pattern)
 }
 
 bool entry_less(const FileEntry& a, const FileEntry& b) { return std::strcmp(a.name, b.name) < 0; }
+
+bool is_directory_entry(const char* entry)
+{
+    std::size_t len = std::strlen(entry);
+    return len > 0 && entry[len - 1] == '/';
+}
+
+// Files were cut off: the last file of the sorted list gives its place to the marker, so
+// every listed folder can still be entered. A list of folders only keeps them all.
+void mark_too_many()
+{
+    for (int e = file_dialog.entry_count - 1; e >= 0; --e) {
+        FileEntry& entry = file_dialog.entries[e];
+        if (!is_directory_entry(entry.name)) {
+            std::snprintf(entry.name, sizeof entry.name, "%s", TOO_MANY);
+            return;
+        }
+    }
+}
 
 // The glyphs an entry shows in its cell: the whole name, or its start, a marker and its
 // end when it is too long. A directory keeps its "/".
@@ -259,6 +308,16 @@ void go_right()
         move_to(d.current + 1);
     else if (next_page_exists())
         show_page(d.page_start + DIALOG_PAGE_SIZE, d.page_start + DIALOG_PAGE_SIZE);
+}
+
+// Highlight an entry of the list, drawing its page first when another page is shown.
+void go_to_entry(int entry)
+{
+    int page_start = entry - entry % DIALOG_PAGE_SIZE;
+    if (page_start == file_dialog.page_start)
+        move_to(entry);
+    else
+        show_page(page_start, entry);
 }
 
 // A path short enough for one line of the message box: its end, after "...".
@@ -396,6 +455,42 @@ void edit_path()
     try_path(candidate, "Is not a valid path");
 }
 
+// Make candidate the dialog path if it lists anything.
+bool adopt_candidate()
+{
+    if (build_file_list(candidate))
+        return false;
+    std::snprintf(file_dialog.path, sizeof file_dialog.path, "%s", candidate);
+    return true;
+}
+
+// The remembered folder may be gone (removed or made unreadable since the dialog last ran):
+// go on in its nearest parent that lists anything, else in the current directory, with the
+// same pattern. True when one of them became the dialog path.
+bool fall_back_to_parent()
+{
+    const char* path = file_dialog.path;
+    const char* slash = last_slash(path);
+    const char* pattern = slash ? slash + 1 : path;
+    for (int cut = slash ? static_cast<int>(slash - path) : 0; cut > 0;) {
+        int up = cut;
+        while (up > 0 && path[up - 1] != '/')
+            --up;
+        if (up == 0)
+            break;
+        std::snprintf(candidate, sizeof candidate, "%.*s%s", up, path, pattern);
+        if (adopt_candidate())
+            return true;
+        cut = up - 1;
+    }
+    char cwd[PATH_CAPACITY];
+    if (!getcwd(cwd, sizeof cwd))
+        return false;
+    const char* sep = std::strcmp(cwd, "/") == 0 ? "" : "/";
+    int n = std::snprintf(candidate, sizeof candidate, "%s%s%s", cwd, sep, pattern);
+    return n >= 0 && n < static_cast<int>(sizeof candidate) && adopt_candidate();
+}
+
 // The chosen file: the dialog path with the entry in place of its pattern.
 bool open_file(const char* entry, char* out, std::size_t size)
 {
@@ -417,15 +512,17 @@ bool match_dos_pattern(const char* pattern, const char* name)
 {
     std::size_t p_len = std::strlen(pattern);
     std::size_t n_len = std::strlen(name);
-    const char* n_end = name + n_len;
-    if (glob(pattern, pattern + p_len, name, n_end))
+    // No directory holds a longer name.
+    if (n_len > NAME_MAX)
+        return false;
+    if (glob(pattern, pattern + p_len, name, n_len))
         return true;
     // "name.*" also lists "name" with no extension, so "*.*" lists every name; "name."
     // lists only names without one.
     if (p_len >= 2 && pattern[p_len - 2] == '.' && pattern[p_len - 1] == '*')
-        return glob(pattern, pattern + p_len - 2, name, n_end);
+        return glob(pattern, pattern + p_len - 2, name, n_len);
     if (p_len >= 1 && pattern[p_len - 1] == '.' && !std::strchr(name, '.'))
-        return glob(pattern, pattern + p_len - 1, name, n_end);
+        return glob(pattern, pattern + p_len - 1, name, n_len);
     return false;
 }
 
@@ -463,8 +560,7 @@ bool build_file_list(const char* path)
     FileEntry* first = file_dialog.entries + (at_root ? 0 : 1);
     std::sort(first, file_dialog.entries + file_dialog.entry_count, entry_less);
     if (files_cut)
-        std::snprintf(file_dialog.entries[DIALOG_ENTRY_MAX - 1].name, DIALOG_ENTRY_SIZE, "%s",
-                      TOO_MANY);
+        mark_too_many();
     return file_dialog.entry_count == 0;
 }
 
@@ -530,7 +626,7 @@ bool select_file(char* out, std::size_t size)
     console_clear();
     draw_dialog_keys();
     clear_wait();
-    if (build_file_list(file_dialog.path)) {
+    if (build_file_list(file_dialog.path) && !fall_back_to_parent()) {
         message_box("Noted", shortened(file_dialog.path), "Is not a valid path", "", "");
         return false;
     }
@@ -552,12 +648,13 @@ bool select_file(char* out, std::size_t size)
             if (next_page_exists())
                 show_page(file_dialog.page_start + DIALOG_PAGE_SIZE, file_dialog.page_start + DIALOG_PAGE_SIZE);
             break;
+        case DIALOG_FIRST: go_to_entry(0); break;
+        case DIALOG_LAST: go_to_entry(file_dialog.entry_count - 1); break;
         case DIALOG_EDIT_PATH: edit_path(); break;
         case DIALOG_CANCEL: done = true; break;
         case DIALOG_OPEN: {
             const char* entry = file_dialog.entries[file_dialog.current].name;
-            std::size_t len = std::strlen(entry);
-            if (len > 0 && entry[len - 1] == '/')
+            if (is_directory_entry(entry))
                 enter_directory(entry);
             else
                 done = chosen = open_file(entry, out, size);

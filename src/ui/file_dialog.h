@@ -23,6 +23,8 @@ constexpr int DIALOG_LEFT = 5;
 constexpr int DIALOG_RIGHT = 6;
 constexpr int DIALOG_PREVIOUS_PAGE = 7;
 constexpr int DIALOG_NEXT_PAGE = 8;
+constexpr int DIALOG_FIRST = 9;
+constexpr int DIALOG_LAST = 10;
 
 struct FileEntry {
     char name[DIALOG_ENTRY_SIZE];  // directories end with "/"; the parent is "../"
@@ -47,7 +49,9 @@ void init_file_dialog();
 bool select_file(char* out, std::size_t size);
 // Fill the entry list from a directory and pattern; true when the list is empty.
 bool build_file_list(const char* path);
-// DOS wildcard match of a file name, letters compared without regard to case.
+// DOS wildcard match of a file name, letters compared without regard to case: "*" any run
+// of characters, "?" one character, or none before a dot of the pattern (where the name has
+// its dot) and at the end of the name; "*.*" also lists names without a dot.
 bool match_dos_pattern(const char* pattern, const char* name);
 // Draw the page of entries that begins at page_start in the text window.
 void draw_page(int page_start);

@@ -233,4 +233,32 @@ TEST_F(DialogsProgram, EditedPathThatDoesNotExistKeepsTheList)
     EXPECT_TRUE(session->wait_for("tavrel-ended"));
 }
 
+TEST_F(DialogsProgram, RemovedFolderReopensAtItsParent)
+{
+    session->send_keys({"F1"});
+    ASSERT_TRUE(session->wait_for("Path: " + work + "/*.*"));
+    press("Right");
+    press("Right");
+    press("Enter");
+    ASSERT_TRUE(session->wait_for("Path: " + work + "/Sub 1/*.*"));
+    session->send_keys({"Escape"});
+    ASSERT_TRUE(session->wait_for("F1 Check Doc"));
+    remove_tree(work + "/Sub 1");
+
+    session->send_keys({"F1"});
+    ASSERT_TRUE(session->wait_for("Path: " + work + "/*.*")) << session->screen();
+    EXPECT_EQ(session->screen().find("Is not a valid path"), std::string::npos);
+    session->send_keys({"F2"});
+    ASSERT_TRUE(session->wait_for("Edit Path: " + work + "/*.*"));
+    session->send_keys({"Enter"});
+    ASSERT_TRUE(session->wait_for("F1 Open  F2 Edit Path  Esc Cancel"));
+    press("Right");
+    press("Right");
+    session->send_keys({"Enter"});
+    ASSERT_TRUE(session->wait_for("F1 Continue")) << "a document of the parent opens";
+    finish_document();
+    session->send_keys({"Escape"});
+    EXPECT_TRUE(session->wait_for("tavrel-ended"));
+}
+
 }  // namespace

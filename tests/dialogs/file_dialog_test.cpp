@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "config/settings.h"
 #include "support/screen_fixture.h"
@@ -45,6 +48,89 @@ TEST(MatchDosPattern, FollowsDosWildcardRules)
         SCOPED_TRACE(std::string(c.pattern) + " against " + c.name);
         EXPECT_EQ(match_dos_pattern(c.pattern, c.name), c.matches);
     }
+}
+
+// A "?" that ends the name part (a dot of the pattern follows its run) or the extension
+// also matches nothing, as a DOS name may be shorter than the field its pattern covers.
+TEST(MatchDosPattern, QuestionMarkMayMatchNothingWhereAPartEnds)
+{
+    const PatternCase cases[] = {
+        {"a?.txt", "a.txt", true},        {"a?.txt", "ab.txt", true},
+        {"a?.txt", "abc.txt", false},     {"a?.txt", "b.txt", false},
+        {"A?.TXT", "ab.txt", true},       {"a??.*", "a.txt", true},
+        {"a??.*", "ab.txt", true},        {"a??.*", "abc.txt", true},
+        {"a??.*", "abcd.txt", false},     {"a??.*", "a", true},
+        {"a??.*", "ab.c.d", true},        {"a??.txt", "a.x.txt", true},
+        {"a?b.txt", "ab.txt", false},     {"a?.b?.txt", "a.b.txt", true},
+        {"*?.txt", "a.b.txt", true},      {"?.txt", "x.txt", true},
+        {"x.t??", "x.t", true},           {"x.t??", "x.tx", true},
+        {"x.t??", "x.txt", true},         {"x.t??", "x.txtx", false},
+        {"caf??.txt", "caf\xc3\xa9.txt", true},
+    };
+    for (const PatternCase& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " against " + c.name);
+        EXPECT_EQ(match_dos_pattern(c.pattern, c.name), c.matches);
+    }
+}
+
+// The rules written out as plain recursion, for ASCII names: every way a "*" or a "?" can
+// go is tried.
+bool fold_equal(char a, char b) { return std::tolower(a) == std::tolower(b); }
+
+bool model_glob(std::string_view p, std::string_view n)
+{
+    if (p.empty())
+        return n.empty();
+    std::string_view rest = p.substr(1);
+    if (p[0] == '*') {
+        for (std::size_t k = 0; k <= n.size(); ++k)
+            if (model_glob(rest, n.substr(k)))
+                return true;
+        return false;
+    }
+    if (p[0] == '?') {
+        if (n.empty())
+            return model_glob(rest, n);
+        std::size_t after_run = p.find_first_not_of('?');
+        bool ends_name_part = after_run != std::string_view::npos && p[after_run] == '.';
+        return model_glob(rest, n.substr(1)) ||
+               (ends_name_part && n[0] == '.' && model_glob(rest, n));
+    }
+    return !n.empty() && fold_equal(p[0], n[0]) && model_glob(rest, n.substr(1));
+}
+
+bool model_match(std::string_view p, std::string_view n)
+{
+    if (model_glob(p, n))
+        return true;
+    if (p.size() >= 2 && p.substr(p.size() - 2) == ".*")
+        return model_glob(p.substr(0, p.size() - 2), n);
+    if (!p.empty() && p.back() == '.' && n.find('.') == std::string_view::npos)
+        return model_glob(p.substr(0, p.size() - 1), n);
+    return false;
+}
+
+// Every string of up to max_len characters from alphabet.
+std::vector<std::string> all_strings(std::string_view alphabet, std::size_t max_len)
+{
+    std::vector<std::string> out = {""};
+    for (std::size_t from = 0; from < out.size(); ++from)
+        if (out[from].size() < max_len)
+            for (char c : alphabet)
+                out.push_back(out[from] + c);
+    return out;
+}
+
+TEST(MatchDosPattern, AgreesWithEveryWayTheWildcardsCanGo)
+{
+    std::vector<std::string> names = all_strings("aB.", 5);
+    int wrong = 0;
+    for (const std::string& pattern : all_strings("Ab.*?", 5))
+        for (const std::string& name : names)
+            if (match_dos_pattern(pattern.c_str(), name.c_str()) != model_match(pattern, name) &&
+                ++wrong <= 10)
+                ADD_FAILURE() << "pattern \"" << pattern << "\" name \"" << name << "\"";
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(MatchDosPattern, ManyStarsAgainstALongNameFinish)
@@ -155,6 +241,53 @@ TEST_F(FileDialogTest, TooManyFilesMarksTheLastEntry)
     EXPECT_EQ(entry(10), "f009");
 }
 
+TEST_F(FileDialogTest, QuestionMarksListShorterNames)
+{
+    for (const char* name : {"a.txt", "ab.txt", "abc.txt", "abcd.txt", "b.txt", "a"})
+        ASSERT_TRUE(dir.write(name, "x"));
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {"a?.txt", {"../", "a.txt", "ab.txt"}},
+        {"a??.*", {"../", "a", "a.txt", "ab.txt", "abc.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        ASSERT_FALSE(build_file_list((dir.path() + "/" + c.pattern).c_str()));
+        std::vector<std::string> listed;
+        for (int i = 0; i < file_dialog.entry_count; ++i)
+            listed.push_back(entry(i));
+        EXPECT_EQ(listed, c.listed);
+    }
+}
+
+TEST_F(FileDialogTest, TooManyTakesTheLastFileAndFoldersStay)
+{
+    files("f", 200);
+    dir.make_dir("zz");  // sorts after every file
+    ASSERT_FALSE(build_file_list(file_dialog.path));
+    ASSERT_EQ(file_dialog.entry_count, DIALOG_ENTRY_MAX);
+    EXPECT_EQ(entry(DIALOG_ENTRY_MAX - 1), "zz/");
+    EXPECT_EQ(entry(DIALOG_ENTRY_MAX - 2), "Too Many!");
+    EXPECT_EQ(entry(DIALOG_ENTRY_MAX - 3).substr(0, 1), "f");
+
+    keys({"End", "Enter"});
+    EXPECT_THROW(choose(), ScriptEnded);
+    EXPECT_EQ(std::string(file_dialog.path), dir.path() + "/zz/*.*") << "the folder opens";
+}
+
+TEST_F(FileDialogTest, FullListOfFoldersGetsNoMarkInPlaceOfOne)
+{
+    for (int i = 0; i < DIALOG_ENTRY_MAX + 2; ++i)
+        dir.make_dir("d" + std::to_string(i));
+    dir.write("a.txt", "x");
+    ASSERT_FALSE(build_file_list(file_dialog.path));
+    ASSERT_EQ(file_dialog.entry_count, DIALOG_ENTRY_MAX);
+    for (int i = 0; i < DIALOG_ENTRY_MAX; ++i)
+        EXPECT_EQ(entry(i).back(), '/') << entry(i);
+}
+
 TEST_F(FileDialogTest, OpensTheHighlightedFileByItsPath)
 {
     dir.write("a", "x");
@@ -236,6 +369,38 @@ TEST_F(LongList, MovesAcrossTwoPages)
     }
 }
 
+TEST_F(LongList, HomeAndEndGoToTheFirstAndTheLastEntry)
+{
+    struct Case {
+        const char* what;
+        std::initializer_list<std::string_view> moves;
+        int chosen;
+    } cases[] = {
+        {"end from page 1", {"End"}, 69},
+        {"end on the last page", {"PageDown", "End"}, 69},
+        {"end twice", {"End", "End"}, 69},
+        {"home from page 2", {"End", "Home", "Right"}, 1},
+        {"home on page 1", {"Right", "Right", "Down", "Home", "Right"}, 1},
+        {"end then left", {"End", "Left"}, 68},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        keys(c.moves);
+        keys({"Enter"});
+        EXPECT_EQ(choose(), file_of(c.chosen));
+    }
+}
+
+TEST_F(LongList, EndDrawsTheLastPageWithTheLastEntryHighlighted)
+{
+    keys({"End"});
+    EXPECT_THROW(choose(), ScriptEnded);
+    EXPECT_EQ(file_dialog.page_start, 65);
+    EXPECT_EQ(row_trimmed(TEXT_TOP + 1), "f064            f065            f066            f067            f068");
+    EXPECT_EQ(attr_at(entry_column(69, 65), entry_row(69, 65)), 0x71);
+    EXPECT_EQ(attr_at(entry_column(65, 65), entry_row(65, 65)), 0x17);
+}
+
 TEST_F(FileDialogTest, DownOntoAShorterPageTakesItsEnd)
 {
     files("f", 67);  // with the parent: 68 entries, page 2 holds 65 to 67
@@ -287,14 +452,71 @@ TEST_F(FileDialogTest, ParentLeadsUpToTheRootWithTheSamePattern)
     EXPECT_NE(row_text(TEXT_TOP + 1).substr(0, 3), "../");
 }
 
+// A folder that is gone falls back to a parent or the current directory; only a path with
+// neither (relative, in a current directory that was removed) still ends the dialog.
 TEST_F(FileDialogTest, InvalidPathAtTheStartEndsTheDialog)
 {
-    use_path(dir.path() + "/nope/*.*");
+    char old_cwd[PATH_CAPACITY];
+    ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
+    std::string gone = dir.make_dir("gone");
+    ASSERT_EQ(chdir(gone.c_str()), 0);
+    ASSERT_EQ(rmdir(gone.c_str()), 0);
+    use_path("nope/*.*");
     EXPECT_THROW(choose(), ScriptEnded);
-    EXPECT_EQ(row_trimmed(PROBLEM_TOP), dir.path() + "/nope/*.*");
+    EXPECT_EQ(row_trimmed(PROBLEM_TOP), "nope/*.*");
     EXPECT_EQ(row_trimmed(PROBLEM_TOP + 1), "Is not a valid path");
     keys({"Esc"});
     EXPECT_EQ(choose(), "");
+    EXPECT_EQ(chdir(old_cwd), 0);
+}
+
+TEST_F(FileDialogTest, RemovedFolderFallsBackToItsNearestParent)
+{
+    dir.write("sub/x.txt", "x");
+    dir.write("y.txt", "x");
+    struct Case {
+        std::string remembered;
+        std::string shown;
+    } cases[] = {
+        {dir.path() + "/sub/gone/*.txt", dir.path() + "/sub/*.txt"},
+        {dir.path() + "/gone/deeper/still/*.txt", dir.path() + "/*.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remembered);
+        use_path(c.remembered);
+        keys({"Right", "Right"});
+        EXPECT_THROW(choose(), ScriptEnded);
+        EXPECT_EQ(row_trimmed(TEXT_TOP), "Path: " + c.shown);
+        EXPECT_EQ(std::string(file_dialog.path), c.shown) << "the dialog goes on from there";
+        EXPECT_EQ(row_trimmed(PROBLEM_TOP), "") << "no message box";
+    }
+}
+
+TEST_F(FileDialogTest, FolderRemovedBetweenUsesReopensAtItsParent)
+{
+    dir.write("a.txt", "x");
+    dir.write("sub/b.txt", "x");
+    keys({"Right", "Right", "Enter", "Esc"});  // into sub/, then cancel
+    EXPECT_EQ(choose(), "");
+    ASSERT_EQ(std::string(file_dialog.path), dir.path() + "/sub/*.*");
+    ASSERT_EQ(unlink(dir.file("sub/b.txt").c_str()), 0);
+    ASSERT_EQ(rmdir(dir.file("sub").c_str()), 0);
+
+    keys({"F2", "Enter", "Right", "Enter"});
+    EXPECT_EQ(choose(), dir.path() + "/a.txt") << "Edit Path is reached and the list opens";
+}
+
+TEST_F(FileDialogTest, RelativePathThatIsGoneFallsBackToTheCurrentDirectory)
+{
+    dir.write("a.md", "x");
+    char old_cwd[PATH_CAPACITY];
+    ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    use_path("gone/*.md");
+    keys({"Right", "Enter"});
+    EXPECT_EQ(choose(), dir.path() + "/a.md");
+    EXPECT_EQ(std::string(file_dialog.path), dir.path() + "/*.md");
+    EXPECT_EQ(chdir(old_cwd), 0);
 }
 
 TEST_F(FileDialogTest, EditedPathThatDoesNotExistKeepsThePreviousList)
