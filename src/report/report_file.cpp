@@ -20,13 +20,13 @@
 #include "report/problem_words.h"
 #include "shell/run_mode.h"
 #include "ui/message_box.h"
+#include "ui/version.h"
 
 ContextWords context_words;
 
 namespace {
 
 constexpr const char* PROGRAM_TITLE = "Halvane (Tavrel)";
-constexpr const char* PROGRAM_VERSION = "1.00";
 constexpr const char* NOTICE_LINE = "Writing-style problems found, each with the text around it.";
 constexpr const char* RULE_LINE = "---------------------------------------------------------\n";
 constexpr const char* CONTEXT_LABEL = "    Context:     ";

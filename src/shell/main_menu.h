@@ -1,8 +1,9 @@
 // The title line and the main menu.
 #pragma once
 
+#include "ui/version.h"
+
 constexpr const char* PROGRAM_TITLE = "Halvane (Tavrel)";
-constexpr const char* PROGRAM_VERSION = "1.00";
 
 // Write "Halvane (Tavrel) 1.00" on the title line in light green on black.
 void show_title();

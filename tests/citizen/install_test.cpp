@@ -1,63 +1,26 @@
 // Installing: cmake --install into a temporary prefix gives a working program
 // behind the bin link with its phrase file, cpack makes a Debian package with
-// its dependencies, and a user's own copy of the phrase list can be saved.
+// its dependencies that lintian finds no error in, and a user's own copy of the
+// phrase list can be saved.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "citizen/shell_run.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
 
 namespace {
 
-struct RunResult {
-    int status;  // exit status, or -1 when the command could not be run
-    std::string output;  // standard output and standard error
-};
-
-RunResult run_shell(const std::string& command) {
-    RunResult result{-1, ""};
-    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-    int status = pclose(pipe);
-    if (status != -1 && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    return result;
-}
-
-bool have_program(const std::string& name) {
-    return run_shell("command -v " + shell_quote(name) + " >/dev/null").status == 0;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-// Install the build tree into prefix; the test fails when that does not work.
-::testing::AssertionResult install_into(const std::string& prefix) {
-    RunResult r = run_shell(shell_quote(TAVREL_CMAKE) + " --install " + shell_quote(TAVREL_BUILD_DIR) +
-                            " --prefix " + shell_quote(prefix));
-    if (r.status != 0) return ::testing::AssertionFailure() << "cmake --install failed:\n" << r.output;
-    return ::testing::AssertionSuccess();
-}
-
 // The phrase-list command of the README's "Your own phrase list" section.
 std::string documented_copy_command() {
-    std::istringstream readme(read_file(TAVREL_SOURCE_DIR "/README.md"));
+    std::istringstream readme(read_whole_file(TAVREL_SOURCE_DIR "/README.md"));
     std::string line;
     bool in_section = false;
     while (std::getline(readme, line)) {
@@ -82,7 +45,7 @@ struct FileState {
 FileState file_state(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return {false, 0, ""};
-    return {true, st.st_ino, read_file(path)};
+    return {true, st.st_ino, read_whole_file(path)};
 }
 
 TEST(InstallTree, InstalledProgramRunsThroughTheBinLinkWithItsPhraseFile) {
@@ -90,7 +53,8 @@ TEST(InstallTree, InstalledProgramRunsThroughTheBinLinkWithItsPhraseFile) {
     std::string prefix = dir.file("prefix");
     ASSERT_TRUE(install_into(prefix));
     const char* files[] = {"lib/tavrel/tavrel", "lib/tavrel/tavrel.tvp", "bin/tavrel-phrases",
-                           "share/man/man1/tavrel.1", "share/man/man1/tavrel-phrases.1"};
+                           "share/man/man1/tavrel.1.gz", "share/man/man1/tavrel-phrases.1.gz",
+                           "share/doc/tavrel/copyright", "share/doc/tavrel/changelog.gz"};
     for (const char* file : files) {
         SCOPED_TRACE(file);
         EXPECT_EQ(access((prefix + "/" + file).c_str(), R_OK), 0);
@@ -114,17 +78,18 @@ TEST(InstallTree, InstalledProgramRunsThroughTheBinLinkWithItsPhraseFile) {
     EXPECT_EQ(r.output.find("Error opening phrase file"), std::string::npos) << r.output;
 }
 
-TEST(DebianPackage, DeclaresItsDependenciesAndHoldsTheFiles) {
+bool can_build_packages() {
     for (const char* tool : {TAVREL_CPACK, "dpkg-deb"}) {
-        if (!have_program(tool)) GTEST_SKIP() << tool << " is not installed, so no package is built";
+        if (!have_program(tool)) return false;
     }
+    return true;
+}
+
+TEST(DebianPackage, DeclaresItsDependenciesAndHoldsTheFiles) {
+    if (!can_build_packages()) GTEST_SKIP() << "cpack or dpkg-deb is not installed, so no package is built";
     TempDir dir;
-    RunResult built = run_shell("cd " + shell_quote(TAVREL_BUILD_DIR) + " && " +
-                                shell_quote(TAVREL_CPACK) + " -G DEB -B " + shell_quote(dir.path()));
-    ASSERT_EQ(built.status, 0) << built.output;
-    RunResult found = run_shell("ls " + shell_quote(dir.path()) + "/*.deb");
-    ASSERT_EQ(found.status, 0) << found.output;
-    std::string deb = found.output.substr(0, found.output.find('\n'));
+    std::string deb;
+    ASSERT_TRUE(build_package(dir.path(), deb));
 
     RunResult info = run_shell("dpkg-deb -I " + shell_quote(deb));
     ASSERT_EQ(info.status, 0) << info.output;
@@ -135,23 +100,45 @@ TEST(DebianPackage, DeclaresItsDependenciesAndHoldsTheFiles) {
         EXPECT_NE(line.find(package), std::string::npos) << line;
     }
     EXPECT_NE(info.output.find(" Package: tavrel\n"), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find(" Version: " TAVREL_VERSION "\n"), std::string::npos)
+        << "the package has the version of the program:\n" << info.output;
 
     RunResult contents = run_shell("dpkg-deb -c " + shell_quote(deb));
     ASSERT_EQ(contents.status, 0) << contents.output;
     const char* entries[] = {" ./usr/lib/tavrel/tavrel\n", " ./usr/lib/tavrel/tavrel.tvp\n",
                              " ./usr/bin/tavrel -> ../lib/tavrel/tavrel\n",
-                             " ./usr/bin/tavrel-phrases\n", " ./usr/share/man/man1/tavrel.1\n",
-                             " ./usr/share/man/man1/tavrel-phrases.1\n"};
+                             " ./usr/bin/tavrel-phrases\n", " ./usr/share/man/man1/tavrel.1.gz\n",
+                             " ./usr/share/man/man1/tavrel-phrases.1.gz\n",
+                             " ./usr/share/doc/tavrel/copyright\n",
+                             " ./usr/share/doc/tavrel/changelog.gz\n"};
     for (const char* entry : entries) {
         EXPECT_NE(contents.output.find(entry), std::string::npos) << entry << "\n" << contents.output;
     }
+}
+
+// Errors (E: lines) are faults that keep a package out of a Debian archive: a man
+// page not compressed, no copyright file or change log, an empty description, a
+// maintainer address at no real host.
+TEST(DebianPackage, LintianFindsNoError) {
+    if (!can_build_packages()) GTEST_SKIP() << "cpack or dpkg-deb is not installed, so no package is built";
+    ASSERT_TRUE(have_program("lintian")) << "lintian is needed (scripts/test installs it)";
+    TempDir dir;
+    std::string deb;
+    ASSERT_TRUE(build_package(dir.path(), deb));
+    RunResult lint = run_shell("lintian --tag-display-limit 0 " + shell_quote(deb));
+    std::istringstream lines(lint.output);
+    std::string errors;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("E: ", 0) == 0) errors += line + "\n";
+    EXPECT_EQ(errors, "") << lint.output;
+    EXPECT_EQ(lint.status, 0) << lint.output;
 }
 
 TEST(UserPhraseFile, DocumentedCommandAndCopyShowInTheManPage) {
     std::string command = documented_copy_command();
     ASSERT_FALSE(command.empty()) << "README.md has the command under \"Your own phrase list\"";
     EXPECT_NE(command.find("/usr/lib/tavrel/tavrel.tvp"), std::string::npos) << command;
-    std::string page = replace_all(read_file(TAVREL_SOURCE_DIR "/man/tavrel.1"), "\\-", "-");
+    std::string page = replace_all(read_whole_file(TAVREL_SOURCE_DIR "/man/tavrel.1"), "\\-", "-");
     EXPECT_NE(page.find("\n" + command + "\n"), std::string::npos)
         << "man/tavrel.1 shows the same command as README.md:\n" << command;
 }
@@ -178,7 +165,7 @@ TEST(UserPhraseFile, SavingWritesTheCopyAndLeavesTheInstalledFile) {
     RunResult copied = run_shell(as_user + "sh -c " + shell_quote(command));
     ASSERT_EQ(copied.status, 0) << command << "\n" << copied.output;
     std::string copy = home + "/.config/tavrel/tavrel.tvp";
-    EXPECT_EQ(read_file(home + "/.config/tavrel/tavrel.inf"), "PATTERN_FILE=" + copy + "\n");
+    EXPECT_EQ(read_whole_file(home + "/.config/tavrel/tavrel.inf"), "PATTERN_FILE=" + copy + "\n");
     FileState before_installed = file_state(installed);
     FileState before_copy = file_state(copy);
     ASSERT_TRUE(before_copy.exists);
