@@ -11,6 +11,7 @@
 #include "phrases/scramble.h"
 #include "phrases/string_pool.h"
 #include "shell/run_mode.h"
+#include "ui/control_text.h"
 
 namespace {
 
@@ -43,15 +44,12 @@ constexpr const char* HELP_TEXT =
     "Exit status: 0 when all is well, 1 when a line is bad or a file cannot be\n"
     "read or written, 2 for a wrong command line.\n";
 
-// Writes text to stderr with control characters shown as \xNN.
+// Writes text to stderr with control characters shown as \xhh.
 void put_escaped(const char* text)
 {
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        if (*p < 32 || *p == 127)
-            std::fprintf(stderr, "\\x%02X", *p);
-        else
-            std::fputc(*p, stderr);
-    }
+    std::string out;
+    append_escaped(out, text);
+    std::fputs(out.c_str(), stderr);
 }
 
 void report(const char* file, int line, const char* reason)

@@ -19,6 +19,7 @@
 #include "report/printer.h"
 #include "report/problem_words.h"
 #include "shell/run_mode.h"
+#include "ui/control_text.h"
 #include "ui/message_box.h"
 #include "ui/version.h"
 
@@ -57,7 +58,7 @@ ReportState report_state{.name = {}, .suffix_at = 0, .number = 0, .fd = -1, .ope
                          .printer_header_pending = true};
 
 BatchOutput batch_output{.data = {}, .fill = 0, .failed = false, .alert_shown = false,
-                         .tty = -1, .held_c2 = false};
+                         .tty = -1};
 
 LineCheckpoint line_checkpoint{0, 1, 0};
 
@@ -81,18 +82,18 @@ bool stdout_put_byte(char c) {
     return true;
 }
 
-bool stdout_put_escaped(unsigned char c) {
-    if (batch_output.held_c2) {
-        batch_output.held_c2 = false;
-        if (c >= 0x80 && c <= 0x9F) return stdout_put_byte('?');  // a C1 control in UTF-8
-        if (!stdout_put_byte(static_cast<char>(0xC2))) return false;
+// Text shown on a terminal: each control character but the line end and the tab
+// as one '?', so that no name or phrase can drive the terminal.
+bool stdout_put_shown(const char* text, size_t length) {
+    for (size_t at = 0; at < length;) {
+        TextUnit unit = next_text_unit(text + at, length - at);
+        bool kept = !unit.control || text[at] == '\n' || text[at] == '\t';
+        if (!kept && !stdout_put_byte('?')) return false;
+        for (size_t i = 0; kept && i < unit.length; ++i)
+            if (!stdout_put_byte(text[at + i])) return false;
+        at += unit.length;
     }
-    if (c == 0xC2) {
-        batch_output.held_c2 = true;
-        return true;
-    }
-    if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) return stdout_put_byte('?');
-    return stdout_put_byte(static_cast<char>(c));
+    return true;
 }
 
 // Whether standard output is a terminal, asked once.
@@ -103,11 +104,7 @@ bool stdout_is_terminal() {
 
 bool stdout_append(const char* text, size_t length) {
     if (batch_output.failed) return false;
-    if (stdout_is_terminal()) {
-        for (size_t i = 0; i < length; ++i)
-            if (!stdout_put_escaped(static_cast<unsigned char>(text[i]))) return false;
-        return true;
-    }
+    if (stdout_is_terminal()) return stdout_put_shown(text, length);
     while (length > 0) {
         if (batch_output.fill == sizeof batch_output.data && !stdout_flush_buffer()) return false;
         size_t room = sizeof batch_output.data - batch_output.fill;
@@ -542,10 +539,6 @@ void write_problem_line(const char* problem, const char* description, const char
 }
 
 bool flush_report_output() {
-    if (batch_output.held_c2 && !batch_output.failed) {
-        batch_output.held_c2 = false;
-        if (!stdout_put_byte(static_cast<char>(0xC2))) return false;
-    }
     if (batch_output.fill == 0) return !batch_output.failed;
     return stdout_flush_buffer();
 }
@@ -557,5 +550,4 @@ void reset_report_output() {
     batch_output.failed = false;
     batch_output.alert_shown = false;
     batch_output.tty = -1;
-    batch_output.held_c2 = false;
 }

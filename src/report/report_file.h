@@ -45,15 +45,14 @@ struct ReportState {
 
 extern ReportState report_state;
 
-// Standard output of batch runs. On a terminal, control bytes are shown as '?'
-// (as ls -q does) so no name or phrase text can drive the terminal.
+// Standard output of batch runs. On a terminal, control characters (C0, DEL and
+// C1) are shown as '?' (as ls -q does) so no name or phrase can drive the terminal.
 struct BatchOutput {
     char data[65536];
     size_t fill;
     bool failed;        // a write failed; later output is dropped
     bool alert_shown;   // the failure has been reported once
     int tty;            // -1 not yet asked, else whether standard output is a terminal
-    bool held_c2;       // a 0xC2 byte waits to see whether a C1 control follows
 };
 
 extern BatchOutput batch_output;

@@ -20,10 +20,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "ui/backend.h"
 #include "ui/colours.h"
 #include "ui/console.h"
+#include "ui/control_text.h"
 #include "ui/cp437.h"
 #include "ui/key_map.h"
 
@@ -74,20 +76,12 @@ long long monotonic_ms()
 }
 
 // The terminal's name for messages, control characters escaped.
-void terminal_name(char* out, std::size_t size)
+std::string terminal_name()
 {
     const char* name = std::getenv("TERM");
-    if (!name || !*name)
-        name = "(unset)";
-    std::size_t n = 0;
-    for (const char* p = name; *p && n + 5 < size; ++p) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if (c < 32 || c == 127)
-            n += static_cast<std::size_t>(std::snprintf(out + n, size - n, "\\x%02x", c));
-        else
-            out[n++] = static_cast<char>(c);
-    }
-    out[n] = '\0';
+    std::string out;
+    append_escaped(out, name && *name ? name : "(unset)");
+    return out;
 }
 
 void install_signal_handlers()
@@ -325,8 +319,8 @@ bool backend_start()
     // Numbers in the summary, the dialogs and the configuration always use a point.
     std::setlocale(LC_NUMERIC, "C");
     terminal.unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    char name[80];
-    terminal_name(name, sizeof name);
+    std::string term_name = terminal_name();
+    const char* name = term_name.c_str();
     switch (check_terminal()) {
     case TERMINAL_UNKNOWN:
         std::fprintf(stderr, "tavrel: the terminal type \"%s\" is not known (check TERM)\n",

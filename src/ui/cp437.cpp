@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "ui/control_text.h"
+
 namespace {
 
 // Code points of bytes 0-31; byte 0 is a blank cell.
@@ -115,42 +117,13 @@ unsigned char glyph_of(char32_t cp)
     return STAND_IN;
 }
 
-bool continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// Length of the valid UTF-8 sequence at s, or 0.
-std::size_t utf8_length(const unsigned char* s, std::size_t length, char32_t& cp)
-{
-    unsigned char b = s[0];
-    std::size_t n = 0;
-    char32_t low = 0;
-    if (b >= 0xC2 && b <= 0xDF) {
-        n = 2, cp = b & 0x1F, low = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        n = 3, cp = b & 0x0F, low = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 4, cp = b & 0x07, low = 0x10000;
-    } else {
-        return 0;
-    }
-    if (length < n)
-        return 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if (!continuation(s[i]))
-            return 0;
-        cp = (cp << 6) | (s[i] & 0x3F);
-    }
-    if (cp < low || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return n;
-}
-
 }  // namespace
 
 std::size_t next_glyph(const char* text, std::size_t length, unsigned char& glyph)
 {
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
     char32_t cp = 0;
-    std::size_t n = utf8_length(s, length, cp);
+    std::size_t n = utf8_sequence(s, length, cp);
     if (n > 0) {
         glyph = glyph_of(cp);
         return n;

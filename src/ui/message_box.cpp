@@ -9,6 +9,7 @@
 #include "config/settings.h"
 #include "shell/run_mode.h"
 #include "ui/console.h"
+#include "ui/control_text.h"
 #include "ui/key_bar.h"
 #include "ui/windows.h"
 
@@ -17,22 +18,6 @@ namespace {
 constexpr int WAIT_COLUMN = 76;
 
 const char* text_or_empty(const char* text) { return text ? text : ""; }
-
-// Control characters of a text shown as \xHH, so no message writes escape
-// sequences to the terminal.
-void append_escaped(std::string& out, std::string_view text)
-{
-    for (char ch : text) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (c < 32 || c == 127) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            out += escaped;
-        } else {
-            out.push_back(static_cast<char>(c));
-        }
-    }
-}
 
 // "tavrel: " and the box's non-empty lines joined by single blanks.
 void message_line(const char* const lines[4])
@@ -44,7 +29,7 @@ void message_line(const char* const lines[4])
         if (line.empty())
             continue;
         out.push_back(' ');
-        append_escaped(out, line);
+        append_escaped(out, line);  // no name or phrase may drive the terminal
     }
     out.push_back('\n');
     std::fputs(out.c_str(), stderr);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "check/check_driver.h"
 #include "check/document_reader.h"
@@ -115,6 +116,105 @@ TEST_F(ShowSummary, ControlCharactersOfTheNameDoNotMoveTheCursor) {
     EXPECT_EQ(row_trimmed(TEXT_TOP + 1), "Finished Checking odd\nna\rme\a caf\x82.txt.");
     EXPECT_EQ(row_trimmed(TEXT_TOP + 2), "");
     EXPECT_EQ(memory_backend_bells(), 0);
+}
+
+// The summary of examples/letter.txt (its counts with the default phrases and
+// settings) stands on screen with the lines as written, as it always has.
+TEST_F(ShowSummary, LetterSummaryKeepsItsLayout) {
+    std::snprintf(reader.name, sizeof reader.name, "%s", "examples/letter.txt");
+    set_counters({.words = 123, .sentences = 9, .syllables = 164, .complex_words = 7,
+                  .passive_sentences = 4, .small_words = 36, .problems_detected = 14,
+                  .problems_reported = 12});
+    keys({"Esc"});
+    show_summary();
+    const std::string rows[] = {
+        "",
+        "Finished Checking examples/letter.txt.",
+        "",
+        "\x04 14 problems were detected and 12 were reported.",
+        "\x04 The document contains 123 words and 9 sentences. On average, each word",
+        "  contains 1.3 syllables and each sentence contains 13.7 words.",
+        "\x04 56% of the sentences use the active voice. Suggestion: Rewrite passive",
+        "  sentences in the active voice to raise this number to 60%.",
+        "\x04 On average, the reader must have 7.7 years of schooling to understand the",
+        "  document. Suggestion: use larger words and longer sentences to raise the",
+        "  writing to the target reader's level (10.0 years).",
+        "\x04 The overall-style score for this document is 62% (good).",
+        "",
+        "",
+    };
+    for (int i = 0; i < 14; ++i) EXPECT_EQ(row_trimmed(TEXT_TOP + i), rows[i]) << "row " << i;
+}
+
+// The words of a text, split at blanks and line ends.
+std::vector<std::string> words_of(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text + " ") {
+        if (c != ' ' && c != '\n') {
+            word += c;
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    return words;
+}
+
+std::string summary_text;
+
+bool keep_text(const char* text) {
+    summary_text += text;
+    return true;
+}
+
+// Long counts: every bullet's text within the window, broken only between words,
+// each later row indented by two blanks, no empty row. A row that the text fills
+// exactly is followed straight by the next one.
+TEST_F(ShowSummary, LongCountsAreWrappedAtWordBoundariesWithinTheWindow) {
+    const uint32_t most = 4294967295u;
+    const CounterValues cases[] = {
+        {.words = most, .sentences = most, .syllables = most, .complex_words = most,
+         .passive_sentences = most, .problems_detected = most, .problems_reported = most},
+        {.words = most, .sentences = 1, .complex_words = most, .problems_detected = most},
+        {.words = 1, .sentences = 1, .syllables = most},
+        {.words = 123456, .sentences = 654321, .syllables = 1},  // a row of exactly 80
+    };
+    settings.ACTIVE_VOICE_LIMIT = 32767;  // the longer text
+    for (const CounterValues& c : cases) {
+        SCOPED_TRACE(c.words);
+        set_counters(c);
+        summary_text.clear();
+        write_summary(keep_text, "\n", '\x04');
+        std::vector<std::string> bullets;  // the text of each bullet as the report has it
+        size_t first = summary_text.find('\x04');
+        ASSERT_NE(first, std::string::npos);
+        for (size_t at = first; at != std::string::npos;) {
+            size_t next = summary_text.find('\x04', at + 1);
+            bullets.push_back(summary_text.substr(at, next == std::string::npos ? next : next - at));
+            at = next;
+        }
+
+        keys({"Esc"});
+        show_summary();
+        std::vector<std::string> shown;  // the rows of each bullet, joined
+        for (int row = TEXT_TOP + 3; row <= TEXT_TOP + 13; ++row) {
+            std::string text = row_trimmed(row);
+            if (text.empty()) break;
+            if (text[0] == '\x04') {
+                shown.push_back(text);
+                continue;
+            }
+            ASSERT_FALSE(shown.empty()) << "row " << row;
+            EXPECT_EQ(text.rfind("  ", 0), 0u) << "row " << row;
+            EXPECT_NE(text[2], ' ') << "row " << row;
+            shown.back() += "\n" + text;
+        }
+        EXPECT_EQ(row_trimmed(TEXT_TOP + 1).rfind("Finished Checking", 0), 0u);
+        ASSERT_EQ(shown.size(), bullets.size());
+        for (size_t i = 0; i < bullets.size(); ++i)
+            EXPECT_EQ(words_of(shown[i]), words_of(bullets[i])) << shown[i];
+    }
 }
 
 TEST_F(ShowSummary, BatchRunsReadNoKeys) {

@@ -127,6 +127,62 @@ TEST_F(BatchReport, ControlBytesReachATerminalOnlyAsQuestionMarks) {
     EXPECT_NE(shown.find("    Suggestion:  ?1m caf\xc3\xa9\n"), std::string::npos) << shown;
 }
 
+// What one write of the batch output shows on a terminal: standard output is
+// a pseudo-terminal in raw mode while it runs, so the bytes arrive as written.
+std::string shown_on_terminal(RunMode mode, const std::string& name) {
+    int master = -1;
+    int slave = -1;
+    termios raw{};
+    cfmakeraw(&raw);
+    if (openpty(&master, &slave, nullptr, &raw, nullptr) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return "";
+    }
+    int saved = dup(STDOUT_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    run_mode = mode;
+    reset_report_output();
+    begin_check(name, "Words.\n");
+    if (mode == RUN_LINES)
+        write_problem_line("--", "Unbalanced parentheses", "Close them");
+    else
+        EXPECT_TRUE(write_problem_block(REPORT_FILE, "p", "d", "s"));
+    finish_printing();
+    close_document();
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    char bytes[4096];
+    ssize_t n = read(master, bytes, sizeof bytes);
+    close(master);
+    close(slave);
+    return n > 0 ? std::string(bytes, static_cast<size_t>(n)) : "";
+}
+
+// C1 controls, as the byte 0x9B (CSI to an 8-bit terminal) and as U+009B in
+// UTF-8, are shown as ESC is; other characters, 0x9B inside a valid one included,
+// stay as they are.
+TEST_F(BatchReport, C1ControlsOfANameReachATerminalOnlyAsQuestionMarks) {
+    struct Case {
+        const char* name;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a\x9b" "31m.txt", "a?31m.txt"},
+        {"a\xc2\x9b" "31m.txt", "a?31m.txt"},
+        {"a\x1b[31m.txt", "a?[31m.txt"},
+        {"\x85\x90\x9f.txt", "???.txt"},
+        {"caf\xc3\xa9 \xdb\x9b.txt", "caf\xc3\xa9 \xdb\x9b.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(shown_on_terminal(RUN_LINES, c.name),
+                  std::string(c.shown) + ": Unbalanced parentheses: Close them\n");
+        std::string block = shown_on_terminal(RUN_BATCH, c.name);
+        EXPECT_NE(block.find(std::string("\nDocument: ") + c.shown + "\n"), std::string::npos)
+            << block;
+    }
+}
+
 class ProblemLine : public OutputFixture {};
 
 // Read up to and including the n-th token whose text is `text`.

@@ -28,14 +28,22 @@ protected:
     void SetUp() override { home = dir.make_dir("home"); }
 
     // build/tavrel with args, in the test directory, with its own empty home.
-    RunResult tavrel(std::vector<std::string> args, int timeout_ms = 60000)
+    RunResult tavrel(std::vector<std::string> args, int timeout_ms = 60000,
+                     bool output_terminal = false)
     {
         args.insert(args.begin(), TAVREL_BINARY);
         RunOptions options;
         options.directory = dir.path();
         options.home = home;
         options.timeout_ms = timeout_ms;
+        options.output_terminal = output_terminal;
         return run_program(args, options);
+    }
+
+    // The same with standard output on a terminal.
+    RunResult tavrel_on_terminal(std::vector<std::string> args)
+    {
+        return tavrel(std::move(args), 60000, true);
     }
 
     // Use this configuration file (in the user's configuration folder).
@@ -224,6 +232,44 @@ TEST_F(HostileInput, NamesWithEscapeSequencesAreEscapedOnStandardError)
                                                           << " in: " << missing.err;
     }
     EXPECT_NE(missing.err.find("\\x1b"), std::string::npos) << missing.err;
+}
+
+// Names holding the byte 0x9B (CSI to an 8-bit terminal), U+009B in UTF-8 and ESC:
+// on a terminal, -l and -b show each control character as '?'; standard error shows
+// its bytes as \xhh; a pipe still gets the name byte for byte. Other characters,
+// 0x9B within a valid one included, stay as they are everywhere.
+TEST_F(HostileInput, ControlCharactersOfNamesNeverReachATerminal)
+{
+    struct Case {
+        std::string name;
+        std::string on_terminal;
+        std::string on_error;
+    };
+    const Case cases[] = {
+        {"a\x9b" "31m.txt", "a?31m.txt", "a\\x9b31m.txt"},
+        {"a\xc2\x9b" "31m.txt", "a?31m.txt", "a\\xc2\\x9b31m.txt"},
+        {"a\x1b[31m.txt", "a?[31m.txt", "a\\x1b[31m.txt"},
+        {"caf\xc3\xa9 \xdb\x9b.txt", "caf\xc3\xa9 \xdb\x9b.txt", "caf\xc3\xa9 \xdb\x9b.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.on_terminal);
+        ASSERT_TRUE(dir.write(c.name, "The the end.\n"));
+        RunResult lines = tavrel_on_terminal({"-l", c.name});
+        EXPECT_EQ(lines.status, 1) << lines.err;
+        EXPECT_EQ(lines.out, c.on_terminal + ":1:1: Doubled word: Delete one word [The the]\n");
+        RunResult report = tavrel_on_terminal({"-b", c.name});
+        EXPECT_EQ(report.status, 1) << report.err;
+        EXPECT_NE(report.out.find("Document: " + c.on_terminal + "\n"), std::string::npos)
+            << report.out;
+        EXPECT_NE(report.out.find("Finished Checking " + c.on_terminal + ".\n"), std::string::npos)
+            << report.out;
+        EXPECT_EQ(count_of(report.out, "\x9b"), count_of(report.out, "\xdb\x9b")) << report.out;
+        RunResult piped = tavrel({"-b", c.name});
+        EXPECT_NE(piped.out.find("Document: " + c.name + "\n"), std::string::npos) << piped.out;
+        RunResult missing = tavrel({"-b", "no-" + c.name});
+        EXPECT_EQ(missing.status, 2);
+        EXPECT_EQ(missing.err, "tavrel: Error opening no-" + c.on_error + "\n");
+    }
 }
 
 // 10 000 phrase lines: the first 1500 are loaded, the rest are not read.

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <grp.h>
+#include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -85,6 +87,24 @@ void prepare(Prepared& p, const std::vector<std::string>& argv, const RunOptions
     p.envp.push_back(nullptr);
 }
 
+// Replace the output pipe by a pseudo-terminal: [0] its master, [1] its raw slave.
+bool open_terminal_output(int ends[2])
+{
+    int master = -1;
+    int slave = -1;
+    termios raw{};
+    cfmakeraw(&raw);
+    if (openpty(&master, &slave, nullptr, &raw, nullptr) != 0)
+        return false;
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    close(ends[0]);
+    close(ends[1]);
+    ends[0] = master;
+    ends[1] = slave;
+    return true;
+}
+
 int status_of(int raw)
 {
     if (WIFEXITED(raw))
@@ -108,6 +128,11 @@ RunResult run_program(const std::vector<std::string>& argv, const RunOptions& op
     if (pipe2(err_pipe, O_CLOEXEC) != 0) {
         close(out_pipe[0]);
         close(out_pipe[1]);
+        return result;
+    }
+    if (options.output_terminal && !open_terminal_output(out_pipe)) {
+        for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+            close(fd);
         return result;
     }
     int out_fd = out_pipe[1];
@@ -154,7 +179,7 @@ RunResult run_program(const std::vector<std::string>& argv, const RunOptions& op
             ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
             if (got > 0) {
                 sinks[i]->append(buffer, static_cast<size_t>(got));
-            } else if (got == 0 || errno != EINTR) {
+            } else if (got == 0 || errno != EINTR) {  // a terminal's end reads as EIO
                 close(fds[i].fd);
                 fds[i].fd = -1;
                 --open_count;

@@ -12,6 +12,8 @@ struct RunOptions {
     std::vector<std::string> environment;  // further NAME=value entries
     std::string input = "/dev/null";       // standard input
     std::string output;                    // standard output to this file ("" captures it)
+    bool output_terminal = false;          // standard output to a new pseudo-terminal in raw
+                                           // mode (bytes arrive as written), captured
     long file_size_limit = -1;             // RLIMIT_FSIZE in bytes, -1 for none
     bool as_nobody = false;                // run as uid and gid 65534
     int timeout_ms = 60000;                // killed with SIGKILL after this long

@@ -257,6 +257,18 @@ TEST_F(Terminal, EscapeSequencesInNamesAreShownAsGlyphs)
     EXPECT_EQ(pane_format("#{pane_title}").find("PWNED"), std::string::npos);
 }
 
+// A terminal type that names no terminal and holds ESC, the byte 0x9B and U+009B
+// in UTF-8: the message about it shows their bytes as \xhh.
+TEST_F(Terminal, ControlCharactersOfTheTerminalTypeAreEscapedInItsMessage)
+{
+    std::string type = "no\x1b[31m\x9b" "32m\xc2\x9b" "33m\xc3\xa9";
+    start("2>" + shell_quote(dir.file("err")), "TERM=" + shell_quote(type) + " ");
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(dir.read("err"), "tavrel: the terminal type \"no\\x1b[31m\\x9b32m\\xc2\\x9b33m"
+                               "\xc3\xa9\" is not known (check TERM)\n");
+    EXPECT_NE(exit_status(), 0);
+}
+
 // Past the file size limit the save fails with its messages; the program keeps
 // running and the phrase file is untouched.
 TEST_F(Terminal, SaveBeyondTheFileSizeLimitFailsAndTheProgramGoesOn)

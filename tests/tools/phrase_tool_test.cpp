@@ -70,6 +70,14 @@ TEST(PhraseTool, PackRefusesBadLinesAndWritesNothing)
     EXPECT_FALSE(dir.exists("tavrel.$$$"));
 }
 
+TEST(PhraseTool, ControlCharactersOfAFileNameAreEscapedOnStandardError)
+{
+    TempDir dir;
+    ToolRun run = run_tool(dir, "check 'csi\x9b" "1m \xc2\x9b" "2m \x1b[3m caf\xc3\xa9.tvp'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "csi\\x9b1m \\xc2\\x9b2m \\x1b[3m caf\xc3\xa9.tvp: cannot be read\n");
+}
+
 TEST(PhraseTool, CheckReportsLinesOutOfOrderAndAnUnendedLastLine)
 {
     TempDir dir;

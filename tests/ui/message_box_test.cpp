@@ -141,6 +141,8 @@ TEST_F(MessageBox, BatchRunWritesOneEscapedLineOnStandardError)
         {{"", "a", "", "b"}, "tavrel: a b\n"},
         {{"Error opening", "evil\x1b[2J\tname", "", ""},
          "tavrel: Error opening evil\\x1b[2J\\x09name\n"},
+        {{"Error opening", "csi\x9b" "1m and \xc2\x9b" "2m caf\xc3\xa9", "", ""},
+         "tavrel: Error opening csi\\x9b1m and \\xc2\\x9b2m caf\xc3\xa9\n"},
     };
     run_mode = RUN_BATCH;
     for (const Case& c : cases) {
