@@ -1,6 +1,7 @@
 // The terminal back end on ncursesw: shows the console grid as CP437 glyphs in
-// the PC colours, turns curses keys into PC key bytes, waits out a too-small
-// terminal, and gives the terminal back on signals and when the terminal goes.
+// the PC colours, reads what the terminal sends and has the key decoder turn it
+// into PC key bytes, waits out a too-small terminal, and gives the terminal back
+// on signals and when the terminal goes.
 // The only file that includes curses (so it must not include ui/key_bar.h:
 // ncurses declares its own key_name).
 #include <curses.h>
@@ -43,6 +44,10 @@ constexpr long long FAST_FAILURE_MS = 20;
 
 constexpr int TERMINATING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
+// Characters read but not yet decoded: room for the longest escape sequence
+// that is swallowed whole (a longer one is cut there).
+constexpr int KEY_INPUT_MAX = 32;
+
 constexpr const char* TOO_SMALL_NOTICE = "Tavrel needs a terminal of at least 80 x 25.";
 
 struct CursesTerminal {
@@ -57,10 +62,15 @@ struct CursesTerminal {
     int cursor_shown;     // -1 unknown, else the curs_set value last given
     int pending;          // the scan code after a 0 just returned, or -1
     int fast_failures;
+    int escape_delay_ms;  // how long the rest of an escape sequence is waited for
+    char32_t input[KEY_INPUT_MAX];  // read, not yet decoded, oldest first
+    int input_count;
+    KeySequenceTable key_sequences;
     Screen last;          // the grid last shown, for repainting after a resize
 };
 
-CursesTerminal terminal = {nullptr, false, false, false, false, false, false, false, -1, -1, 0, {}};
+CursesTerminal terminal = {nullptr, false, false, false, false, false, false, false,
+                           -1,      -1,    0,     0,     {},    0,     {},    {}};
 
 volatile sig_atomic_t caught_signal = 0;
 
@@ -181,29 +191,17 @@ void start_colours()
     init_colour_pairs();
 }
 
-// Shift, Ctrl and Alt+F4 in the xterm form, for terminals (screen) whose terminfo
-// lacks kf16, kf28 and kf52; and the usual forms of Home and End, which tmux and
-// the Linux console send whatever TERM says.
-void bind_common_key_forms()
+// The escape sequences of the keys the program knows: the terminal description's
+// own, then the forms terminals send whatever their description says.
+void build_key_sequences()
 {
-    struct Binding {
-        const char* sequence;
-        int key;
-    };
-    const Binding bindings[] = {
-        {"\033[1;2S", KEY_F(16)},
-        {"\033[1;5S", KEY_F(28)},
-        {"\033[1;3S", KEY_F(52)},
-        {"\033[1~", KEY_HOME},
-        {"\033[4~", KEY_END},
-        {"\033[H", KEY_HOME},
-        {"\033[F", KEY_END},
-        {"\033OH", KEY_HOME},
-        {"\033OF", KEY_END},
-    };
-    for (const Binding& b : bindings)
-        if (key_defined(b.sequence) == 0)
-            define_key(b.sequence, b.key);
+    terminal.key_sequences.count = 0;
+    for (const KeyCapability& c : key_capabilities()) {
+        const char* s = tigetstr(const_cast<char*>(c.name));
+        if (s != nullptr && s != reinterpret_cast<const char*>(-1))
+            add_key_sequence(terminal.key_sequences, s, c.key);
+    }
+    add_common_key_sequences(terminal.key_sequences);
 }
 
 bool size_too_small() { return LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS; }
@@ -288,27 +286,62 @@ bool terminal_gone(long long read_started_ms)
     return ++terminal.fast_failures >= FAST_FAILURE_LIMIT;
 }
 
+// Wait up to wait_ms for one character from the terminal and append it to the
+// input. False when none came: the time ran out, or the terminal was resized.
+bool read_character(int wait_ms)
+{
+    check_signal();
+    wtimeout(stdscr, wait_ms);
+    wint_t wc = 0;
+    long long started = monotonic_ms();
+    int rc = wget_wch(stdscr, &wc);
+    check_signal();
+    if (rc == ERR) {
+        // Only the long waits tell a gone terminal from a time-out.
+        if (wait_ms == KEY_POLL_MS && terminal_gone(started))
+            end_by_signal(SIGHUP);
+        return false;
+    }
+    terminal.fast_failures = 0;
+    if (rc == KEY_CODE_YES) {
+        if (wc == KEY_RESIZE)
+            handle_resize();
+        return false;
+    }
+    terminal.input[terminal.input_count++] = static_cast<char32_t>(wc);
+    return true;
+}
+
+// Decode the key at the start of the input, reading the rest of an escape sequence
+// for as long as it keeps coming within the escape delay; the characters it took
+// leave the input.
+KeyDecode decode_next_key()
+{
+    KeyDecode d{};
+    for (;;) {
+        std::u32string_view input(terminal.input, static_cast<std::size_t>(terminal.input_count));
+        d = decode_key(terminal.key_sequences, input, true);
+        if (d.status != KEY_PARTIAL)
+            break;
+        if (terminal.input_count == KEY_INPUT_MAX || !read_character(terminal.escape_delay_ms)) {
+            input = std::u32string_view(terminal.input, static_cast<std::size_t>(terminal.input_count));
+            d = decode_key(terminal.key_sequences, input, false);
+            break;
+        }
+    }
+    terminal.input_count -= d.length;
+    std::memmove(terminal.input, terminal.input + d.length,
+                 static_cast<std::size_t>(terminal.input_count) * sizeof terminal.input[0]);
+    return d;
+}
+
 // The next key the program knows, as a PcKey.
 PcKey next_key()
 {
     for (;;) {
-        check_signal();
-        wint_t wc = 0;
-        long long started = monotonic_ms();
-        int rc = wget_wch(stdscr, &wc);
-        check_signal();
-        if (rc == ERR) {
-            if (terminal_gone(started))
-                end_by_signal(SIGHUP);
+        if (terminal.input_count == 0 && !read_character(KEY_POLL_MS))
             continue;
-        }
-        terminal.fast_failures = 0;
-        if (rc == KEY_CODE_YES && wc == KEY_RESIZE) {
-            handle_resize();
-            continue;
-        }
-        PcKey key = rc == KEY_CODE_YES ? pc_key_for_curses_name(keyname(static_cast<int>(wc)))
-                                       : pc_key_for_char(static_cast<unsigned int>(wc));
+        PcKey key = decode_next_key().key;
         // Keys typed while the notice of a too-small terminal stands are dropped.
         if (key.known && !terminal.too_small)
             return key;
@@ -348,13 +381,17 @@ bool backend_start()
     cbreak();
     noecho();
     nonl();
-    keypad(stdscr, TRUE);
+    // Escape sequences are decoded here, not by curses, so that Alt+key and
+    // sequences curses does not know never come out as Esc and characters.
+    keypad(stdscr, FALSE);
     intrflush(stdscr, FALSE);
     wtimeout(stdscr, KEY_POLL_MS);
     if (!std::getenv("ESCDELAY"))
         set_escdelay(25);  // a lone Esc comes back in about 25 ms, not a second
+    terminal.escape_delay_ms = get_escdelay();
     start_colours();
-    bind_common_key_forms();
+    build_key_sequences();
+    terminal.input_count = 0;
     curs_set(0);
     terminal.cursor_shown = 0;
     terminal.pending = -1;
