@@ -21,12 +21,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "ui/backend.h"
 #include "ui/colours.h"
 #include "ui/console.h"
 #include "ui/cp437.h"
 #include "ui/key_map.h"
+#include "ui/text_wrap.h"
 
 static_assert(COLOR_BLACK == ANSI_BLACK && COLOR_RED == ANSI_RED && COLOR_GREEN == ANSI_GREEN &&
                   COLOR_YELLOW == ANSI_YELLOW && COLOR_BLUE == ANSI_BLUE &&
@@ -206,10 +208,16 @@ void build_key_sequences()
 
 bool size_too_small() { return LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS; }
 
+// The notice from the top-left corner, wrapped at blanks within the terminal's width.
 void draw_too_small_notice()
 {
     erase();
-    mvaddnstr(0, 0, TOO_SMALL_NOTICE, COLS > 0 ? COLS : 0);
+    std::string_view rest = TOO_SMALL_NOTICE;
+    for (int row = 0; row < LINES && !rest.empty(); ++row) {
+        WrappedLine line = wrap_first_line(rest, COLS);
+        mvaddnstr(row, 0, rest.data(), static_cast<int>(line.length));
+        rest.remove_prefix(line.next);
+    }
     refresh();
 }
 
