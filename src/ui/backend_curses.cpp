@@ -233,10 +233,13 @@ void draw_cell(int row, int column, const Cell& cell)
         if (tc.blink)
             attrs |= A_BLINK;
     } else {
-        if (cell.attr & 0x08)
+        MonochromeStyle style = monochrome_style(cell.attr);
+        if (style.bold)
             attrs |= A_BOLD;
-        if (cell.attr & 0x80)
+        if (style.blink)
             attrs |= A_BLINK;
+        if (style.reverse)
+            attrs |= A_REVERSE;
     }
     if (terminal.unicode) {
         wchar_t glyph[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.ch)), L'\0'};
