@@ -61,8 +61,8 @@ struct CursesTerminal {
     bool unicode;         // UTF-8 locale: CP437 glyphs as Unicode
     bool too_small;
     bool at_exit_set;
-    int cursor_shown;     // -1 unknown, else the curs_set value last given
-    int pending;          // the scan code after a 0 just returned, or -1
+    int cursor_shown = -1;  // -1 unknown, else the curs_set value last given
+    int pending = -1;       // the scan code after a 0 just returned, or -1
     int fast_failures;
     int escape_delay_ms;  // how long the rest of an escape sequence is waited for
     char32_t input[KEY_INPUT_MAX];  // read, not yet decoded, oldest first
@@ -71,8 +71,8 @@ struct CursesTerminal {
     Screen last;          // the grid last shown, for repainting after a resize
 };
 
-CursesTerminal terminal = {nullptr, false, false, false, false, false, false, false,
-                           -1,      -1,    0,     0,     {},    0,     {},    {}};
+// Zero at the start but for the two fields that say "none" with -1.
+CursesTerminal terminal;
 
 volatile sig_atomic_t caught_signal = 0;
 
@@ -297,30 +297,46 @@ bool terminal_gone(long long read_started_ms)
     return ++terminal.fast_failures >= FAST_FAILURE_LIMIT;
 }
 
-// Wait up to wait_ms for one character from the terminal and append it to the
-// input. False when none came: the time ran out, or the terminal was resized.
-bool read_character(int wait_ms)
+enum CharacterWait {
+    WAIT_FOR_KEY,       // one poll interval, for the first character of a key
+    WAIT_FOR_SEQUENCE,  // the escape delay, for the rest of an escape sequence
+};
+
+// Wait for one character from the terminal and append it to the input. False
+// when none came in time (or, waiting for a key, when the terminal was resized).
+bool read_character(CharacterWait wait)
 {
-    check_signal();
-    wtimeout(stdscr, wait_ms);
-    wint_t wc = 0;
-    long long started = monotonic_ms();
-    int rc = wget_wch(stdscr, &wc);
-    check_signal();
-    if (rc == ERR) {
-        // Only the long waits tell a gone terminal from a time-out.
-        if (wait_ms == KEY_POLL_MS && terminal_gone(started))
-            end_by_signal(SIGHUP);
-        return false;
-    }
-    terminal.fast_failures = 0;
-    if (rc == KEY_CODE_YES) {
-        if (wc == KEY_RESIZE)
+    int wait_ms = wait == WAIT_FOR_KEY ? KEY_POLL_MS : terminal.escape_delay_ms;
+    for (;;) {
+        check_signal();
+        wtimeout(stdscr, wait_ms);
+        wint_t wc = 0;
+        long long started = monotonic_ms();
+        int rc = wget_wch(stdscr, &wc);
+        check_signal();
+        if (rc == ERR) {
+            // Only the long waits tell a gone terminal from a time-out.
+            if (wait == WAIT_FOR_KEY && terminal_gone(started))
+                end_by_signal(SIGHUP);
+            return false;
+        }
+        terminal.fast_failures = 0;
+        if (rc == KEY_CODE_YES) {
+            if (wc != KEY_RESIZE)
+                return false;
             handle_resize();
-        return false;
+            if (wait == WAIT_FOR_KEY)
+                return false;
+            continue;  // a resize does not end the sequence being read
+        }
+        terminal.input[terminal.input_count++] = static_cast<char32_t>(wc);
+        return true;
     }
-    terminal.input[terminal.input_count++] = static_cast<char32_t>(wc);
-    return true;
+}
+
+std::u32string_view undecoded_input()
+{
+    return std::u32string_view(terminal.input, static_cast<std::size_t>(terminal.input_count));
 }
 
 // Decode the key at the start of the input, reading the rest of an escape sequence
@@ -328,17 +344,10 @@ bool read_character(int wait_ms)
 // leave the input.
 KeyDecode decode_next_key()
 {
-    KeyDecode d{};
-    for (;;) {
-        std::u32string_view input(terminal.input, static_cast<std::size_t>(terminal.input_count));
-        d = decode_key(terminal.key_sequences, input, true);
-        if (d.status != KEY_PARTIAL)
-            break;
-        if (terminal.input_count == KEY_INPUT_MAX || !read_character(terminal.escape_delay_ms)) {
-            input = std::u32string_view(terminal.input, static_cast<std::size_t>(terminal.input_count));
-            d = decode_key(terminal.key_sequences, input, false);
-            break;
-        }
+    KeyDecode d = decode_key(terminal.key_sequences, undecoded_input(), true);
+    while (d.status == KEY_PARTIAL) {
+        bool more = terminal.input_count < KEY_INPUT_MAX && read_character(WAIT_FOR_SEQUENCE);
+        d = decode_key(terminal.key_sequences, undecoded_input(), more);
     }
     terminal.input_count -= d.length;
     std::memmove(terminal.input, terminal.input + d.length,
@@ -350,7 +359,7 @@ KeyDecode decode_next_key()
 PcKey next_key()
 {
     for (;;) {
-        if (terminal.input_count == 0 && !read_character(KEY_POLL_MS))
+        if (terminal.input_count == 0 && !read_character(WAIT_FOR_KEY))
             continue;
         PcKey key = decode_next_key().key;
         // Keys typed while the notice of a too-small terminal stands are dropped.
