@@ -1,6 +1,7 @@
 // The terminal back end on ncursesw: shows the console grid as CP437 glyphs in
-// the PC colours, turns curses keys into PC key bytes, waits out a too-small
-// terminal, and gives the terminal back on signals and when the terminal goes.
+// the PC colours, reads what the terminal sends and has the key decoder turn it
+// into PC key bytes, waits out a too-small terminal, and gives the terminal back
+// on signals and when the terminal goes.
 // The only file that includes curses (so it must not include ui/key_bar.h:
 // ncurses declares its own key_name).
 #include <curses.h>
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "ui/backend.h"
 #include "ui/colours.h"
@@ -28,6 +30,7 @@
 #include "ui/control_text.h"
 #include "ui/cp437.h"
 #include "ui/key_map.h"
+#include "ui/text_wrap.h"
 
 static_assert(COLOR_BLACK == ANSI_BLACK && COLOR_RED == ANSI_RED && COLOR_GREEN == ANSI_GREEN &&
                   COLOR_YELLOW == ANSI_YELLOW && COLOR_BLUE == ANSI_BLUE &&
@@ -45,6 +48,10 @@ constexpr long long FAST_FAILURE_MS = 20;
 
 constexpr int TERMINATING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
+// Characters read but not yet decoded: room for the longest escape sequence
+// that is swallowed whole (a longer one is cut there).
+constexpr int KEY_INPUT_MAX = 32;
+
 constexpr const char* TOO_SMALL_NOTICE = "Tavrel needs a terminal of at least 80 x 25.";
 
 struct CursesTerminal {
@@ -56,13 +63,18 @@ struct CursesTerminal {
     bool unicode;         // UTF-8 locale: CP437 glyphs as Unicode
     bool too_small;
     bool at_exit_set;
-    int cursor_shown;     // -1 unknown, else the curs_set value last given
-    int pending;          // the scan code after a 0 just returned, or -1
+    int cursor_shown = -1;  // -1 unknown, else the curs_set value last given
+    int pending = -1;       // the scan code after a 0 just returned, or -1
     int fast_failures;
+    int escape_delay_ms;  // how long the rest of an escape sequence is waited for
+    char32_t input[KEY_INPUT_MAX];  // read, not yet decoded, oldest first
+    int input_count;
+    KeySequenceTable key_sequences;
     Screen last;          // the grid last shown, for repainting after a resize
 };
 
-CursesTerminal terminal = {nullptr, false, false, false, false, false, false, false, -1, -1, 0, {}};
+// Zero at the start but for the two fields that say "none" with -1.
+CursesTerminal terminal;
 
 volatile sig_atomic_t caught_signal = 0;
 
@@ -175,37 +187,31 @@ void start_colours()
     init_colour_pairs();
 }
 
-// Shift, Ctrl and Alt+F4 in the xterm form, for terminals (screen) whose terminfo
-// lacks kf16, kf28 and kf52; and the usual forms of Home and End, which tmux and
-// the Linux console send whatever TERM says.
-void bind_common_key_forms()
+// The escape sequences of the keys the program knows: the terminal description's
+// own, then the forms terminals send whatever their description says.
+void build_key_sequences()
 {
-    struct Binding {
-        const char* sequence;
-        int key;
-    };
-    const Binding bindings[] = {
-        {"\033[1;2S", KEY_F(16)},
-        {"\033[1;5S", KEY_F(28)},
-        {"\033[1;3S", KEY_F(52)},
-        {"\033[1~", KEY_HOME},
-        {"\033[4~", KEY_END},
-        {"\033[H", KEY_HOME},
-        {"\033[F", KEY_END},
-        {"\033OH", KEY_HOME},
-        {"\033OF", KEY_END},
-    };
-    for (const Binding& b : bindings)
-        if (key_defined(b.sequence) == 0)
-            define_key(b.sequence, b.key);
+    terminal.key_sequences.count = 0;
+    for (const KeyCapability& c : key_capabilities()) {
+        const char* s = tigetstr(const_cast<char*>(c.name));
+        if (s != nullptr && s != reinterpret_cast<const char*>(-1))
+            add_key_sequence(terminal.key_sequences, s, c.key);
+    }
+    add_common_key_sequences(terminal.key_sequences);
 }
 
 bool size_too_small() { return LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS; }
 
+// The notice from the top-left corner, wrapped at blanks within the terminal's width.
 void draw_too_small_notice()
 {
     erase();
-    mvaddnstr(0, 0, TOO_SMALL_NOTICE, COLS > 0 ? COLS : 0);
+    std::string_view rest = TOO_SMALL_NOTICE;
+    for (int row = 0; row < LINES && !rest.empty(); ++row) {
+        WrappedLine line = wrap_first_line(rest, COLS);
+        mvaddnstr(row, 0, rest.data(), static_cast<int>(line.length));
+        rest.remove_prefix(line.next);
+    }
     refresh();
 }
 
@@ -221,10 +227,13 @@ void draw_cell(int row, int column, const Cell& cell)
         if (tc.blink)
             attrs |= A_BLINK;
     } else {
-        if (cell.attr & 0x08)
+        MonochromeStyle style = monochrome_style(cell.attr);
+        if (style.bold)
             attrs |= A_BOLD;
-        if (cell.attr & 0x80)
+        if (style.blink)
             attrs |= A_BLINK;
+        if (style.reverse)
+            attrs |= A_REVERSE;
     }
     if (terminal.unicode) {
         wchar_t glyph[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.ch)), L'\0'};
@@ -282,27 +291,71 @@ bool terminal_gone(long long read_started_ms)
     return ++terminal.fast_failures >= FAST_FAILURE_LIMIT;
 }
 
-// The next key the program knows, as a PcKey.
-PcKey next_key()
+enum CharacterWait {
+    WAIT_FOR_KEY,       // one poll interval, for the first character of a key
+    WAIT_FOR_SEQUENCE,  // the escape delay, for the rest of an escape sequence
+};
+
+// Wait for one character from the terminal and append it to the input. False
+// when none came in time (or, waiting for a key, when the terminal was resized).
+bool read_character(CharacterWait wait)
 {
+    int wait_ms = wait == WAIT_FOR_KEY ? KEY_POLL_MS : terminal.escape_delay_ms;
     for (;;) {
         check_signal();
+        wtimeout(stdscr, wait_ms);
         wint_t wc = 0;
         long long started = monotonic_ms();
         int rc = wget_wch(stdscr, &wc);
         check_signal();
         if (rc == ERR) {
-            if (terminal_gone(started))
+            // Only the long waits tell a gone terminal from a time-out.
+            if (wait == WAIT_FOR_KEY && terminal_gone(started))
                 end_by_signal(SIGHUP);
-            continue;
+            return false;
         }
         terminal.fast_failures = 0;
-        if (rc == KEY_CODE_YES && wc == KEY_RESIZE) {
+        if (rc == KEY_CODE_YES) {
+            if (wc != KEY_RESIZE)
+                return false;
             handle_resize();
-            continue;
+            if (wait == WAIT_FOR_KEY)
+                return false;
+            continue;  // a resize does not end the sequence being read
         }
-        PcKey key = rc == KEY_CODE_YES ? pc_key_for_curses_name(keyname(static_cast<int>(wc)))
-                                       : pc_key_for_char(static_cast<unsigned int>(wc));
+        terminal.input[terminal.input_count++] = static_cast<char32_t>(wc);
+        return true;
+    }
+}
+
+std::u32string_view undecoded_input()
+{
+    return std::u32string_view(terminal.input, static_cast<std::size_t>(terminal.input_count));
+}
+
+// Decode the key at the start of the input, reading the rest of an escape sequence
+// for as long as it keeps coming within the escape delay; the characters it took
+// leave the input.
+KeyDecode decode_next_key()
+{
+    KeyDecode d = decode_key(terminal.key_sequences, undecoded_input(), true);
+    while (d.status == KEY_PARTIAL) {
+        bool more = terminal.input_count < KEY_INPUT_MAX && read_character(WAIT_FOR_SEQUENCE);
+        d = decode_key(terminal.key_sequences, undecoded_input(), more);
+    }
+    terminal.input_count -= d.length;
+    std::memmove(terminal.input, terminal.input + d.length,
+                 static_cast<std::size_t>(terminal.input_count) * sizeof terminal.input[0]);
+    return d;
+}
+
+// The next key the program knows, as a PcKey.
+PcKey next_key()
+{
+    for (;;) {
+        if (terminal.input_count == 0 && !read_character(WAIT_FOR_KEY))
+            continue;
+        PcKey key = decode_next_key().key;
         // Keys typed while the notice of a too-small terminal stands are dropped.
         if (key.known && !terminal.too_small)
             return key;
@@ -342,13 +395,17 @@ bool backend_start()
     cbreak();
     noecho();
     nonl();
-    keypad(stdscr, TRUE);
+    // Escape sequences are decoded here, not by curses, so that Alt+key and
+    // sequences curses does not know never come out as Esc and characters.
+    keypad(stdscr, FALSE);
     intrflush(stdscr, FALSE);
     wtimeout(stdscr, KEY_POLL_MS);
     if (!std::getenv("ESCDELAY"))
         set_escdelay(25);  // a lone Esc comes back in about 25 ms, not a second
+    terminal.escape_delay_ms = get_escdelay();
     start_colours();
-    bind_common_key_forms();
+    build_key_sequences();
+    terminal.input_count = 0;
     curs_set(0);
     terminal.cursor_shown = 0;
     terminal.pending = -1;

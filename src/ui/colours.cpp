@@ -33,6 +33,11 @@ TerminalColour terminal_colour(unsigned char attr, bool bright_colours)
     return out;
 }
 
+MonochromeStyle monochrome_style(unsigned char attr)
+{
+    return MonochromeStyle{(attr & 0x08) != 0, (attr & 0x80) != 0, (attr & 0x70) != 0};
+}
+
 int colour_pair_number(int foreground, int background)
 {
     int base = (7 - (foreground & 7)) * 8 + (background & 7);

@@ -29,6 +29,16 @@ struct TerminalColour {
 int pc_to_ansi(int pc_colour);
 // The terminal form of an attribute byte; bright_colours: the terminal has 16.
 TerminalColour terminal_colour(unsigned char attr, bool bright_colours);
+
+// How a cell shows without colours: the bright bit as bold, blink as blink, and a
+// background other than black (a highlight drawn in inverse) as reverse video.
+struct MonochromeStyle {
+    bool bold;
+    bool blink;
+    bool reverse;
+};
+
+MonochromeStyle monochrome_style(unsigned char attr);
 // The colour pair number for an ANSI foreground 0-15 and background 0-7; light
 // grey (7) on black is pair 0.
 int colour_pair_number(int foreground, int background);

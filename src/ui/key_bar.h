@@ -34,6 +34,9 @@ constexpr int SCAN_DOWN = 0x50;
 constexpr int SCAN_PAGE_DOWN = 0x51;
 constexpr int SCAN_INSERT = 0x52;
 constexpr int SCAN_DELETE = 0x53;
+// Alt with a key, or an escape sequence the terminal's description does not know:
+// an extended key that no screen acts on (no PC key has this scan code).
+constexpr int SCAN_UNKNOWN = 0xFF;
 
 // Keys with a character.
 constexpr int CHAR_BELL = 7;

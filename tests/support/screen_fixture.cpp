@@ -35,6 +35,8 @@ constexpr NamedKey NAMED_KEYS[] = {
     {"Esc", false, CHAR_ESC},    {"Enter", false, CHAR_ENTER},
     {"Tab", false, CHAR_TAB},    {"Backspace", false, CHAR_BACKSPACE},
     {"Space", false, ' '},
+    // What Alt with a key, or an escape sequence the terminal does not know, reads as.
+    {"Unknown", true, SCAN_UNKNOWN},
 };
 
 void set_up_screen(bool has_colors)

@@ -9,7 +9,8 @@
 #include <string_view>
 
 // The bytes read_key reads for a key named "F1", "Shift+F4", "PageDown", "Esc",
-// "Enter", "Tab", "Backspace", "Space" or a single printable character ("y").
+// "Enter", "Tab", "Backspace", "Space", "Unknown" (the key Alt+letter reads as) or a
+// single printable character ("y").
 // An unknown name is a test failure and gives an empty string.
 std::string key_bytes(std::string_view name);
 

@@ -24,6 +24,9 @@ namespace {
 
 std::atomic<int> session_counter{0};
 
+// How long send_keys waits after Esc, well past the program's escape delay.
+constexpr int ESCAPE_PAUSE_MS = 150;
+
 // Run argv, collecting its standard output; returns the exit status or -1.
 int run_command(const std::vector<std::string>& args, std::string* out)
 {
@@ -211,8 +214,14 @@ bool TmuxSession::tmux(const std::vector<std::string>& args, std::string* out)
 
 void TmuxSession::send_keys(std::initializer_list<std::string> names)
 {
-    for (const std::string& name : names)
+    for (const std::string& name : names) {
         tmux({"send-keys", name});
+        // Esc is Esc only when nothing follows it within the program's escape delay
+        // (25 ms); anything sooner makes it Alt with that key, as a terminal sends
+        // it. A person never presses the next key that fast, so wait as one would.
+        if (name == "Escape")
+            std::this_thread::sleep_for(std::chrono::milliseconds(ESCAPE_PAUSE_MS));
+    }
 }
 
 void TmuxSession::send_text(const std::string& literal) { tmux({"send-keys", "-l", literal}); }

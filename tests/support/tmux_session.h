@@ -40,7 +40,8 @@ public:
     // Whether the server and the pane came up (a missing tmux is a test failure).
     bool started() const { return started_; }
 
-    // Keys by tmux name ("Escape", "F1", "Enter", "C-c", "S-F4"), one after another.
+    // Keys by tmux name ("Escape", "F1", "Enter", "C-c", "S-F4", "M-f"), one after
+    // another. After "Escape" it pauses past the escape delay, so Esc stays Esc.
     void send_keys(std::initializer_list<std::string> names);
     // Literal text, typed as it stands.
     void send_text(const std::string& literal);

@@ -67,3 +67,27 @@ TEST(ColorDisplayWanted, NoColorSetAndNonEmptyMeansMonochrome)
         EXPECT_EQ(color_display_wanted(c.has_colours, c.no_color), c.wanted);
     }
 }
+
+TEST(MonochromeStyle, BrightIsBoldBlinkIsBlinkAndABackgroundIsReverse)
+{
+    struct Case {
+        unsigned char attr;
+        bool bold, blink, reverse;
+    };
+    const Case cases[] = {
+        {0x07, false, false, false},  // light grey on black: the plain text
+        {0x0F, true, false, false},   // the bright highlight
+        {0x70, false, false, true},   // black on light grey: the inverse highlight
+        {0x10, false, false, true},   // any background other than black
+        {0x8F, true, true, false},
+        {0xF0, false, true, true},
+        {0x00, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << int(c.attr));
+        MonochromeStyle style = monochrome_style(c.attr);
+        EXPECT_EQ(style.bold, c.bold);
+        EXPECT_EQ(style.blink, c.blink);
+        EXPECT_EQ(style.reverse, c.reverse);
+    }
+}
