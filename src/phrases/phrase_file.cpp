@@ -221,8 +221,9 @@ int temp_open_failed()
     return 1;
 }
 
-// A directory at the temporary file's name that rmdir would not remove (it holds
-// something): it is left alone, and the message names it so that it can be seen to.
+// A directory at the temporary file's name that rmdir could not remove, most often
+// because something is in it: it is left alone, and the message names it so that the
+// user can see to it.
 int temp_is_directory(const char* temp, int error)
 {
     phrase_message("Error opening temporary file", temp,
