@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 #include "phrases/phrase_file.h"
@@ -39,7 +40,8 @@ constexpr const char* HELP_TEXT =
     "Lines beginning with \"#\" are comments; empty lines are skipped. A line holds\n"
     "at most 120 characters. Phrases stand in alphabetical order of their words,\n"
     "letter case ignored, a blank sorting before any other character; at most\n"
-    "1500 phrases are read.\n"
+    "1500 phrases are read. A phrase with the same words as an earlier line\n"
+    "(letter case and what stands between the words ignored) is refused.\n"
     "\n"
     "Exit status: 0 when all is well, 1 when a line is bad or a file cannot be\n"
     "read or written, 2 for a wrong command line.\n";
@@ -109,12 +111,14 @@ Lines split_lines(const std::string& plain)
 }
 
 // Checks every line as tavrel would read it; reports each fault and returns their number.
+// A phrase whose words stand on an earlier line already is a fault too.
 int validate(const char* file, const Lines& lines, bool scrambled)
 {
     int faults = 0;
     int phrases = 0;
     std::string previous;
     int previous_line = 0;
+    std::map<std::string, int> first_line_of;  // phrase text: the line that first had it
     reset_string_pool();
     for (std::size_t i = 0; i < lines.text.size(); ++i) {
         const std::string& line = lines.text[i];
@@ -157,7 +161,16 @@ int validate(const char* file, const Lines& lines, bool scrambled)
             report(file, number, "the suggestion is longer than 40 characters");
             ++faults;
         }
+        // The words as stored, lower case with one blank between: what the matcher
+        // compares. A second entry of the same words would report each hit twice.
         phrase_text(entry, text, sizeof text);
+        auto [first, added] = first_line_of.emplace(text, number);
+        if (!added) {
+            std::string reason =
+                "the phrase is already in the list at line " + std::to_string(first->second);
+            report(file, number, reason.c_str());
+            ++faults;
+        }
         if (previous_line > 0 && compare_phrase_texts(previous.c_str(), text) > 0) {
             std::string reason = "out of order: sorts before line " + std::to_string(previous_line);
             report(file, number, reason.c_str());

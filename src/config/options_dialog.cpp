@@ -2,9 +2,9 @@
 // level, both aligned at screen column 28.
 #include "config/options_dialog.h"
 
-#include <cmath>
 #include <cstdio>
 
+#include "config/config_file.h"
 #include "config/settings.h"
 #include "ui/console.h"
 #include "ui/form_editor.h"
@@ -17,18 +17,6 @@ constexpr const char* TARGET_LABEL = "Target reader's level:";
 constexpr double TARGET_MIN = 1.0;
 constexpr double TARGET_MAX = 20.0;
 
-// "%.1f" without the locale: the form reads the point back, whatever LC_NUMERIC says.
-void format_tenths(double value, char* out, std::size_t size)
-{
-    if (!std::isfinite(value) || std::fabs(value) > 1e9) {
-        std::snprintf(out, size, "%s", value < 0 ? "-1e9" : "1e9");
-        return;
-    }
-    long long tenths = std::llround(std::fabs(value) * 10.0);
-    std::snprintf(out, size, "%s%lld.%lld", value < 0 && tenths > 0 ? "-" : "", tenths / 10,
-                  tenths % 10);
-}
-
 double clamp_target(double value)
 {
     if (!(value >= TARGET_MIN))
@@ -38,25 +26,6 @@ double clamp_target(double value)
 
 }  // namespace
 
-double parse_decimal(const char* text)
-{
-    const char* p = text;
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    double sign = 1.0;
-    if (*p == '+' || *p == '-')
-        sign = *p++ == '-' ? -1.0 : 1.0;
-    double value = 0.0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        value = value * 10.0 + (*p - '0');
-    if (*p == '.') {
-        double scale = 0.1;
-        for (++p; *p >= '0' && *p <= '9'; ++p, scale /= 10.0)
-            value += (*p - '0') * scale;
-    }
-    return sign * value;
-}
-
 void options_dialog()
 {
     ColorPair colors = context_colors();
@@ -64,17 +33,23 @@ void options_dialog()
     set_colors(colors.fg, colors.bg);
     console_clear();
     char level[16];
-    char target[32];
+    char target[64];  // the widest float with "%.1f" needs 42
     std::snprintf(level, sizeof level, "%d", static_cast<int>(settings.REPORTING_LEVEL));
-    format_tenths(settings.TARGET_READER_LEVEL, target, sizeof target);
+    // As the summary prints it, rounded as printf rounds (7.25 gives "7.2"); the program
+    // keeps LC_NUMERIC at "C", so the point is a point. The four cells show the first
+    // four characters of a wider text (1e10 shows "1000").
+    std::snprintf(target, sizeof target, "%.1f",
+                  static_cast<double>(settings.TARGET_READER_LEVEL));
     reset_form();
     add_field(10, 2, 1, LEVEL_LABEL, level);
     add_field(4, 4, 4, TARGET_LABEL, target);
     run_form(false);
-    // One cell: a digit gives 0 to 9, anything else 0.
-    settings.REPORTING_LEVEL = static_cast<int16_t>(parse_decimal(field_text(LEVEL_LABEL)));
+    // Both read as the configuration file reads its numbers. One cell: a digit gives
+    // 0 to 9, anything else 0.
+    settings.REPORTING_LEVEL =
+        static_cast<int16_t>(read_decimal_integer(field_text(LEVEL_LABEL)));
     settings.TARGET_READER_LEVEL =
-        static_cast<float>(clamp_target(parse_decimal(field_text(TARGET_LABEL))));
+        static_cast<float>(clamp_target(read_decimal_number(field_text(TARGET_LABEL))));
     select_window(WIN_TEXT);
     set_colors(colors.fg, colors.bg);
     console_clear();

@@ -57,11 +57,15 @@ int add_phrase(const char* phrase, const char* description, const char* suggesti
     char line[PHRASE_TEXT_CAPACITY];
     int n = std::snprintf(line, sizeof line, "%s|%s|%s|%d", phrase, coded_description,
                           coded_suggestion, severity);
-    // A "|" typed into a field would shift the fields after it, and a line longer
-    // than the file allows would not read back: both are refused like a bad line.
-    bool bar = std::strchr(phrase, '|') || std::strchr(coded_description, '|') ||
-               std::strchr(coded_suggestion, '|');
-    if (n < 0 || n > PHRASE_LINE_MAX || bar) {
+    // A line longer than the file allows would not read back. Said in one short row:
+    // the line itself, which wraps, would push the box off the problem window.
+    if (n < 0 || n > PHRASE_LINE_MAX) {
+        message_box("Noted", "The phrase line would be longer than 120 characters.", "", "", "");
+        return 1;
+    }
+    // A "|" typed into a field would shift the fields after it: refused like a bad line.
+    if (std::strchr(phrase, '|') || std::strchr(coded_description, '|') ||
+        std::strchr(coded_suggestion, '|')) {
         message_box("Noted", "The phrase starting with", line, "is formed incorrectly.", "");
         return 1;
     }

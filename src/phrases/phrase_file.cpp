@@ -221,6 +221,31 @@ int temp_open_failed()
     return 1;
 }
 
+// A directory at the temporary file's name that rmdir could not remove, most often
+// because something is in it: it is left alone, and the message names it so that the
+// user can see to it.
+int temp_is_directory(const char* temp, int error)
+{
+    phrase_message("Error opening temporary file", temp,
+                   error == ENOTEMPTY || error == EEXIST ? "It is a directory that is not empty."
+                                                         : "It is a directory.",
+                   "");
+    return 1;
+}
+
+// A stale temporary file goes first, whatever stands there: unlink removes a file or
+// a link (never its target), rmdir an empty directory. Returns 0, or 1 after the
+// message when a directory stays; anything else that stays fails the exclusive open.
+int remove_stale_temp(const char* temp)
+{
+    if (unlink(temp) == 0 || errno == ENOENT)
+        return 0;
+    struct stat st;
+    if (lstat(temp, &st) != 0 || !S_ISDIR(st.st_mode) || rmdir(temp) == 0)
+        return 0;
+    return temp_is_directory(temp, errno);
+}
+
 int temp_write_failed(const char* temp)
 {
     unlink(temp);  // only a part of the table is in it
@@ -487,8 +512,8 @@ int write_phrase_file(const char* name, PhraseLineSource source, void* context)
     if (!temp_path_for(target, temp, sizeof temp))
         return temp_open_failed();
     OldFile old = old_file_of(target);
-    // A stale temporary file goes first: unlink removes a link, never its target.
-    unlink(temp);
+    if (remove_stale_temp(temp) != 0)
+        return 1;
     int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return temp_open_failed();

@@ -349,3 +349,17 @@ TEST(ReadDecimalInteger, SaturatesInsteadOfOverflowing)
         EXPECT_EQ(read_decimal_integer(c.text), c.expected);
     }
 }
+
+TEST(ReadDecimalNumber, ReadsTheNumberAtTheStartInDecimalFormOnly)
+{
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {{"12.5", 12.5}, {" 8", 8},   {"150.", 150}, {"-2.5x", -2.5}, {"+3", 3},
+                 {"", 0},       {"x1", 0},   {".5", 0.5},   {"inf", 0},     {"0x10", 0},
+                 {"2e1", 20},   {"1.5e1x", 15}, {"7e", 7},  {"-nan", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(read_decimal_number(c.text), c.value);
+    }
+}

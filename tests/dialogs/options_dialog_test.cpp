@@ -1,5 +1,6 @@
 // The options dialog on the memory back end: the two fields, the values read back
 // whichever key ends the form, and the clamps of the target reader's level.
+#include <cstring>
 #include <string>
 
 #include "config/options_dialog.h"
@@ -69,7 +70,7 @@ TEST_F(OptionsDialog, ClampsTheTargetLevel)
         const char* typed;  // typed into the cleared target field
         float target;
     } cases[] = {{"25", 20.0f}, {"0.5", 1.0f}, {"", 1.0f}, {"12.5", 12.5f}, {"abc", 1.0f},
-                 {"nan", 1.0f}, {"-3", 1.0f}, {"1e5", 1.0f}, {"20.1", 20.0f}};
+                 {"nan", 1.0f}, {"-3", 1.0f}, {"1e5", 20.0f}, {"20.1", 20.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         settings.TARGET_READER_LEVEL = 10.0f;
@@ -91,16 +92,43 @@ TEST_F(OptionsDialog, ATargetOf150ShowsCutAndBecomes20)
     EXPECT_FLOAT_EQ(settings.TARGET_READER_LEVEL, 20.0f);
 }
 
-TEST(ParseDecimal, ReadsTheNumberAtTheStart)
+TEST_F(OptionsDialog, ShowsTheTargetAsPrintfDoesAndReadsBackWhatIsShown)
 {
     struct Case {
-        const char* text;
-        double value;
-    } cases[] = {{"12.5", 12.5}, {" 8", 8}, {"150.", 150}, {"-2.5x", -2.5}, {"+3", 3},
-                 {"", 0}, {"x1", 0}, {".5", 0.5}, {"inf", 0}, {"0x10", 0}};
+        float target;
+        const char* shown;  // the four cells
+        float after_esc;
+    } cases[] = {{7.25f, "7.2", 7.2f},     {12.25f, "12.2", 12.2f}, {7.35f, "7.3", 7.3f},
+                 {19.96f, "20.0", 20.0f}, {1e10f, "1000", 20.0f},  {-5.0f, "-5.0", 1.0f},
+                 {0.04f, "0.0", 1.0f}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_DOUBLE_EQ(parse_decimal(c.text), c.value);
+        SCOPED_TRACE(c.target);
+        settings.TARGET_READER_LEVEL = c.target;
+        EXPECT_THROW(options_dialog(), ScriptEnded);
+        EXPECT_EQ(row_trimmed(6), std::string("   Target reader's level: [") + c.shown +
+                                      std::string(4 - std::strlen(c.shown), ' ') + "]");
+        keys({"Esc"});
+        run();
+        EXPECT_FLOAT_EQ(settings.TARGET_READER_LEVEL, c.after_esc);
+    }
+}
+
+TEST_F(OptionsDialog, ReadsTypedNumbersAsTheConfigurationFileDoes)
+{
+    struct Case {
+        const char* typed;
+        float target;
+    } cases[] = {{"2e1", 20.0f}, {"1e1", 10.0f}, {"5e0", 5.0f},  {".5e1", 5.0f},
+                 {"1e+1", 10.0f}, {"8E0", 8.0f}, {"3e-1", 1.0f}, {"7e", 7.0f},
+                 {" 8", 8.0f},   {"0x10", 1.0f}, {"inf", 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        settings.TARGET_READER_LEVEL = 10.0f;
+        keys({"Down", "F6"});
+        type(c.typed);
+        keys({"Enter"});
+        run();
+        EXPECT_FLOAT_EQ(settings.TARGET_READER_LEVEL, c.target);
     }
 }
 

@@ -344,4 +344,44 @@ TEST_F(PatternEditor, RefusedAddAddsItsOwnMessage)
     EXPECT_EQ(phrase_count(), 3);
 }
 
+TEST_F(PatternEditor, AddOrChangeOfAnOverlongLineSaysSoInABoxThatFits)
+{
+    struct Case {
+        const char* key;
+        const char* second;  // the editor's own message that follows
+    } cases[] = {{"F2", "Can't add problem pattern."}, {"F1", "Can't change problem pattern."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        // Three full fields and a severity: 124 characters once joined by "|".
+        auto fill_the_form = [&] {
+            SetUp();
+            fill_three();
+            keys({"F6"});
+            type("abcd efgh ijkl mnop qrst uvwx yzab cdefg");
+            keys({"Down", "F6"});
+            type(std::string(40, 'd'));
+            keys({"Down", "F6"});
+            type(std::string(40, 's'));
+            keys({c.key});
+        };
+        fill_the_form();
+        EXPECT_THROW(pattern_editor(), ScriptEnded);
+        EXPECT_EQ(row_trimmed(PROBLEM_TOP), "The phrase line would be longer than 120 characters.");
+        EXPECT_EQ(row_trimmed(PROBLEM_TOP + 1), "");
+        EXPECT_EQ(row_trimmed(PROBLEM_TOP + 2), "");
+        EXPECT_EQ(row_trimmed(PROBLEM_TOP + 3), std::string(59, ' ') + "Esc Noted");
+
+        fill_the_form();
+        keys({"Esc"});
+        EXPECT_THROW(pattern_editor(), ScriptEnded);
+        EXPECT_EQ(row_trimmed(PROBLEM_TOP), c.second);
+
+        fill_the_form();
+        std::string before = table_text();
+        keys({"Esc", "Esc", "Esc"});
+        run();
+        EXPECT_EQ(table_text(), before);
+    }
+}
+
 }  // namespace

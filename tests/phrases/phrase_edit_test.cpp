@@ -68,7 +68,9 @@ TEST_F(AddPhrase, RefusesALineLongerThanTheFileAllows)
     int current = 0;
     std::string forty(40, 'x');
     std::string phrase = "a" + std::string(39, 'b');
-    EXPECT_EQ(add_phrase(phrase.c_str(), forty.c_str(), forty.c_str(), 5, current), 1);
+    std::string messages = messages_of(
+        [&] { EXPECT_EQ(add_phrase(phrase.c_str(), forty.c_str(), forty.c_str(), 5, current), 1); });
+    EXPECT_EQ(messages, "tavrel: The phrase line would be longer than 120 characters.\n");
     EXPECT_EQ(phrase_count(), 1);
     EXPECT_EQ(add_phrase(phrase.c_str(), forty.c_str(), forty.substr(4).c_str(), 5, current), 0);
 }

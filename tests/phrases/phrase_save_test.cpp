@@ -158,13 +158,26 @@ TEST_F(SavePhraseFile, ReplacesAStaleTemporaryLinkWithoutFollowingIt)
     EXPECT_EQ(saved_plain(), "a lot  |Wordy|many|3\n");
 }
 
-TEST_F(SavePhraseFile, ATemporaryNameTakenByADirectoryFailsToOpen)
+TEST_F(SavePhraseFile, RemovesAStaleTemporaryEmptyDirectory)
 {
     load("a lot|^W|many|3\n");
     dir.make_dir("tavrel.$$$");
+    std::string messages = messages_of([&] { EXPECT_EQ(save_phrase_file(), 0); });
+    EXPECT_EQ(messages, "");
+    EXPECT_EQ(saved_plain(), "a lot  |Wordy|many|3\n");
+    EXPECT_FALSE(dir.exists("tavrel.$$$"));
+}
+
+TEST_F(SavePhraseFile, AStaleTemporaryDirectoryWithSomethingInItStaysAndIsNamed)
+{
+    load("a lot|^W|many|3\n");
+    dir.make_dir("tavrel.$$$");
+    ASSERT_TRUE(dir.write("tavrel.$$$/notes.txt", "kept"));
     std::string messages = messages_of([&] { EXPECT_EQ(save_phrase_file(), 1); });
-    EXPECT_EQ(messages, "tavrel: Error opening temporary file tavrel.$$$\n");
+    EXPECT_EQ(messages, "tavrel: Error opening temporary file " + dir.file("tavrel.$$$") +
+                            " It is a directory that is not empty.\n");
     EXPECT_EQ(dir.read("tavrel.tvp"), old_bytes);
+    EXPECT_EQ(dir.read("tavrel.$$$/notes.txt"), "kept");
 }
 
 TEST_F(SavePhraseFile, AFailedWriteLeavesTheOldFileWhole)

@@ -306,6 +306,80 @@ TEST_F(PhraseSave, FailuresLeaveThePhraseFileByteForByte)
     }
 }
 
+// Whatever a stale tavrel.$$$ is, the save neither follows it nor waits on it: a link
+// (to a file or a directory), a FIFO and an empty directory are removed and the save
+// goes on; a directory with something in it stays as it is, the save fails and the
+// message names it.
+TEST_F(PhraseSave, AStaleTemporaryNameOfAnyKind)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& temp, const std::string& victim)> make;
+        bool saved;
+    };
+    Case cases[] = {
+        {"link to a file",
+         [](const std::string& temp, const std::string& victim) {
+             ASSERT_TRUE(write_bytes(victim, "precious"));
+             ASSERT_EQ(symlink(victim.c_str(), temp.c_str()), 0);
+         },
+         true},
+        {"link to an empty directory",
+         [](const std::string& temp, const std::string& victim) {
+             ASSERT_EQ(mkdir(victim.c_str(), 0755), 0);
+             ASSERT_EQ(symlink(victim.c_str(), temp.c_str()), 0);
+         },
+         true},
+        {"FIFO",
+         [](const std::string& temp, const std::string&) {
+             ASSERT_EQ(mkfifo(temp.c_str(), 0644), 0);
+         },
+         true},
+        {"empty directory",
+         [](const std::string& temp, const std::string&) {
+             ASSERT_EQ(mkdir(temp.c_str(), 0755), 0);
+         },
+         true},
+        {"directory with a file in it",
+         [](const std::string& temp, const std::string&) {
+             ASSERT_EQ(mkdir(temp.c_str(), 0755), 0);
+             ASSERT_TRUE(write_bytes(temp + "/notes", "kept"));
+         },
+         false},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string root = dir.make_dir(std::string("case-") + std::to_string(&c - cases));
+        std::string target = root + "/phrases.tvp";
+        std::string temp = root + "/" + TEMP_PHRASE_FILE;
+        std::string victim = root + "/victim";
+        put_old(target);
+        c.make(temp, victim);
+        struct stat before = {};
+        bool has_victim = lstat(victim.c_str(), &before) == 0;
+        RunResult r = run_program(pack_new(target));
+        if (c.saved) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(state_of(target), "new");
+            EXPECT_FALSE(path_exists(temp));
+        } else {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, target + ": Error opening temporary file " + temp +
+                                 " It is a directory that is not empty.\n");
+            EXPECT_EQ(state_of(target), "old");
+            EXPECT_EQ(file_bytes(temp + "/notes"), "kept");
+        }
+        struct stat after = {};
+        if (has_victim) {
+            EXPECT_EQ(lstat(victim.c_str(), &after), 0) << "the link was followed";
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            if (S_ISREG(after.st_mode)) {
+                EXPECT_EQ(file_bytes(victim), "precious");
+            }
+        }
+    }
+}
+
 // A phrase file that is a link to another disk: the save writes beside the link's target,
 // so no rename crosses devices, and the link itself stays a link.
 TEST_F(PhraseSave, LinkToAnotherDiskIsKeptAndItsTargetReplaced)

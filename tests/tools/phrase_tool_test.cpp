@@ -78,6 +78,42 @@ TEST(PhraseTool, ControlCharactersOfAFileNameAreEscapedOnStandardError)
     EXPECT_EQ(run.err, "csi\\x9b1m \\xc2\\x9b2m \\x1b[3m caf\xc3\xa9.tvp: cannot be read\n");
 }
 
+TEST(PhraseTool, RefusesAPhraseThatIsAlreadyInTheListNamingBothLines)
+{
+    // The same words as the phrase table keeps them: case, blanks, commas between
+    // words and an apostrophe or hyphen before the "|" make no other phrase.
+    const char* list = "a lot|^W|many|3\n"
+                       "A  Lot|x|y|2\n"
+                       "a lot of|^W|many|4\n"
+                       "a lot, of|x|y|1\n"
+                       "a lot of|x|y|1\n"
+                       "a lot*|x|y|1\n"
+                       "a-lot|x|y|1\n"
+                       "can't stand|x|y|5\n"
+                       "can't stand-|x|y|5\n";
+    const char* expected = "%s:2: the phrase is already in the list at line 1\n"
+                           "%s:4: the phrase is already in the list at line 3\n"
+                           "%s:5: the phrase is already in the list at line 3\n"
+                           "%s:9: the phrase is already in the list at line 8\n";
+    auto with_name = [&](const std::string& name) {
+        std::string out = expected;
+        for (std::size_t at; (at = out.find("%s")) != std::string::npos;)
+            out.replace(at, 2, name);
+        return out;
+    };
+    TempDir dir;
+    ASSERT_TRUE(dir.write("plain.txt", list));
+    ToolRun run = run_tool(dir, "pack plain.txt out.tvp");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, with_name("plain.txt"));
+    EXPECT_FALSE(dir.exists("out.tvp"));
+
+    ASSERT_TRUE(dir.write("list.tvp", scrambled(list)));
+    run = run_tool(dir, "check list.tvp");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, with_name("list.tvp"));
+}
+
 TEST(PhraseTool, CheckReportsLinesOutOfOrderAndAnUnendedLastLine)
 {
     TempDir dir;
