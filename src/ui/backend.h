@@ -19,3 +19,9 @@ bool backend_has_colors();
 // If SIGINT, SIGTERM, SIGHUP or SIGQUIT arrived, give the terminal back and end
 // the process as that signal would. Cheap: called from long loops.
 void backend_poll_signal();
+// Whether one of those signals has arrived, so that backend_poll_signal would end
+// the process: for waits that must tidy up first.
+bool backend_signal_pending();
+// A function run just before a signal (or the terminal going away) ends the
+// process, to end what the program started (the print command); nullptr for none.
+void backend_at_signal_exit(void (*cleanup)());

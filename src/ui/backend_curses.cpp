@@ -80,6 +80,9 @@ volatile sig_atomic_t caught_signal = 0;
 
 extern "C" void note_signal(int signal_number) { caught_signal = signal_number; }
 
+// Run before a signal ends the process (set by backend_at_signal_exit).
+void (*signal_exit_cleanup)() = nullptr;
+
 long long monotonic_ms()
 {
     timespec now{};
@@ -118,6 +121,9 @@ void default_signal_handlers()
 // Give the terminal back and end as the signal would, so the exit status is 128 + N.
 [[noreturn]] void end_by_signal(int signal_number)
 {
+    // First, while further signals still only set the flag, so that it runs to its end.
+    if (signal_exit_cleanup)
+        signal_exit_cleanup();
     backend_stop();
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
@@ -471,3 +477,7 @@ void backend_bell()
 bool backend_has_colors() { return terminal.has_colours; }
 
 void backend_poll_signal() { check_signal(); }
+
+bool backend_signal_pending() { return caught_signal != 0; }
+
+void backend_at_signal_exit(void (*cleanup)()) { signal_exit_cleanup = cleanup; }

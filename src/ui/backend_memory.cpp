@@ -68,3 +68,8 @@ void backend_bell() { ++terminal.bells; }
 bool backend_has_colors() { return terminal.has_colors; }
 
 void backend_poll_signal() {}
+
+// The memory terminal never receives a signal.
+bool backend_signal_pending() { return false; }
+
+void backend_at_signal_exit(void (*)()) {}

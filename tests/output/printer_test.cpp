@@ -2,7 +2,11 @@
 // ended when the check ends, with the command's output kept off the screen.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <set>
 #include <sstream>
@@ -13,6 +17,9 @@
 #include "output/output_fixture.h"
 #include "report/printer.h"
 #include "report/report_file.h"
+#include "ui/backend_memory.h"
+#include "ui/console.h"
+#include "ui/message_box.h"
 
 namespace {
 
@@ -122,6 +129,143 @@ TEST_F(PrintJob, FileTargetIsAppendedTo) {
     ASSERT_TRUE(print_report("now\n"));
     finish_printing();
     EXPECT_EQ(read_file("device"), "earlier\n" + report_header("doc.txt") + "now\n");
+}
+
+// Whether the process is alive (a zombie counts as ended).
+bool running(pid_t pid) {
+    std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    size_t paren = stat.rfind(')');
+    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+}
+
+// The pid a command wrote into the file, once it is there (0 when it never is).
+pid_t pid_in_file(const std::string& name) {
+    for (int tries = 0; tries < 500; ++tries) {
+        std::string text = read_file(name);
+        if (!text.empty() && text.back() == '\n') return static_cast<pid_t>(atoi(text.c_str()));
+        usleep(10000);
+    }
+    return 0;
+}
+
+// Whether this process has no child left, reaped or not.
+bool no_child_left() { return waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD; }
+
+bool never_stop() { return false; }
+
+// The print command's process that wrote cmd.pid is gone, and so is every child of ours.
+void expect_command_gone() {
+    pid_t pid = pid_in_file("cmd.pid");
+    ASSERT_GT(pid, 0) << "the command never wrote its pid";
+    for (int tries = 0; tries < 300 && running(pid); ++tries) usleep(10000);
+    EXPECT_FALSE(running(pid)) << "the print command's process " << pid << " outlived its job";
+    if (running(pid)) kill(pid, SIGKILL);
+    EXPECT_TRUE(no_child_left());
+}
+
+// The two commands: one that never reads, one that reads all and never ends.
+// Each is a shell that runs the lasting process as its own child, which writes
+// its pid to cmd.pid.
+constexpr const char* NEVER_READS = "|sh -c 'echo $$ > cmd.pid; exec sleep 300'; true";
+constexpr const char* NEVER_ENDS =
+    "|sh -c 'echo $$ > cmd.pid; cat > /dev/null; exec sleep 300'; true";
+
+// Start the job with a few bytes and wait until its lasting process is there.
+void start_command(const char* command) {
+    remove("cmd.pid");
+    set_printer(command);
+    ASSERT_EQ(printer_send("text\n", 5, {60000, never_stop}), PRINT_DONE);
+    ASSERT_GT(pid_in_file("cmd.pid"), 0);
+}
+
+// More than a pipe holds.
+const std::string A_LOT(256 * 1024, 'x');
+
+// A command given up, whichever wait gave it up, is ended with the processes it
+// started (one of which ignores SIGTERM) and reaped; the job is over.
+TEST_F(PrintJob, StalledCommandsAreGivenUpAndEndedWithWhatTheyStarted) {
+    struct Case {
+        const char* what;
+        std::string command;
+        bool stalls_in_send;  // otherwise in the wait for its end
+    } cases[] = {
+        {"never reads", NEVER_READS, true},
+        {"reads, never ends", NEVER_ENDS, false},
+        {"reads, ignores SIGTERM", std::string("|trap '' TERM; ") + (NEVER_ENDS + 1), false},
+    };
+    const PrintWatch short_watch = {300, never_stop};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_command(c.command.c_str());
+        if (c.stalls_in_send)
+            EXPECT_EQ(printer_send(A_LOT.data(), A_LOT.size(), short_watch), PRINT_FAILED);
+        else
+            EXPECT_EQ(printer_finish(short_watch), PRINT_FAILED);
+        EXPECT_FALSE(printer_job_active());
+        EXPECT_EQ(print_job.child, -1);
+        expect_command_gone();
+    }
+}
+
+// How often a waiting job has asked whether to stop, and whether the memory
+// terminal showed "Wait" on the title row (columns 76 to 79) when it asked.
+struct StopProbe {
+    int asked = 0;
+    bool wait_shown = false;
+};
+StopProbe stop_probe;
+
+// Stop at the third question: the first comes before the first write or wait.
+bool stop_on_third_question() {
+    const Screen& shown = memory_backend_shown();
+    std::string title;
+    for (int column = 75; column < 79; ++column)
+        title.push_back(static_cast<char>(shown.cells[0][column].ch));
+    stop_probe.wait_shown = title == "Wait";
+    return ++stop_probe.asked >= 3;
+}
+
+class PrintWait : public OutputScreenFixture {};
+
+// A signal ends both waits long before their time limit: the command is ended
+// and reaped, and "Wait" stood on the title row while the job waited.
+TEST_F(PrintWait, SignalEndsEveryWaitWithWaitShown) {
+    const PrintWatch watch = {60000, stop_on_third_question};
+    for (bool in_send : {true, false}) {
+        SCOPED_TRACE(in_send ? "a full pipe" : "a command that does not end");
+        start_command(in_send ? NEVER_READS : NEVER_ENDS);
+        clear_wait();
+        console_show();
+        stop_probe = StopProbe{};
+        if (in_send)
+            EXPECT_EQ(printer_send(A_LOT.data(), A_LOT.size(), watch), PRINT_STOPPED);
+        else
+            EXPECT_EQ(printer_finish(watch), PRINT_STOPPED);
+        EXPECT_TRUE(stop_probe.wait_shown) << screen_dump();
+        EXPECT_FALSE(printer_job_active());
+        expect_command_gone();
+    }
+}
+
+// A FIFO as the target: without a reader the print fails at once instead of
+// waiting in open; with one, it gets the job.
+TEST_F(PrintJob, FifoTargetNeedsAReaderAndNeverWaitsForOne) {
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    set_printer("fifo");
+    begin_check("doc.txt", "Words.\n");
+    EXPECT_FALSE(print_report("lost\n"));
+    EXPECT_FALSE(printer_job_active());
+
+    int reader = open("fifo", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    begin_check("doc.txt", "Words.\n");
+    EXPECT_TRUE(print_report("now\n"));
+    finish_printing();
+    char bytes[4096];
+    ssize_t n = read(reader, bytes, sizeof bytes);
+    close(reader);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(bytes, static_cast<size_t>(n)), report_header("doc.txt") + "now\n");
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // status says which signal ended it, and the phrase file is never left half written.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +19,31 @@
 #include "support/tmux_session.h"
 
 namespace {
+
+// A print command that never reads and tells its pid.
+constexpr const char* SLEEPING_PRINTER = "|echo $$ > cmd.pid; exec sleep 300";
+
+// Whether the process is alive (a zombie counts as ended).
+bool running(int pid)
+{
+    std::string stat = file_bytes("/proc/" + std::to_string(pid) + "/stat");
+    size_t paren = stat.rfind(')');
+    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+}
+
+// How many bytes wait unread in the pipe that is the process's standard input, or -1.
+int unread_input(int pid)
+{
+    std::string path = "/proc/" + std::to_string(pid) + "/fd/0";
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int n = -1;
+    if (ioctl(fd, FIONREAD, &n) != 0)
+        n = -1;
+    close(fd);
+    return n;
+}
 
 const std::string SHIPPED_PHRASES = std::string(TAVREL_BUILD_DIR) + "/tavrel.tvp";
 
@@ -100,6 +127,59 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return 0;
+    }
+
+    // The configuration with this PRINTER and a document whose one problem prints
+    // a block of about 2 KB (forty long words of context).
+    void set_up_printing(const std::string& printer)
+    {
+        ASSERT_TRUE(dir.write("home/.config/tavrel/tavrel.inf",
+                              "PATTERN_FILE=" + dir.file("phrases.tvp") + "\nPRINTER=" + printer +
+                                  "\n"));
+        std::string text = "The the";
+        for (int i = 0; i < 45; ++i) {
+            text += ' ';
+            for (int j = 0; j < 30; ++j)
+                text += static_cast<char>('a' + (i + j) % 26);
+        }
+        ASSERT_TRUE(dir.write("doc.txt", text + ".\n"));
+        std::remove(dir.file("cmd.pid").c_str());
+    }
+
+    // The pid the print command wrote, once it has (0 if it never does).
+    int print_command_pid()
+    {
+        for (int tries = 0; tries < 250; ++tries) {
+            std::string text = dir.read("cmd.pid");
+            if (!text.empty() && text.back() == '\n')
+                return std::atoi(text.c_str());
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return 0;
+    }
+
+    // Wait until the pipe into the print command holds at least this many bytes.
+    ::testing::AssertionResult print_pipe_holds(int pid, int bytes)
+    {
+        int held = unread_input(pid);
+        for (int tries = 0; tries < 500 && held < bytes; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            held = unread_input(pid);
+        }
+        if (held >= bytes)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the print pipe holds " << held << " bytes";
+    }
+
+    // The print command has gone (it is killed here if not, so no test leaves it).
+    ::testing::AssertionResult print_command_gone(int pid)
+    {
+        for (int tries = 0; tries < 150 && running(pid); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!running(pid))
+            return ::testing::AssertionSuccess();
+        kill(pid, SIGKILL);
+        return ::testing::AssertionFailure() << "the print command " << pid << " still runs";
     }
 
     TempDir dir;
@@ -292,6 +372,88 @@ TEST_F(Terminal, SaveBeyondTheFileSizeLimitFailsAndTheProgramGoesOn)
     session->send_keys({"Escape"});
     ASSERT_TRUE(ended());
     EXPECT_EQ(exit_status(), 0);
+}
+
+// A print command that takes no bytes for ten seconds (its pipe full), or that
+// has not ended ten seconds after Done closed its input, is given up with the print
+// alert, "Wait" shown meanwhile; its process is ended and the program goes on.
+TEST_F(Terminal, StalledPrintCommandIsGivenUpWithThePrintAlert)
+{
+    struct Case {
+        const char* what;
+        int prints;  // F3 presses at the problem dialog
+    } cases[] = {{"a command that sleeps", 1}, {"a command that never reads, its pipe full", 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_up_printing(SLEEPING_PRINTER);
+        start("-r 0 doc.txt");
+        ASSERT_TRUE(session->wait_for("F1 Continue"));
+        for (int i = 0; i < c.prints; ++i)
+            session->send_keys({"F3"});
+        int command = print_command_pid();
+        ASSERT_GT(command, 0);
+        if (c.prints == 1) {
+            ASSERT_TRUE(print_pipe_holds(command, 1));
+            session->send_keys({"Escape"});
+            ASSERT_TRUE(session->wait_for("Finished Checking"));
+            session->send_keys({"Escape"});
+            // The summary gives way to "Wait" while the command is waited for.
+            EXPECT_TRUE(session->wait_for("Finished Checking", 5000, false));
+            EXPECT_EQ(session->row(1).substr(75), "Wait") << session->screen();
+        }
+        EXPECT_TRUE(session->wait_for("Error printing problem report.", 20000));
+        EXPECT_TRUE(print_command_gone(command));
+        session->send_keys({"Escape"});
+        if (c.prints > 1) {
+            ASSERT_TRUE(session->wait_for("F1 Continue"));
+            session->send_keys({"Escape"});
+            ASSERT_TRUE(session->wait_for("Finished Checking"));
+            session->send_keys({"Escape"});
+        }
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(exit_status(), 0);
+    }
+}
+
+// A signal ends the program wherever a print job holds it: in the wait for the
+// command at Done, in a write into a full pipe, or at the problem dialog with the
+// command running. The terminal comes back, the status is 128 + N, and the print
+// command is ended too.
+TEST_F(Terminal, SignalsEndThePrintWaitsAndThePrintCommand)
+{
+    struct Place {
+        const char* what;
+        int prints;        // F3 presses at the problem dialog
+        int pipe_holds;    // bytes in the pipe before the signal
+        bool done;         // Quit and Done before the signal
+        int signal;
+    } places[] = {{"waiting at Done", 1, 1, true, SIGTERM},
+                  {"writing into a full pipe", 50, 60000, false, SIGINT},
+                  {"at the problem dialog", 1, 1, false, SIGHUP}};
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.what);
+        set_up_printing(SLEEPING_PRINTER);
+        start("-r 0 doc.txt");
+        ASSERT_TRUE(session->wait_for("F1 Continue"));
+        int pid = program_pid();
+        ASSERT_GT(pid, 0);
+        for (int i = 0; i < p.prints; ++i)
+            session->send_keys({"F3"});
+        int command = print_command_pid();
+        ASSERT_GT(command, 0);
+        ASSERT_TRUE(print_pipe_holds(command, p.pipe_holds));
+        if (p.done) {
+            session->send_keys({"Escape"});
+            ASSERT_TRUE(session->wait_for("Finished Checking"));
+            session->send_keys({"Escape"});
+            EXPECT_TRUE(session->wait_for("Finished Checking", 5000, false));
+        }
+        ASSERT_EQ(kill(pid, p.signal), 0);
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(exit_status(), 128 + p.signal);
+        EXPECT_TRUE(terminal_given_back());
+        EXPECT_TRUE(print_command_gone(command));
+    }
 }
 
 // PRINTER="|exit 3" in the user's configuration: Print gives the alert (when the
