@@ -37,8 +37,20 @@ bool path_exists(const std::string& path)
     return lstat(path.c_str(), &st) == 0;
 }
 
+namespace {
+
+bool is_executable_file(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
 bool have_program(const std::string& name, const char* search_path)
 {
+    if (name.find('/') != std::string::npos)
+        return is_executable_file(name);
     if (search_path == nullptr)
         search_path = std::getenv("PATH");
     std::string folders = search_path != nullptr ? search_path : "/usr/bin:/bin";
@@ -47,10 +59,7 @@ bool have_program(const std::string& name, const char* search_path)
         if (end == std::string::npos)
             end = folders.size();
         std::string folder = end > start ? folders.substr(start, end - start) : ".";
-        std::string candidate = folder + "/" + name;
-        struct stat st;
-        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            access(candidate.c_str(), X_OK) == 0)
+        if (is_executable_file(folder + "/" + name))
             return true;
         start = end + 1;
     }

@@ -11,5 +11,6 @@ bool write_bytes(const std::string& path, std::string_view bytes);
 // Whether path exists in any form, a dangling link included.
 bool path_exists(const std::string& path);
 // Whether an executable of that name is in one of the search path's folders
-// (colon-separated); nullptr searches this process's PATH.
+// (colon-separated; nullptr searches this process's PATH), or, for a name with
+// a slash, whether that file is executable.
 bool have_program(const std::string& name, const char* search_path = nullptr);
