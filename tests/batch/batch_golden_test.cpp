@@ -7,7 +7,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -16,11 +15,12 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -46,21 +46,6 @@ struct RunResult {
     std::string err;
     int status = -1;
 };
-
-std::string read_bytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-void write_bytes(const std::string& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << bytes;
-    ASSERT_TRUE(file.good()) << path;
-}
-
-int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
 
 std::set<std::string> names_in(const std::string& dir) {
     std::set<std::string> names;
@@ -114,34 +99,31 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
         usleep(2000);
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = read_bytes(out_path);
-    result.err = read_bytes(err_path);
+    result.out = file_bytes(out_path);
+    result.err = file_bytes(err_path);
     return result;
 }
 
 class BatchGolden : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tavrel-batch-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        ASSERT_FALSE(temp.path().empty());
+        root = temp.path();
         for (const char* sub : {"/bin", "/home", "/work", "/scratch"})
             ASSERT_EQ(mkdir((root + sub).c_str(), 0755), 0);
         // A copy of the program, so that its directory holds our configuration
         // and phrase file and nothing of the build tree's.
         program = root + "/bin/tavrel";
-        write_bytes(program, read_bytes(TAVREL_BINARY));
+        ASSERT_TRUE(write_bytes(program, file_bytes(TAVREL_BINARY)));
         ASSERT_EQ(chmod(program.c_str(), 0755), 0);
         RunResult packed = run(std::string(TAVREL_BUILD_DIR) + "/tavrel-phrases",
                                {"pack", SOURCE + "/phrases.txt", root + "/bin/golden.tvp"}, root,
                                environment(), root + "/scratch");
         ASSERT_EQ(packed.status, 0) << packed.err;
-        write_bytes(root + "/bin/tavrel.inf", "PATTERN_FILE=golden.tvp\n");
+        ASSERT_TRUE(write_bytes(root + "/bin/tavrel.inf", "PATTERN_FILE=golden.tvp\n"));
         for (const char* name : DOCUMENTS)
-            write_bytes(root + "/work/" + name, read_bytes(SOURCE + "/documents/" + name));
+            ASSERT_TRUE(write_bytes(root + "/work/" + name, file_bytes(SOURCE + "/documents/" + name)));
     }
-
-    void TearDown() override { nftw(root.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS); }
 
     std::vector<std::string> environment() const {
         return {"PATH=/usr/bin:/bin", "HOME=" + root + "/home",
@@ -158,20 +140,21 @@ protected:
                                    root + "/scratch");
             std::string kept = SOURCE + "/expected/" + c.name + "." + option.substr(1);
             if (update) {
-                write_bytes(kept + ".stdout", result.out);
-                write_bytes(kept + ".stderr", result.err);
-                write_bytes(kept + ".status", std::to_string(result.status) + "\n");
+                ASSERT_TRUE(write_bytes(kept + ".stdout", result.out));
+                ASSERT_TRUE(write_bytes(kept + ".stderr", result.err));
+                ASSERT_TRUE(write_bytes(kept + ".status", std::to_string(result.status) + "\n"));
                 continue;
             }
-            EXPECT_EQ(result.out, read_bytes(kept + ".stdout"));
-            EXPECT_EQ(result.err, read_bytes(kept + ".stderr"));
-            EXPECT_EQ(std::to_string(result.status) + "\n", read_bytes(kept + ".status"));
+            EXPECT_EQ(result.out, file_bytes(kept + ".stdout"));
+            EXPECT_EQ(result.err, file_bytes(kept + ".stderr"));
+            EXPECT_EQ(std::to_string(result.status) + "\n", file_bytes(kept + ".status"));
             std::set<std::string> documents(std::begin(DOCUMENTS), std::end(DOCUMENTS));
             EXPECT_EQ(names_in(root + "/work"), documents) << "a batch run left a file behind";
         }
         if (update) GTEST_SKIP() << "expected files rewritten; check them by hand";
     }
 
+    TempDir temp;
     std::string root;
     std::string program;
 };

@@ -24,7 +24,7 @@ protected:
         run_mode = RUN_LINES;
     }
     void TearDown() override { run_mode = RUN_SCREEN; }
-    DocumentDir dir;
+    TempDir dir;
 };
 
 TEST_F(CheckDocument, DocumentThatCannotBeOpenedChangesNothing) {
@@ -50,7 +50,7 @@ TEST_F(CheckDocument, ResetsEveryPerDocumentState) {
     reader.quote_count = 7;
     of_count = 5;
     be_verb_flag = true;
-    check_document(dir.write("plain.txt", "We left early. They stayed.").c_str());
+    check_document(dir.add("plain.txt", "We left early. They stayed.").c_str());
     EXPECT_FALSE(document_open_failed);
     EXPECT_EQ(counters.words, 5u);
     EXPECT_EQ(counters.sentences, 2u);
@@ -63,7 +63,7 @@ TEST_F(CheckDocument, ResetsEveryPerDocumentState) {
 }
 
 TEST_F(CheckDocument, OnlyNonWordsGiveAnEmptyCount) {
-    check_document(dir.write("numbers.txt", "1992 2023 [4] 17").c_str());
+    check_document(dir.add("numbers.txt", "1992 2023 [4] 17").c_str());
     EXPECT_FALSE(document_open_failed);
     EXPECT_EQ(counters.words, 0u);
     EXPECT_EQ(counters.sentences, 0u);
@@ -71,14 +71,14 @@ TEST_F(CheckDocument, OnlyNonWordsGiveAnEmptyCount) {
 }
 
 TEST_F(CheckDocument, TextWithoutSentenceEndCountsOneSentence) {
-    check_document(dir.write("hello.txt", "Hello world").c_str());
+    check_document(dir.add("hello.txt", "Hello world").c_str());
     EXPECT_EQ(counters.words, 2u);
     EXPECT_EQ(counters.sentences, 1u);
 }
 
 TEST_F(CheckDocument, CountsEachOfAsItIsChecked) {
     // No sentence end, so nothing takes the count back during the check.
-    check_document(dir.write("of.txt", "one of two of three").c_str());
+    check_document(dir.add("of.txt", "one of two of three").c_str());
     EXPECT_EQ(of_count, 2u);
 }
 
@@ -87,12 +87,12 @@ TEST_F(CheckDocument, OfReadAheadBelongsToItsOwnSentence) {
     // sentence has one "of", so a limit of 1 finds nothing.
     settings.PREPOSITION_LIMIT = 1;
     testing::internal::CaptureStdout();
-    check_document(dir.write("ahead.txt", "Think of it. Of course.").c_str());
+    check_document(dir.add("ahead.txt", "Think of it. Of course.").c_str());
     std::string lines = testing::internal::GetCapturedStdout();
     EXPECT_EQ(counters.problems_detected, 0u) << lines;
     settings.PREPOSITION_LIMIT = 0;
     testing::internal::CaptureStdout();
-    check_document(dir.write("ahead.txt", "Think of it. Of course.").c_str());
+    check_document(dir.add("ahead.txt", "Think of it. Of course.").c_str());
     lines = testing::internal::GetCapturedStdout();
     EXPECT_EQ(counters.problems_detected, 2u) << lines;
 }
@@ -106,7 +106,7 @@ TEST_F(CheckDocument, ReadErrorIsReportedNotTakenForTheEnd) {
     EXPECT_NE(message.find("Error reading"), std::string::npos) << message;
     EXPECT_NE(message.find("/proc/self/mem"), std::string::npos) << message;
 
-    check_document(dir.write("fine.txt", "Fine.").c_str());
+    check_document(dir.add("fine.txt", "Fine.").c_str());
     EXPECT_FALSE(document_read_failed);
     EXPECT_EQ(counters.words, 1u);
 }

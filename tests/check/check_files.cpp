@@ -1,49 +1,15 @@
-// Temporary documents and per-document state for the document-checking tests.
+// Per-document state, tokens and counters for the document-checking tests.
 #include "check_files.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "check/check_driver.h"
 #include "check/statistics.h"
 #include "config/settings.h"
 #include "report/problem_words.h"
 #include "rules/word_rules.h"
-
-DocumentDir::DocumentDir() {
-    const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                          "/tavrel-check-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) {
-        ADD_FAILURE() << "mkdtemp failed for " << pattern;
-        return;
-    }
-    path_ = buffer.data();
-}
-
-DocumentDir::~DocumentDir() {
-    if (path_.empty()) return;
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::string DocumentDir::write(const std::string& name, std::string_view bytes) const {
-    std::string file = path_ + "/" + name;
-    std::ofstream out(file, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    EXPECT_TRUE(out.good()) << "cannot write " << file;
-    return file;
-}
 
 void reset_check_state(bool strict) {
     close_document();

@@ -1,27 +1,11 @@
-// Test helpers for the document-checking tests: a private temporary directory
-// with documents written into it, and a fresh per-document state.
+// Test helpers for the document-checking tests: a fresh per-document state,
+// tokens and counters. Documents are written into a TempDir.
 #pragma once
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "check/document_reader.h"
-
-// A new directory under TMPDIR (or /tmp), removed with everything in it.
-class DocumentDir {
-public:
-    DocumentDir();
-    ~DocumentDir();
-    DocumentDir(const DocumentDir&) = delete;
-    DocumentDir& operator=(const DocumentDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    // Write a document with exactly these bytes; returns its path.
-    std::string write(const std::string& name, std::string_view bytes) const;
-
-private:
-    std::string path_;
-};
+#include "support/temp_dir.h"
 
 // Default settings, strict words as given, and every per-document state reset
 // as the check driver resets it.

@@ -27,9 +27,9 @@ class ReadToken : public ::testing::Test {
 protected:
     void TearDown() override { close_document(); }
     void open_text(std::string_view bytes, bool strict = true) {
-        open_for_test(dir.write("doc.txt", bytes), strict);
+        open_for_test(dir.add("doc.txt", bytes), strict);
     }
-    DocumentDir dir;
+    TempDir dir;
 };
 
 struct TokenCase {
@@ -387,7 +387,7 @@ class OpenDocument : public ::testing::Test {
 protected:
     void SetUp() override { reset_check_state(true); }
     void TearDown() override { close_document(); }
-    DocumentDir dir;
+    TempDir dir;
 };
 
 TEST_F(OpenDocument, RefusesWhatIsNotARegularFile) {
@@ -416,7 +416,7 @@ TEST_F(OpenDocument, RefusesWhatIsNotARegularFile) {
 }
 
 TEST_F(OpenDocument, RefusesAFileTheUserCannotRead) {
-    std::string file = dir.write("secret.txt", "hidden words");
+    std::string file = dir.add("secret.txt", "hidden words");
     ASSERT_EQ(chmod(file.c_str(), 0), 0);
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     // Root reads any file, so the open is tried as the unprivileged user "nobody".
@@ -434,7 +434,7 @@ TEST_F(OpenDocument, RefusesAFileTheUserCannotRead) {
 }
 
 TEST_F(OpenDocument, ReportsLengthAndKeepsTheName) {
-    std::string file = dir.write("named.txt", "twelve bytes");
+    std::string file = dir.add("named.txt", "twelve bytes");
     ASSERT_FALSE(open_document(file.c_str()));
     EXPECT_EQ(document_length(), 12);
     EXPECT_EQ(tell_position(), 0);
@@ -480,7 +480,7 @@ TEST_F(OpenDocument, ReadErrorEndsTheWordsAndIsRemembered) {
     EXPECT_FALSE(read_token(token));
     EXPECT_TRUE(reader.read_failed);
     close_document();
-    std::string file = dir.write("fine.txt", "fine");
+    std::string file = dir.add("fine.txt", "fine");
     ASSERT_FALSE(open_document(file.c_str()));
     EXPECT_FALSE(reader.read_failed);
 }

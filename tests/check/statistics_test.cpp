@@ -48,10 +48,10 @@ protected:
     void TearDown() override { close_document(); }
     // Read a whole document through the reader.
     void read_text(const std::string& text) {
-        open_for_test(dir.write("doc.txt", text));
+        open_for_test(dir.add("doc.txt", text));
         read_all_texts();
     }
-    DocumentDir dir;
+    TempDir dir;
 };
 
 TEST_F(Statistics, CountsWordsSentencesAndSyllables) {

@@ -1,8 +1,6 @@
 // The summary screen: its text in the text window, the key bar, and batch runs.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "check/summary_screen.h"
 #include "config/settings.h"
 #include "shell/run_mode.h"
+#include "support/files.h"
 #include "support/screen_fixture.h"
 #include "ui/backend_memory.h"
 #include "ui/console.h"
@@ -22,11 +21,6 @@
 namespace {
 
 constexpr int TEXT_TOP = 3;
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class ShowSummary : public ScreenFixture {
 protected:
@@ -71,8 +65,8 @@ TEST_F(ShowSummary, WritesTheSummaryInTheTextWindowUntilDone) {
 }
 
 TEST_F(ShowSummary, SavesAndPrintsWhileItStays) {
-    DocumentDir dir;
-    std::string doc = dir.write("notes.txt", "Three words here.");
+    TempDir dir;
+    std::string doc = dir.add("notes.txt", "Three words here.");
     ASSERT_FALSE(open_document(doc.c_str()));
     close_document();
     prepare_report_name();
@@ -92,8 +86,8 @@ TEST_F(ShowSummary, SavesAndPrintsWhileItStays) {
         for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
         return n;
     };
-    std::string saved = read_file(dir.path() + "/notes.T01");
-    std::string print = read_file(printed);
+    std::string saved = file_bytes(dir.path() + "/notes.T01");
+    std::string print = file_bytes(printed);
     EXPECT_EQ(count(saved, line), 2) << saved;
     EXPECT_EQ(count(print, line), 1) << print;
     EXPECT_EQ(count(saved, "\nFinished Checking " + doc + ".\n"), 2) << saved;

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -13,19 +12,13 @@
 #include "config/config_file.h"
 #include "config/settings.h"
 #include "phrases/phrase_file.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 // The phrase file name as the program starts with it, before any test sets one.
 const std::string initial_pattern_file = pattern_file();
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::string describe(const std::set<std::string>& names) {
     std::string out;
@@ -35,14 +28,14 @@ std::string describe(const std::set<std::string>& names) {
 
 TEST(ExampleConfiguration, HoldsEveryKeyTheLoaderReads) {
     // The keys the loader looks up, as its source names them.
-    std::string source = read_file(TAVREL_SOURCE_DIR "/src/config/config_file.cpp");
+    std::string source = file_bytes(TAVREL_SOURCE_DIR "/src/config/config_file.cpp");
     std::regex lookup(R"re((?:apply_[a-z_]+|find_config_value)\(\s*"([A-Z0-9_]+)")re");
     std::set<std::string> known;
     for (std::sregex_iterator it(source.begin(), source.end(), lookup), end; it != end; ++it)
         known.insert((*it)[1]);
     EXPECT_GE(known.size(), 25u);
 
-    std::istringstream example(read_file(TAVREL_SOURCE_DIR "/examples/tavrel.inf"));
+    std::istringstream example(file_bytes(TAVREL_SOURCE_DIR "/examples/tavrel.inf"));
     std::set<std::string> listed;
     std::string line;
     while (std::getline(example, line)) {
@@ -57,7 +50,7 @@ TEST(ExampleConfiguration, HoldsEveryKeyTheLoaderReads) {
 
 TEST(ExampleConfiguration, LoadingItKeepsEveryDefault) {
     TempDir dir;
-    ASSERT_TRUE(dir.write("tavrel.inf", read_file(TAVREL_SOURCE_DIR "/examples/tavrel.inf")));
+    ASSERT_TRUE(dir.write("tavrel.inf", file_bytes(TAVREL_SOURCE_DIR "/examples/tavrel.inf")));
     char saved_dir[PATH_CAPACITY];
     std::memcpy(saved_dir, program_dir, sizeof saved_dir);
     std::snprintf(program_dir, sizeof program_dir, "%s", dir.path().c_str());

@@ -20,7 +20,7 @@ namespace {
 
 // The phrase-list command of the README's "Your own phrase list" section.
 std::string documented_copy_command() {
-    std::istringstream readme(read_whole_file(TAVREL_SOURCE_DIR "/README.md"));
+    std::istringstream readme(file_bytes(TAVREL_SOURCE_DIR "/README.md"));
     std::string line;
     bool in_section = false;
     while (std::getline(readme, line)) {
@@ -45,7 +45,7 @@ struct FileState {
 FileState file_state(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return {false, 0, ""};
-    return {true, st.st_ino, read_whole_file(path)};
+    return {true, st.st_ino, file_bytes(path)};
 }
 
 TEST(InstallTree, InstalledProgramRunsThroughTheBinLinkWithItsPhraseFile) {
@@ -138,7 +138,7 @@ TEST(UserPhraseFile, DocumentedCommandAndCopyShowInTheManPage) {
     std::string command = documented_copy_command();
     ASSERT_FALSE(command.empty()) << "README.md has the command under \"Your own phrase list\"";
     EXPECT_NE(command.find("/usr/lib/tavrel/tavrel.tvp"), std::string::npos) << command;
-    std::string page = replace_all(read_whole_file(TAVREL_SOURCE_DIR "/man/tavrel.1"), "\\-", "-");
+    std::string page = replace_all(file_bytes(TAVREL_SOURCE_DIR "/man/tavrel.1"), "\\-", "-");
     EXPECT_NE(page.find("\n" + command + "\n"), std::string::npos)
         << "man/tavrel.1 shows the same command as README.md:\n" << command;
 }
@@ -165,7 +165,7 @@ TEST(UserPhraseFile, SavingWritesTheCopyAndLeavesTheInstalledFile) {
     RunResult copied = run_shell(as_user + "sh -c " + shell_quote(command));
     ASSERT_EQ(copied.status, 0) << command << "\n" << copied.output;
     std::string copy = home + "/.config/tavrel/tavrel.tvp";
-    EXPECT_EQ(read_whole_file(home + "/.config/tavrel/tavrel.inf"), "PATTERN_FILE=" + copy + "\n");
+    EXPECT_EQ(file_bytes(home + "/.config/tavrel/tavrel.inf"), "PATTERN_FILE=" + copy + "\n");
     FileState before_installed = file_state(installed);
     FileState before_copy = file_state(copy);
     ASSERT_TRUE(before_copy.exists);

@@ -5,13 +5,13 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -27,13 +27,6 @@ std::string output_of(const std::string& command) {
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
     pclose(pipe);
     return out;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -114,14 +107,14 @@ Names readme_table_options(const std::string& readme) {
 TEST(OptionsDocumented, TavrelHelpAndManPageListTheSameOptions) {
     std::string help = output_of(shell_quote(TAVREL_BINARY) + " --help");
     Names from_help = help_entries(help, std::regex(R"(^  (-[^ ]*) )"));
-    Names from_man = man_entries(read_file(TAVREL_SOURCE_DIR "/man/tavrel.1"), "OPTIONS");
+    Names from_man = man_entries(file_bytes(TAVREL_SOURCE_DIR "/man/tavrel.1"), "OPTIONS");
     EXPECT_GE(from_help.size(), 5u) << help;
     EXPECT_EQ(from_help, from_man) << "--help:" << describe(from_help)
                                    << "\nman/tavrel.1 OPTIONS:" << describe(from_man);
-    Names table = readme_table_options(read_file(TAVREL_SOURCE_DIR "/README.md"));
+    Names table = readme_table_options(file_bytes(TAVREL_SOURCE_DIR "/README.md"));
     EXPECT_EQ(table, from_help) << "README.md option table:" << describe(table)
                                 << "\n--help:" << describe(from_help);
-    Names used = readme_options(read_file(TAVREL_SOURCE_DIR "/README.md"), "tavrel");
+    Names used = readme_options(file_bytes(TAVREL_SOURCE_DIR "/README.md"), "tavrel");
     for (const std::string& option : used) {
         EXPECT_EQ(from_help.count(option), 1u) << "README.md uses tavrel " << option
                                                << ", which --help does not list";
@@ -139,11 +132,11 @@ TEST(OptionsDocumented, PhraseToolHelpAndManPageListTheSameCommands) {
         for (std::sregex_iterator it(text.begin(), text.end(), option), end; it != end; ++it)
             from_help.insert((*it)[2]);
     }
-    Names from_man = man_entries(read_file(TAVREL_SOURCE_DIR "/man/tavrel-phrases.1"), "COMMANDS");
+    Names from_man = man_entries(file_bytes(TAVREL_SOURCE_DIR "/man/tavrel-phrases.1"), "COMMANDS");
     EXPECT_GE(from_help.size(), 3u) << help;
     EXPECT_EQ(from_help, from_man) << "--help and usage:" << describe(from_help)
                                    << "\nman/tavrel-phrases.1 COMMANDS:" << describe(from_man);
-    Names used = readme_options(read_file(TAVREL_SOURCE_DIR "/README.md"), "tavrel-phrases");
+    Names used = readme_options(file_bytes(TAVREL_SOURCE_DIR "/README.md"), "tavrel-phrases");
     for (const std::string& option : used) {
         EXPECT_EQ(from_help.count(option), 1u) << "README.md uses tavrel-phrases " << option;
     }
@@ -151,7 +144,7 @@ TEST(OptionsDocumented, PhraseToolHelpAndManPageListTheSameCommands) {
 
 // The summary shown in the README is what the program prints for that document.
 TEST(ReadmeExample, SummaryIsTheProgramsOwn) {
-    std::string readme = read_file(TAVREL_SOURCE_DIR "/README.md");
+    std::string readme = file_bytes(TAVREL_SOURCE_DIR "/README.md");
     const std::string intro = "as `build/tavrel -b examples/letter.txt`";
     size_t at = readme.find(intro);
     ASSERT_NE(at, std::string::npos);

@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "support/tmux_session.h"
 
@@ -21,21 +19,10 @@ RunResult run_shell(const std::string& command) {
     return result;
 }
 
-bool have_program(const std::string& name) {
-    return run_shell("command -v " + shell_quote(name) + " >/dev/null").status == 0;
-}
-
-std::string read_whole_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 std::string read_maybe_gzipped(const std::string& path) {
     if (access((path + ".gz").c_str(), R_OK) == 0)
         return run_shell("gzip -dc " + shell_quote(path + ".gz")).output;
-    return read_whole_file(path);
+    return file_bytes(path);
 }
 
 ::testing::AssertionResult install_into(const std::string& prefix) {

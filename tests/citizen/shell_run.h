@@ -5,15 +5,14 @@
 
 #include <string>
 
+#include "support/files.h"
+
 struct RunResult {
     int status;          // exit status, or -1 when the command could not be run
     std::string output;  // standard output and standard error
 };
 
 RunResult run_shell(const std::string& command);
-bool have_program(const std::string& name);
-// The whole file, or "" when it cannot be read.
-std::string read_whole_file(const std::string& path);
 // The text of a file that may be stored compressed as path.gz.
 std::string read_maybe_gzipped(const std::string& path);
 // cmake --install of the build tree into prefix; a failure is the test's.

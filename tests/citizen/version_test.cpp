@@ -22,7 +22,7 @@ std::string first_line(const std::string& text) { return text.substr(0, text.fin
 
 // The title line of the screen shown in the README.
 std::string readme_title() {
-    std::string readme = read_whole_file(TAVREL_SOURCE_DIR "/README.md");
+    std::string readme = file_bytes(TAVREL_SOURCE_DIR "/README.md");
     size_t at = readme.find("## What it looks like");
     if (at == std::string::npos) return "";
     at = readme.find("```text\n", at);

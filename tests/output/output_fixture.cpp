@@ -2,44 +2,35 @@
 #include "output/output_fixture.h"
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "check/document_reader.h"
 #include "config/settings.h"
 #include "report/report_file.h"
 #include "shell/run_mode.h"
+#include "support/files.h"
 #include "ui/backend_memory.h"
-
-namespace {
-
-int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
-    return remove(path);
-}
-
-}  // namespace
 
 void WorkDir::enter() {
     char cwd[PATH_MAX];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     old_cwd = cwd;
-    char pattern[] = "/tmp/tavrel-output-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    made = std::make_unique<TempDir>();
+    ASSERT_FALSE(made->path().empty());
+    dir = made->path();
     ASSERT_EQ(chdir(dir.c_str()), 0);
 }
 
 void WorkDir::leave() {
-    if (dir.empty()) return;
+    if (!made) return;
     (void)chdir(old_cwd.c_str());
-    nftw(dir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+    made.reset();
+    dir.clear();
 }
 
 void reset_report_state() {
@@ -88,23 +79,16 @@ std::string OutputScreenFixture::first_alert(void (*operation)()) {
 }
 
 void write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream file(name, std::ios::binary | std::ios::trunc);
-    file << bytes;
-    ASSERT_TRUE(file.good()) << name;
+    ASSERT_TRUE(write_bytes(name, bytes)) << name;
 }
 
 std::string read_file(const std::string& name) {
-    std::ifstream file(name, std::ios::binary);
-    if (!file) return "<missing>";
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    bool found = false;
+    std::string bytes = file_bytes(name, &found);
+    return found ? bytes : "<missing>";
 }
 
-bool exists(const std::string& name) {
-    struct stat st;
-    return lstat(name.c_str(), &st) == 0;
-}
+bool exists(const std::string& name) { return path_exists(name); }
 
 void begin_check(const std::string& name, const std::string& bytes) {
     write_file(name, bytes);

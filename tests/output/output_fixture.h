@@ -3,12 +3,15 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "support/screen_fixture.h"
+#include "support/temp_dir.h"
 
-// A temporary directory made current while it lives; removed afterwards.
+// A temporary directory made current from enter to leave, then removed.
 struct WorkDir {
+    std::unique_ptr<TempDir> made;
     std::string dir;
     std::string old_cwd;
     void enter();

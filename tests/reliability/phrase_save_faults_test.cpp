@@ -51,7 +51,7 @@ class PhraseSave : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(have_program("strace")) << "strace is needed for the fault injection";
+        ASSERT_TRUE(have_run_program("strace")) << "strace is needed for the fault injection";
         ASSERT_TRUE(dir.write("old.txt", plain_list(TABLE_SIZE, "Old")));
         ASSERT_TRUE(dir.write("new.txt", plain_list(TABLE_SIZE, "New")));
         for (const char* edition : {"old", "new"}) {

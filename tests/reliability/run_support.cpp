@@ -1,5 +1,5 @@
 // Running programs for the reliability tests (fork and exec, no shell, a pinned
-// environment, a deadline), tmpfs mounts made for one test, and file helpers.
+// environment, a deadline), tmpfs mounts made for one test, and counts in text.
 #include "run_support.h"
 
 #include <fcntl.h>
@@ -18,14 +18,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+
+const char* const RUN_PATH = "/usr/local/bin:/usr/bin:/bin";
 
 namespace {
 
 std::vector<std::string> environment_for(const RunOptions& options)
 {
-    std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "LC_ALL=C.UTF-8"};
+    std::vector<std::string> env = {std::string("PATH=") + RUN_PATH, "LC_ALL=C.UTF-8"};
     for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
         if (const char* value = std::getenv(keep))
             env.push_back(std::string(keep) + "=" + value);
@@ -223,37 +223,9 @@ int wait_program(pid_t pid)
     return status_of(raw);
 }
 
-bool have_program(const std::string& name)
+bool have_run_program(const std::string& name)
 {
-    for (const char* dir : {"/usr/local/bin/", "/usr/bin/", "/bin/", "/usr/sbin/", "/sbin/"}) {
-        if (access((dir + name).c_str(), X_OK) == 0)
-            return true;
-    }
-    return false;
-}
-
-std::string file_bytes(const std::string& path, bool* exists)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (exists != nullptr)
-        *exists = static_cast<bool>(in);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-bool write_bytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
-}
-
-bool path_exists(const std::string& path)
-{
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
+    return have_program(name, RUN_PATH);
 }
 
 SmallDisk::SmallDisk(const std::string& mount_point, const std::string& size, bool read_only)
@@ -300,7 +272,7 @@ bool SmallDisk::remount(bool read_only) const
 
 std::string set_immutable(const std::string& path, bool on)
 {
-    if (!have_program("chattr"))
+    if (!have_run_program("chattr"))
         return "chattr is not installed";
     RunResult r = run_program({"chattr", on ? "+i" : "-i", path});
     if (r.status != 0)

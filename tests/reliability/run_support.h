@@ -1,10 +1,12 @@
 // Helpers for the reliability tests: running a program with a clean environment,
-// limits and a deadline, small file systems made for one test, and file contents.
+// limits and a deadline, small file systems made for one test, and counts in text.
 #pragma once
 #include <sys/types.h>
 
 #include <string>
 #include <vector>
+
+#include "support/files.h"
 
 struct RunOptions {
     std::string directory;                 // working directory ("" keeps ours)
@@ -34,13 +36,10 @@ pid_t start_program(const std::vector<std::string>& argv, const RunOptions& opti
 // Wait for a started program; its status as RunResult::status gives it.
 int wait_program(pid_t pid);
 
-// Whether a program of that name can be found in PATH.
-bool have_program(const std::string& name);
-
-// The whole file, or "" when it cannot be read; exists tells the two apart.
-std::string file_bytes(const std::string& path, bool* exists = nullptr);
-bool write_bytes(const std::string& path, const std::string& bytes);
-bool path_exists(const std::string& path);  // in any form, dangling links too
+// The PATH that run_program and start_program give the programs they run.
+extern const char* const RUN_PATH;
+// Whether a program of that name is in RUN_PATH, so run_program can start it.
+bool have_run_program(const std::string& name);
 
 // A tmpfs mounted at a directory for the life of the object, then unmounted.
 class SmallDisk {

@@ -31,7 +31,7 @@ std::vector<std::string> sample_documents()
 
 TEST(Memcheck, BatchCheckOfEverySampleHasNoMemoryError)
 {
-    if (!have_program("valgrind"))
+    if (!have_run_program("valgrind"))
         GTEST_SKIP() << "valgrind is not installed";
     std::vector<std::string> documents = sample_documents();
     ASSERT_FALSE(documents.empty()) << "no examples/*.txt";

@@ -2,10 +2,11 @@
 // what fault tests do to files (chmod 0, chattr +i) before deleting them.
 #include "support/temp_dir.h"
 
+#include "support/files.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -116,26 +117,19 @@ std::string TempDir::file(std::string_view name) const
 bool TempDir::write(std::string_view name, std::string_view bytes) const
 {
     std::string full = file(name);
-    if (!make_parents(full))
-        return false;
-    std::FILE* f = std::fopen(full.c_str(), "wb");
-    if (f == nullptr)
-        return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    return make_parents(full) && write_bytes(full, bytes);
+}
+
+std::string TempDir::add(std::string_view name, std::string_view bytes) const
+{
+    std::string full = file(name);
+    EXPECT_TRUE(write(name, bytes)) << "cannot write " << full;
+    return full;
 }
 
 std::string TempDir::read(std::string_view name) const
 {
-    std::string out;
-    std::FILE* f = std::fopen(file(name).c_str(), "rb");
-    if (f == nullptr)
-        return out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-        out.append(buffer, n);
-    std::fclose(f);
-    return out;
+    return file_bytes(file(name));
 }
 
 std::string TempDir::make_dir(std::string_view name) const
@@ -147,6 +141,5 @@ std::string TempDir::make_dir(std::string_view name) const
 
 bool TempDir::exists(std::string_view name) const
 {
-    struct stat st;
-    return lstat(file(name).c_str(), &st) == 0;
+    return path_exists(file(name));
 }

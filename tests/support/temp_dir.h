@@ -1,5 +1,6 @@
-// A fresh temporary directory for one test, removed with everything in it
-// (permission bits and immutable flags put back first) when it goes away.
+// The one temporary directory of the tests: made fresh for one test, removed
+// with everything in it (permission bits and immutable flags put back first)
+// when it goes away.
 #pragma once
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ public:
     std::string file(std::string_view name) const;
     // Write bytes to name, making missing directories on the way; false on failure.
     bool write(std::string_view name, std::string_view bytes) const;
+    // The same, for a file the test goes on to use: returns its full path, and a
+    // failure to write it is a test failure.
+    std::string add(std::string_view name, std::string_view bytes) const;
     // The whole content of name, or an empty string when it cannot be read.
     std::string read(std::string_view name) const;
     // Make a directory (and its parents) inside; returns its full path.
