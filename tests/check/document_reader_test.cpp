@@ -12,6 +12,9 @@
 
 #include "check/check_driver.h"
 #include "check/document_reader.h"
+#include "check/token_log.h"
+#include "check/read_state.h"
+#include "check/document_bytes.h"
 #include "check/statistics.h"
 #include "check_files.h"
 
@@ -102,12 +105,12 @@ TEST_F(ReadToken, PositionIsWhereTheReadBeganAndStartIsTheWord) {
     ASSERT_TRUE(read_token(token));
     EXPECT_EQ(token.position, 0);
     EXPECT_EQ(token.start, 0);
-    EXPECT_EQ(reader.consumed, 1);
+    EXPECT_EQ(read_state.consumed, 1);
     ASSERT_TRUE(read_token(token));
     EXPECT_STREQ(token.text, "go");
     EXPECT_EQ(token.position, 4);  // just after "the "
     EXPECT_EQ(token.start, 14);
-    EXPECT_EQ(reader.consumed, 3);
+    EXPECT_EQ(read_state.consumed, 3);
 }
 
 TEST_F(ReadToken, LongRunOfLettersBecomesManySkippedTokens) {
@@ -119,7 +122,7 @@ TEST_F(ReadToken, LongRunOfLettersBecomesManySkippedTokens) {
     EXPECT_STREQ(token.text, "end.");
     EXPECT_EQ(token.position, 0);
     EXPECT_EQ(token.start, 100001);
-    EXPECT_EQ(reader.consumed, 2501);
+    EXPECT_EQ(read_state.consumed, 2501);
     EXPECT_EQ(counters.words, 1u);
 }
 
@@ -129,8 +132,8 @@ TEST_F(ReadToken, RereadingGivesTheSameTokenAndKeepsTalliesAndStatistics) {
     ASSERT_TRUE(read_token(t1));
     ASSERT_TRUE(read_token(t2));
     const CheckCounters before = counters;
-    const int16_t parens = reader.paren_balance;
-    const uint16_t quotes = reader.quote_count;
+    const int16_t parens = read_state.tallies.paren_balance;
+    const uint16_t quotes = read_state.tallies.quote_count;
     rewind_to_token(t2);
     ASSERT_TRUE(read_token(again));
     EXPECT_STREQ(again.text, t2.text);
@@ -138,10 +141,10 @@ TEST_F(ReadToken, RereadingGivesTheSameTokenAndKeepsTalliesAndStatistics) {
     EXPECT_EQ(again.start, t2.start);
     rewind_to_token(t1);
     EXPECT_EQ(join(read_all_texts()), "one|(two\"|three.");
-    EXPECT_EQ(reader.paren_balance, parens);
-    EXPECT_EQ(reader.quote_count, quotes);
-    EXPECT_EQ(reader.paren_balance, 1);
-    EXPECT_EQ(reader.quote_count, 1u);
+    EXPECT_EQ(read_state.tallies.paren_balance, parens);
+    EXPECT_EQ(read_state.tallies.quote_count, quotes);
+    EXPECT_EQ(read_state.tallies.paren_balance, 1);
+    EXPECT_EQ(read_state.tallies.quote_count, 1u);
     EXPECT_EQ(counters.words, 3u);
     EXPECT_EQ(counters.sentences, 1u);
     EXPECT_EQ(before.words, 2u);
@@ -163,9 +166,9 @@ TEST_F(ReadToken, RewindDoesNothingForATokenAhead) {
 TEST_F(ReadToken, TalliesBracketsOfSkippedTokens) {
     open_text("see [12 and \"1992\" {3} here");
     EXPECT_EQ(join(read_all_texts()), "see|and|here");
-    EXPECT_EQ(reader.bracket_balance, 1);
-    EXPECT_EQ(reader.brace_balance, 0);
-    EXPECT_EQ(reader.quote_count, 2u);
+    EXPECT_EQ(read_state.tallies.bracket_balance, 1);
+    EXPECT_EQ(read_state.tallies.brace_balance, 0);
+    EXPECT_EQ(read_state.tallies.quote_count, 2u);
 }
 
 // Reading some of the text again from further back, as the report context does,
@@ -191,7 +194,7 @@ TEST_F(ReadToken, ReadingBackAcrossLongBlanksCountsEachWordOnce) {
     EXPECT_EQ(words, 5);
     EXPECT_EQ(counters.words, 5u);
     EXPECT_EQ(counters.sentences, 2u);
-    EXPECT_EQ(reader.quote_count, 1u);
+    EXPECT_EQ(read_state.tallies.quote_count, 1u);
 }
 
 TEST_F(ReadToken, TrailingQuotationMarkIsTalliedOnce) {
@@ -207,7 +210,7 @@ TEST_F(ReadToken, TrailingQuotationMarkIsTalliedOnce) {
         rewind_to_token(ahead);
     }
     read_token(token);
-    EXPECT_EQ(reader.quote_count, 1u);
+    EXPECT_EQ(read_state.tallies.quote_count, 1u);
     EXPECT_EQ(counters.words, 4u);
 }
 
@@ -250,7 +253,7 @@ TEST_F(ReadToken, BytesBeforeALongStretchWithoutWordsStayHeld) {
 }
 
 // What a read leaves behind in the reader, the log and the counts.
-struct ReadState {
+struct AfterRead {
     int64_t tell;
     bool seek_pending;
     uint16_t consumed;
@@ -260,21 +263,23 @@ struct ReadState {
     uint16_t quote_count;
     uint32_t words;
     uint32_t sentences;
-    bool operator==(const ReadState&) const = default;
+    bool operator==(const AfterRead&) const = default;
 };
 
-ReadState read_state() {
-    return {tell_position(),      reader.seek_pending,  reader.consumed,
-            token_log.cursor,     reader.tallied_through, reader.paren_balance,
-            reader.quote_count,   counters.words,       counters.sentences};
+AfterRead after_read() {
+    return {tell_position(),      document_bytes.seek_pending,  read_state.consumed,
+            token_log.cursor,     read_state.tallied_through, read_state.tallies.paren_balance,
+            read_state.tallies.quote_count,   counters.words,       counters.sentences};
 }
 
 // The reader and its log as they stand, to be put back after trying a read.
 struct ReaderSnapshot {
-    DocumentReader document = reader;
+    DocumentBytes bytes = document_bytes;
+    ReadState state = read_state;
     TokenLog log = token_log;
     void restore() const {
-        reader = document;
+        document_bytes = bytes;
+        read_state = state;
         token_log = log;
     }
 };
@@ -310,7 +315,7 @@ TEST_F(ReadToken, WordsReadAgainAreTheWordsReadTokenGives) {
             Token again[8];
             int n = read_words_again(again, 8);
             ASSERT_LE(n, 8);
-            ReadState after_again = read_state();
+            AfterRead after_again = after_read();
             stepped->restore();
             for (int i = 0; i < n; ++i) {
                 Token one;
@@ -321,7 +326,7 @@ TEST_F(ReadToken, WordsReadAgainAreTheWordsReadTokenGives) {
                 EXPECT_EQ(again[i].start, one.start);
                 EXPECT_EQ(again[i].end, one.end);
             }
-            EXPECT_TRUE(after_again == read_state());
+            EXPECT_TRUE(after_again == after_read());
             again_total += n;
             before_step->restore();
         }
@@ -408,7 +413,7 @@ TEST_F(OpenDocument, RefusesWhatIsNotARegularFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(open_document(c.path.c_str()));
-        EXPECT_EQ(reader.fd, -1);
+        EXPECT_FALSE(document_is_open());
         Token token;
         EXPECT_FALSE(read_token(token));
     }
@@ -478,11 +483,11 @@ TEST_F(OpenDocument, ReadErrorEndsTheWordsAndIsRemembered) {
     ASSERT_FALSE(open_document("/proc/self/mem"));
     Token token;
     EXPECT_FALSE(read_token(token));
-    EXPECT_TRUE(reader.read_failed);
+    EXPECT_TRUE(document_bytes.read_failed);
     close_document();
     std::string file = dir.write("fine.txt", "fine");
     ASSERT_FALSE(open_document(file.c_str()));
-    EXPECT_FALSE(reader.read_failed);
+    EXPECT_FALSE(document_bytes.read_failed);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "check/check_driver.h"
 #include "check/document_reader.h"
+#include "check/read_state.h"
 #include "check/statistics.h"
 #include "config/settings.h"
 #include "support/temp_dir.h"
@@ -259,7 +260,7 @@ protected:
         EXPECT_EQ(token.position, here);
         EXPECT_EQ(token.start, expected.start) << "read from " << here;
         EXPECT_EQ(tell_position(), expected.after) << "read from " << here;
-        EXPECT_EQ(reader.consumed, expected.consumed) << "read from " << here;
+        EXPECT_EQ(read_state.consumed, expected.consumed) << "read from " << here;
         if (found) {
             EXPECT_EQ(token.text, expected.text) << "read from " << here;
             EXPECT_EQ(token.norm, expected.norm) << "read from " << here;
@@ -296,10 +297,10 @@ protected:
         EXPECT_EQ(counters.passive_sentences, c.passive);
         EXPECT_EQ(counters.small_words, c.small);
         EXPECT_EQ(counters.suffix_words, c.suffix);
-        EXPECT_EQ(reader.paren_balance, c.paren);
-        EXPECT_EQ(reader.brace_balance, c.brace);
-        EXPECT_EQ(reader.bracket_balance, c.bracket);
-        EXPECT_EQ(reader.quote_count, c.quotes);
+        EXPECT_EQ(read_state.tallies.paren_balance, c.paren);
+        EXPECT_EQ(read_state.tallies.brace_balance, c.brace);
+        EXPECT_EQ(read_state.tallies.bracket_balance, c.bracket);
+        EXPECT_EQ(read_state.tallies.quote_count, c.quotes);
     }
 
     TempDir dir;
