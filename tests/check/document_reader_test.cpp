@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "check/read_state.h"
 #include "check/document_bytes.h"
 #include "check/statistics.h"
+#include "config/settings.h"
 #include "check_files.h"
 
 namespace {
@@ -488,6 +490,123 @@ TEST_F(OpenDocument, ReadErrorEndsTheWordsAndIsRemembered) {
     std::string file = dir.write("fine.txt", "fine");
     ASSERT_FALSE(open_document(file.c_str()));
     EXPECT_FALSE(document_bytes.read_failed);
+}
+
+// A document in memory (an editor's buffer) reads as the same bytes in a file
+// do: the same words with the same offsets and facts, the same counters and
+// tallies, the same words again after a seek back outside the bytes held and
+// after a rewind, and with UTF-8 punctuation the same document text of each word.
+class MemoryDocument : public ::testing::Test {
+protected:
+    void TearDown() override {
+        close_document();
+        reset_settings();
+    }
+    void reset(bool utf8) {
+        reset_check_state(true);
+        settings.UTF8_PUNCTUATION = utf8 ? 1 : 0;
+        reset_reader_state();
+    }
+    DocumentDir dir;
+};
+
+// Words of every kind, brackets, UTF-8 punctuation and a long blank stretch,
+// some 300 KB of them: more than the buffer holds, so it is refilled and its
+// oldest bytes dropped.
+std::string mixed_document() {
+    const std::vector<std::string> pieces = {
+        "the", "Quick", "(brown)", "\"fox\"", "jumps.", "U.S.A.", "etc.", "don't", "dogs'",
+        "1992", "r2d2", "well-known", std::string(45, 'x'), "[a", "b]", "{c}", "why?",
+        "\xE2\x80\x9Cquoted\xE2\x80\x9D", "it\xE2\x80\x99s", "wait\xE2\x80\xA6",
+        "no\xC2\xA0" "break", "end\xE2\x80\x94" "dash", "\xE9t\xE9",
+    };
+    const std::vector<std::string> separators = {" ", " ", " ", "\n", "\r\n", "\t", "  "};
+    std::mt19937 random(17);
+    std::string text;
+    while (text.size() < 300000) {
+        text += pieces[random() % pieces.size()];
+        text += separators[random() % separators.size()];
+        if (text.size() > 150000 && text.size() < 150100) text += std::string(40000, ' ');
+    }
+    return text;
+}
+
+// What reading the open document gives: every word with its facts and document
+// text, then the words after a seek back to the start and after a rewind, then
+// the counters, the tallies and where reading ended.
+std::vector<std::string> read_record() {
+    std::vector<std::string> lines;
+    auto line = [&](const char* what, const Token& t) {
+        char text[TOKEN_BYTES_MAX + 1];
+        token_document_text(t, text);
+        lines.push_back(std::string(what) + " " + t.text + "|" + t.norm + "|" + text + "|" +
+                        std::to_string(t.start) + "|" + std::to_string(t.position) + "|" +
+                        std::to_string(t.end) + "|" + std::to_string(t.sentence_end) + "|" +
+                        std::to_string(last_read_consumed()));
+    };
+    Token token;
+    Token tenth{};
+    for (int n = 0; read_token(token); ++n) {
+        line("word", token);
+        if (n == 10) tenth = token;
+    }
+    lines.push_back("end " + std::to_string(tell_position()));
+    seek_position(0);
+    for (int n = 0; n < 30 && read_token(token); ++n) line("again", token);
+    rewind_to_token(tenth);
+    Token again[5];
+    int count = read_words_again(again, 5);
+    for (int i = 0; i < count; ++i) line("from log", again[i]);
+    if (read_token(token)) line("after", token);
+    const Tallies& t = document_tallies();
+    lines.push_back("tallies " + std::to_string(t.paren_balance) + " " +
+                    std::to_string(t.brace_balance) + " " + std::to_string(t.bracket_balance) +
+                    " " + std::to_string(t.quote_count));
+    lines.push_back("counters " + std::to_string(counters.words) + " " +
+                    std::to_string(counters.sentences) + " " + std::to_string(counters.syllables) +
+                    " " + std::to_string(counters.complex_words) + " " +
+                    std::to_string(counters.passive_sentences) + " " +
+                    std::to_string(counters.small_words) + " " +
+                    std::to_string(counters.suffix_words));
+    return lines;
+}
+
+TEST_F(MemoryDocument, ReadsAsTheSameBytesInAFile) {
+    const std::string text = mixed_document();
+    const std::string file = dir.write("mixed.txt", text);
+    for (bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8 punctuation" : "bytes as they are");
+        reset(utf8);
+        ASSERT_FALSE(open_document(file.c_str()));
+        std::vector<std::string> from_file = read_record();
+        close_document();
+        reset(utf8);
+        open_document_memory("buffer", reinterpret_cast<const unsigned char*>(text.data()),
+                             static_cast<int64_t>(text.size()));
+        EXPECT_TRUE(document_is_open());
+        EXPECT_STREQ(document_name(), "buffer");
+        EXPECT_EQ(document_length(), static_cast<int64_t>(text.size()));
+        std::vector<std::string> from_memory = read_record();
+        ASSERT_GT(from_file.size(), 20000u);
+        ASSERT_EQ(from_memory.size(), from_file.size());
+        for (size_t i = 0; i < from_file.size(); ++i) ASSERT_EQ(from_memory[i], from_file[i]);
+    }
+}
+
+TEST_F(MemoryDocument, ReadsAtAnOffsetAndEndsWhereTheBytesEnd) {
+    const unsigned char bytes[] = "one two three";
+    reset(false);
+    open_document_memory("short", bytes, 13);
+    unsigned char out[8] = {};
+    EXPECT_EQ(read_document_at(4, out, 8), 8);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 8), "two thre");
+    EXPECT_EQ(read_document_at(10, out, 8), 3);
+    EXPECT_EQ(read_document_at(13, out, 8), 0);
+    EXPECT_EQ(join(read_all_texts()), "one|two|three");
+    EXPECT_EQ(tell_position(), 13);
+    close_document();
+    EXPECT_FALSE(document_is_open());
+    EXPECT_EQ(read_document_at(0, out, 8), -1);
 }
 
 }  // namespace
