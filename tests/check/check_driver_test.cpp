@@ -56,8 +56,8 @@ TEST_F(CheckDocument, ResetsEveryPerDocumentState) {
     EXPECT_EQ(counters.words, 5u);
     EXPECT_EQ(counters.sentences, 2u);
     EXPECT_EQ(counters.passive_sentences, 0u);
-    EXPECT_EQ(read_state.tallies.paren_balance, 0);
-    EXPECT_EQ(read_state.tallies.quote_count, 0u);
+    EXPECT_EQ(document_tallies().paren_balance, 0);
+    EXPECT_EQ(document_tallies().quote_count, 0u);
     EXPECT_TRUE(rule_switches.doubled_word);
     EXPECT_TRUE(rule_switches.spelling);
     EXPECT_FALSE(document_is_open()) << "the document is closed after the check";
@@ -68,7 +68,7 @@ TEST_F(CheckDocument, OnlyNonWordsGiveAnEmptyCount) {
     EXPECT_FALSE(document_open_failed);
     EXPECT_EQ(counters.words, 0u);
     EXPECT_EQ(counters.sentences, 0u);
-    EXPECT_EQ(read_state.tallies.bracket_balance, 0);
+    EXPECT_EQ(document_tallies().bracket_balance, 0);
 }
 
 TEST_F(CheckDocument, TextWithoutSentenceEndCountsOneSentence) {

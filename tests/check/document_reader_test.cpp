@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "check/check_driver.h"
-#include "check/document_reader.h"
-#include "check/token_log.h"
-#include "check/read_state.h"
 #include "check/document_bytes.h"
+#include "check/document_reader.h"
+#include "check/read_state.h"
 #include "check/statistics.h"
+#include "check/token_log.h"
 #include "config/settings.h"
 #include "check_files.h"
 

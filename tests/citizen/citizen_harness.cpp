@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "check/document_reader.h"
-#include "check/read_state.h"
 #include "check/statistics.h"
 #include "config/settings.h"
 #include "phrases/phrase_file.h"
@@ -69,10 +68,10 @@ CheckOutcome check_text(const TempDir& dir, std::string_view bytes, bool utf8) {
     problem_observer = nullptr;
     recorded = nullptr;
     out.counters = counters;
-    out.paren_balance = read_state.tallies.paren_balance;
-    out.brace_balance = read_state.tallies.brace_balance;
-    out.bracket_balance = read_state.tallies.bracket_balance;
-    out.quote_count = read_state.tallies.quote_count;
+    out.paren_balance = document_tallies().paren_balance;
+    out.brace_balance = document_tallies().brace_balance;
+    out.bracket_balance = document_tallies().bracket_balance;
+    out.quote_count = document_tallies().quote_count;
     return out;
 }
 
