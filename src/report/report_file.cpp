@@ -262,8 +262,8 @@ uint64_t count_line_ends(const unsigned char* bytes, int64_t count, int64_t& aft
     return lines;
 }
 
-// Count line ends from the checkpoint up to `offset` with pread, leaving the
-// reader where it is.
+// Count line ends from the checkpoint up to `offset`, from the bytes the reader
+// holds or read from the document at their offset, leaving the reader where it is.
 void advance_checkpoint(int64_t offset) {
     if (offset < line_checkpoint.offset) line_checkpoint = LineCheckpoint{0, 1, 0};
     if (!document_is_open()) return;

@@ -1,5 +1,5 @@
 // The document reader: tokenizing, the word tests, re-reading with tallies and
-// statistics kept, and files that are not plain documents.
+// statistics kept, files that are not plain documents, and documents in memory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
