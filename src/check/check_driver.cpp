@@ -41,6 +41,8 @@ void reset_counters() {
 void reset_rule_state() {
     reset_rule_switches();
     reset_reader_state();
+    reset_word_statistics();
+    set_first_read_hook(update_word_statistics);
     of_count = 0;
     be_verb_flag = false;
 }
@@ -97,7 +99,7 @@ void check_document(const char* path) {
     if (length <= 0 && !stop) end_percent = 100;
     show_progress(end_percent);
 
-    bool read_failed = reader.read_failed;
+    bool read_failed = document_read_error();
     close_document();
     if (read_failed) {
         // The words up to the failure were checked; the user must know the rest was not.

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "check/check_driver.h"
+#include "check/bits.h"
 #include "check/document_reader.h"
 
 bool be_verb_flag = false;
@@ -16,6 +17,9 @@ uint32_t of_count = 0;
 ColorPair summary_colors = {7, 1};
 
 namespace {
+
+// The position of the last word recorded: each word is recorded once.
+int64_t counted_through = -1;
 
 constexpr const char* BE_VERBS[] = {"be",  "is",    "was",    "were",   "been", "are",
                                     "am",  "isnt",  "wasnt",  "werent", "arent"};
@@ -278,10 +282,12 @@ void end_line(SummaryWriter& out) { emit(out, out.separator); }
 
 }  // namespace
 
+void reset_word_statistics() { counted_through = -1; }
+
 void update_word_statistics(const Token& token, int norm_length, uint16_t syllables,
                             bool sentence_end) {
-    if (token.position <= reader.counted_through) return;
-    reader.counted_through = token.position;
+    if (token.position <= counted_through) return;
+    counted_through = token.position;
     ++counters.words;
     if (sentence_end) {
         ++counters.sentences;

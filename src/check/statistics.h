@@ -14,6 +14,8 @@ extern ColorPair summary_colors;
 // is_sentence_end.
 void update_word_statistics(const Token& token, int norm_length, uint16_t syllables,
                             bool sentence_end);
+// Forget which words were recorded, for a new document.
+void reset_word_statistics();
 // Count the word "of" for the sentence the driver is checking.
 void count_of_word(const Token& token);
 float reading_grade(uint32_t words, uint32_t sentences, uint32_t complex_words);

@@ -3,6 +3,7 @@
 #include "phrases/phrase_table.h"
 #include <algorithm>
 #include <cstring>
+#include "check/bits.h"
 #include "check/document_reader.h"
 #include "phrases/string_pool.h"
 #include "rules/wildcard.h"

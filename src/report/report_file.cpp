@@ -12,10 +12,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
+#include "check/bits.h"
+#include "check/simd.h"
 #include "report/printer.h"
 #include "report/problem_words.h"
 #include "shell/run_mode.h"
@@ -248,16 +246,11 @@ size_t format_decimal(uint64_t n, char* out) {
 // predict.
 uint64_t count_line_ends(const unsigned char* bytes, int64_t count, int64_t& after_last) {
     uint64_t lines = 0;
-#ifdef __SSE2__
-    const __m128i line_end = _mm_set1_epi8('\n');
     for (int64_t i = 0; i < count; i += 64) {
         uint64_t ends = 0;  // bit j: bytes[i + j] ends a line
 #pragma GCC unroll 4
-        for (int part = 0; part < 64; part += 16) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + part));
-            ends |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, line_end)))}
-                    << part;
-        }
+        for (int part = 0; part < 64; part += 16)
+            ends |= uint64_t{equal_mask(load16(bytes + i + part), '\n')} << part;
         int64_t left = count - i < 64 ? count - i : 64;  // bytes of the block to count
         ends &= ~uint64_t{0} >> (64 - left);
         lines += static_cast<uint64_t>(bit_count(ends));
@@ -266,22 +259,15 @@ uint64_t count_line_ends(const unsigned char* bytes, int64_t count, int64_t& aft
         int64_t found = -static_cast<int64_t>(ends != 0);
         after_last = (after & found) | (after_last & ~found);
     }
-#else
-    for (int64_t i = 0; i < count; ++i) {
-        if (bytes[i] != '\n') continue;
-        ++lines;
-        after_last = i + 1;
-    }
-#endif
     return lines;
 }
 
-// Count line ends from the checkpoint up to `offset` with pread, leaving the
-// reader where it is.
+// Count line ends from the checkpoint up to `offset`, from the bytes the reader
+// holds or read from the document at their offset, leaving the reader where it is.
 void advance_checkpoint(int64_t offset) {
     if (offset < line_checkpoint.offset) line_checkpoint = LineCheckpoint{0, 1, 0};
-    if (reader.fd < 0) return;
-    char chunk[4096];
+    if (!document_is_open()) return;
+    unsigned char chunk[4096];
     while (line_checkpoint.offset < offset) {
         // The reader usually still holds these bytes: count them there.
         const unsigned char* held = nullptr;
@@ -299,12 +285,11 @@ void advance_checkpoint(int64_t offset) {
         int64_t want = offset - line_checkpoint.offset;
         size_t size = want < static_cast<int64_t>(sizeof chunk) ? static_cast<size_t>(want)
                                                                 : sizeof chunk;
-        ssize_t n = pread(reader.fd, chunk, size, line_checkpoint.offset);
-        if (n < 0 && errno == EINTR) continue;
+        int64_t n = read_document_at(line_checkpoint.offset, chunk, static_cast<int64_t>(size));
         if (n <= 0) return;
-        const char* p = chunk;
-        const char* end = chunk + n;
-        while ((p = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p))))) {
+        const unsigned char* p = chunk;
+        const unsigned char* end = chunk + n;
+        while ((p = static_cast<const unsigned char*>(memchr(p, '\n', static_cast<size_t>(end - p))))) {
             ++line_checkpoint.line;
             ++p;
             line_checkpoint.line_start = line_checkpoint.offset + (p - chunk);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "check/document_reader.h"
+#include "config/settings.h"
 
 enum ReportDestination { REPORT_FILE = 0, REPORT_PRINTER = 1 };
 

@@ -30,10 +30,11 @@ constexpr BalanceRow BALANCE_ROWS[] = {
 
 void check_balance() {
     uint16_t severity = punctuation_severity();
+    const Tallies& t = document_tallies();
     const bool holds[] = {
-        reader.paren_balance < 0,   reader.paren_balance > 0,   reader.brace_balance < 0,
-        reader.brace_balance > 0,   reader.bracket_balance < 0, reader.bracket_balance > 0,
-        (reader.quote_count % 2) != 0,
+        t.paren_balance < 0,   t.paren_balance > 0,   t.brace_balance < 0,
+        t.brace_balance > 0,   t.bracket_balance < 0, t.bracket_balance > 0,
+        (t.quote_count % 2) != 0,
     };
     // Ignore here has no lasting effect: the switch is read by nothing else.
     bool scratch_switch = true;

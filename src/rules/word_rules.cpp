@@ -5,11 +5,10 @@
 
 #include <cstring>
 #include <strings.h>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "check/check_driver.h"
+#include "check/bits.h"
+#include "check/simd.h"
 #include "check/document_reader.h"
 #include "config/settings.h"
 #include "report/problem_words.h"
@@ -151,30 +150,21 @@ SpellingHints spelling_hints_slowly(const char* norm) {
     return hints;
 }
 
-#ifdef __SSE2__
 // Most words are short, and sixteen bytes of a token's text or norm (arrays of
-// 41) looked at together settle a test at once. Bit i of the result is set
+// 48) looked at together settle a test at once. Bit i of the result is set
 // where byte i equals c.
-inline __m128i first_sixteen(const char* chars) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
-}
-
-inline unsigned bytes_equal(__m128i v, char c) {
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
-}
+inline unsigned bytes_equal(Bytes16 v, char c) { return equal_mask(v, c); }
 
 // The bits of the characters before the NUL; 0 when the sixteen bytes hold no
 // NUL (a longer text) or the text is empty.
-inline unsigned text_bits(__m128i v) {
+inline unsigned text_bits(Bytes16 v) {
     unsigned nul = bytes_equal(v, '\0');
     return nul == 0 ? 0 : (nul & -nul) - 1;
 }
-#endif
 
 // Inline: every word asks, and a call would cost about as much as the test.
 inline SpellingHints spelling_hints(const Token& word) {
-#ifdef __SSE2__
-    __m128i v = first_sixteen(word.norm);
+    Bytes16 v = load16(word.norm);
     unsigned chars = text_bits(v);
     if (chars != 0 || word.norm[0] == '\0') {
         unsigned i = bytes_equal(v, 'i');
@@ -182,7 +172,6 @@ inline SpellingHints spelling_hints(const Token& word) {
         return SpellingHints{(start & (bytes_equal(v, 's') >> 1)) != 0,
                              (start & (bytes_equal(v, 'z') >> 1)) != 0};
     }
-#endif
     return spelling_hints_slowly(word.norm);
 }
 
@@ -264,23 +253,18 @@ struct TextMarks {
 };
 
 TextMarks text_marks(const Token& word) {
-#ifdef __SSE2__
     // A text of up to fifteen characters in one look: the letter after its
     // first mark stands before the NUL, among the sixteen.
-    __m128i v = first_sixteen(word.text);
+    Bytes16 v = load16(word.text);
     unsigned nul = bytes_equal(v, '\0');
     if (nul != 0) {
         unsigned marks = bytes_equal(v, ',') | bytes_equal(v, '.') | bytes_equal(v, '?') |
                          bytes_equal(v, ';') | bytes_equal(v, ':');
         unsigned first = static_cast<unsigned>(__builtin_ctz(marks | nul));
-        __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
-        unsigned letters = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
-                                            _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)))));
+        unsigned letters = letter_mask(lower16(v));
         return {((marks >> first) & (letters >> (first + 1)) & 1) != 0,
                 (bytes_equal(v, '"') & text_bits(v)) != 0};
     }
-#endif
     return {mark_before_letter(word.text), std::strchr(word.text, '"') != nullptr};
 }
 
@@ -357,7 +341,7 @@ bool check_word_rules_reading_on(const Token& word, Token& next, bool& next_take
 
     if (!read_token(next)) next.text[0] = '\0';
     // Non-word tokens skipped by the look-ahead stand between the two words.
-    bool adjacent = reader.consumed <= 1;
+    bool adjacent = last_read_consumed() <= 1;
     // Every report counts its problem before it may read the words around it,
     // which moves the reader; while none was counted the reader stays just after next.
     uint32_t detected = counters.problems_detected;

@@ -6,6 +6,7 @@
 
 #include "check/check_driver.h"
 #include "check/document_reader.h"
+#include "check/read_state.h"
 #include "check/statistics.h"
 #include "config/settings.h"
 #include "phrases/phrase_table.h"
@@ -46,8 +47,8 @@ TEST_F(CheckDocument, ResetsEveryPerDocumentState) {
     set_counters({.words = 50, .sentences = 9, .problems_detected = 4});
     rule_switches.doubled_word = false;
     rule_switches.spelling = false;
-    reader.paren_balance = 3;
-    reader.quote_count = 7;
+    read_state.tallies.paren_balance = 3;
+    read_state.tallies.quote_count = 7;
     of_count = 5;
     be_verb_flag = true;
     check_document(dir.add("plain.txt", "We left early. They stayed.").c_str());
@@ -55,11 +56,11 @@ TEST_F(CheckDocument, ResetsEveryPerDocumentState) {
     EXPECT_EQ(counters.words, 5u);
     EXPECT_EQ(counters.sentences, 2u);
     EXPECT_EQ(counters.passive_sentences, 0u);
-    EXPECT_EQ(reader.paren_balance, 0);
-    EXPECT_EQ(reader.quote_count, 0u);
+    EXPECT_EQ(document_tallies().paren_balance, 0);
+    EXPECT_EQ(document_tallies().quote_count, 0u);
     EXPECT_TRUE(rule_switches.doubled_word);
     EXPECT_TRUE(rule_switches.spelling);
-    EXPECT_EQ(reader.fd, -1) << "the document is closed after the check";
+    EXPECT_FALSE(document_is_open()) << "the document is closed after the check";
 }
 
 TEST_F(CheckDocument, OnlyNonWordsGiveAnEmptyCount) {
@@ -67,7 +68,7 @@ TEST_F(CheckDocument, OnlyNonWordsGiveAnEmptyCount) {
     EXPECT_FALSE(document_open_failed);
     EXPECT_EQ(counters.words, 0u);
     EXPECT_EQ(counters.sentences, 0u);
-    EXPECT_EQ(reader.bracket_balance, 0);
+    EXPECT_EQ(document_tallies().bracket_balance, 0);
 }
 
 TEST_F(CheckDocument, TextWithoutSentenceEndCountsOneSentence) {

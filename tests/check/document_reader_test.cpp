@@ -1,5 +1,5 @@
 // The document reader: tokenizing, the word tests, re-reading with tallies and
-// statistics kept, and files that are not plain documents.
+// statistics kept, files that are not plain documents, and documents in memory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,12 +7,17 @@
 #include <unistd.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "check/check_driver.h"
+#include "check/document_bytes.h"
 #include "check/document_reader.h"
+#include "check/read_state.h"
 #include "check/statistics.h"
+#include "check/token_log.h"
+#include "config/settings.h"
 #include "check_files.h"
 
 namespace {
@@ -102,12 +107,12 @@ TEST_F(ReadToken, PositionIsWhereTheReadBeganAndStartIsTheWord) {
     ASSERT_TRUE(read_token(token));
     EXPECT_EQ(token.position, 0);
     EXPECT_EQ(token.start, 0);
-    EXPECT_EQ(reader.consumed, 1);
+    EXPECT_EQ(read_state.consumed, 1);
     ASSERT_TRUE(read_token(token));
     EXPECT_STREQ(token.text, "go");
     EXPECT_EQ(token.position, 4);  // just after "the "
     EXPECT_EQ(token.start, 14);
-    EXPECT_EQ(reader.consumed, 3);
+    EXPECT_EQ(read_state.consumed, 3);
 }
 
 TEST_F(ReadToken, LongRunOfLettersBecomesManySkippedTokens) {
@@ -119,7 +124,7 @@ TEST_F(ReadToken, LongRunOfLettersBecomesManySkippedTokens) {
     EXPECT_STREQ(token.text, "end.");
     EXPECT_EQ(token.position, 0);
     EXPECT_EQ(token.start, 100001);
-    EXPECT_EQ(reader.consumed, 2501);
+    EXPECT_EQ(read_state.consumed, 2501);
     EXPECT_EQ(counters.words, 1u);
 }
 
@@ -129,8 +134,8 @@ TEST_F(ReadToken, RereadingGivesTheSameTokenAndKeepsTalliesAndStatistics) {
     ASSERT_TRUE(read_token(t1));
     ASSERT_TRUE(read_token(t2));
     const CheckCounters before = counters;
-    const int16_t parens = reader.paren_balance;
-    const uint16_t quotes = reader.quote_count;
+    const int16_t parens = read_state.tallies.paren_balance;
+    const uint16_t quotes = read_state.tallies.quote_count;
     rewind_to_token(t2);
     ASSERT_TRUE(read_token(again));
     EXPECT_STREQ(again.text, t2.text);
@@ -138,10 +143,10 @@ TEST_F(ReadToken, RereadingGivesTheSameTokenAndKeepsTalliesAndStatistics) {
     EXPECT_EQ(again.start, t2.start);
     rewind_to_token(t1);
     EXPECT_EQ(join(read_all_texts()), "one|(two\"|three.");
-    EXPECT_EQ(reader.paren_balance, parens);
-    EXPECT_EQ(reader.quote_count, quotes);
-    EXPECT_EQ(reader.paren_balance, 1);
-    EXPECT_EQ(reader.quote_count, 1u);
+    EXPECT_EQ(read_state.tallies.paren_balance, parens);
+    EXPECT_EQ(read_state.tallies.quote_count, quotes);
+    EXPECT_EQ(read_state.tallies.paren_balance, 1);
+    EXPECT_EQ(read_state.tallies.quote_count, 1u);
     EXPECT_EQ(counters.words, 3u);
     EXPECT_EQ(counters.sentences, 1u);
     EXPECT_EQ(before.words, 2u);
@@ -163,9 +168,9 @@ TEST_F(ReadToken, RewindDoesNothingForATokenAhead) {
 TEST_F(ReadToken, TalliesBracketsOfSkippedTokens) {
     open_text("see [12 and \"1992\" {3} here");
     EXPECT_EQ(join(read_all_texts()), "see|and|here");
-    EXPECT_EQ(reader.bracket_balance, 1);
-    EXPECT_EQ(reader.brace_balance, 0);
-    EXPECT_EQ(reader.quote_count, 2u);
+    EXPECT_EQ(read_state.tallies.bracket_balance, 1);
+    EXPECT_EQ(read_state.tallies.brace_balance, 0);
+    EXPECT_EQ(read_state.tallies.quote_count, 2u);
 }
 
 // Reading some of the text again from further back, as the report context does,
@@ -191,7 +196,7 @@ TEST_F(ReadToken, ReadingBackAcrossLongBlanksCountsEachWordOnce) {
     EXPECT_EQ(words, 5);
     EXPECT_EQ(counters.words, 5u);
     EXPECT_EQ(counters.sentences, 2u);
-    EXPECT_EQ(reader.quote_count, 1u);
+    EXPECT_EQ(read_state.tallies.quote_count, 1u);
 }
 
 TEST_F(ReadToken, TrailingQuotationMarkIsTalliedOnce) {
@@ -207,7 +212,7 @@ TEST_F(ReadToken, TrailingQuotationMarkIsTalliedOnce) {
         rewind_to_token(ahead);
     }
     read_token(token);
-    EXPECT_EQ(reader.quote_count, 1u);
+    EXPECT_EQ(read_state.tallies.quote_count, 1u);
     EXPECT_EQ(counters.words, 4u);
 }
 
@@ -250,7 +255,7 @@ TEST_F(ReadToken, BytesBeforeALongStretchWithoutWordsStayHeld) {
 }
 
 // What a read leaves behind in the reader, the log and the counts.
-struct ReadState {
+struct AfterRead {
     int64_t tell;
     bool seek_pending;
     uint16_t consumed;
@@ -260,21 +265,23 @@ struct ReadState {
     uint16_t quote_count;
     uint32_t words;
     uint32_t sentences;
-    bool operator==(const ReadState&) const = default;
+    bool operator==(const AfterRead&) const = default;
 };
 
-ReadState read_state() {
-    return {tell_position(),      reader.seek_pending,  reader.consumed,
-            token_log.cursor,     reader.tallied_through, reader.paren_balance,
-            reader.quote_count,   counters.words,       counters.sentences};
+AfterRead after_read() {
+    return {tell_position(),      document_bytes.seek_pending,  read_state.consumed,
+            token_log.cursor,     read_state.tallied_through, read_state.tallies.paren_balance,
+            read_state.tallies.quote_count,   counters.words,       counters.sentences};
 }
 
 // The reader and its log as they stand, to be put back after trying a read.
 struct ReaderSnapshot {
-    DocumentReader document = reader;
+    DocumentBytes bytes = document_bytes;
+    ReadState state = read_state;
     TokenLog log = token_log;
     void restore() const {
-        reader = document;
+        document_bytes = bytes;
+        read_state = state;
         token_log = log;
     }
 };
@@ -310,7 +317,7 @@ TEST_F(ReadToken, WordsReadAgainAreTheWordsReadTokenGives) {
             Token again[8];
             int n = read_words_again(again, 8);
             ASSERT_LE(n, 8);
-            ReadState after_again = read_state();
+            AfterRead after_again = after_read();
             stepped->restore();
             for (int i = 0; i < n; ++i) {
                 Token one;
@@ -321,7 +328,7 @@ TEST_F(ReadToken, WordsReadAgainAreTheWordsReadTokenGives) {
                 EXPECT_EQ(again[i].start, one.start);
                 EXPECT_EQ(again[i].end, one.end);
             }
-            EXPECT_TRUE(after_again == read_state());
+            EXPECT_TRUE(after_again == after_read());
             again_total += n;
             before_step->restore();
         }
@@ -408,7 +415,7 @@ TEST_F(OpenDocument, RefusesWhatIsNotARegularFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(open_document(c.path.c_str()));
-        EXPECT_EQ(reader.fd, -1);
+        EXPECT_FALSE(document_is_open());
         Token token;
         EXPECT_FALSE(read_token(token));
     }
@@ -478,11 +485,128 @@ TEST_F(OpenDocument, ReadErrorEndsTheWordsAndIsRemembered) {
     ASSERT_FALSE(open_document("/proc/self/mem"));
     Token token;
     EXPECT_FALSE(read_token(token));
-    EXPECT_TRUE(reader.read_failed);
+    EXPECT_TRUE(document_bytes.read_failed);
     close_document();
     std::string file = dir.add("fine.txt", "fine");
     ASSERT_FALSE(open_document(file.c_str()));
-    EXPECT_FALSE(reader.read_failed);
+    EXPECT_FALSE(document_bytes.read_failed);
+}
+
+// A document in memory (an editor's buffer) reads as the same bytes in a file
+// do: the same words with the same offsets and facts, the same counters and
+// tallies, the same words again after a seek back outside the bytes held and
+// after a rewind, and with UTF-8 punctuation the same document text of each word.
+class MemoryDocument : public ::testing::Test {
+protected:
+    void TearDown() override {
+        close_document();
+        reset_settings();
+    }
+    void reset(bool utf8) {
+        reset_check_state(true);
+        settings.UTF8_PUNCTUATION = utf8 ? 1 : 0;
+        reset_reader_state();
+    }
+    DocumentDir dir;
+};
+
+// Words of every kind, brackets, UTF-8 punctuation and a long blank stretch,
+// some 300 KB of them: more than the buffer holds, so it is refilled and its
+// oldest bytes dropped.
+std::string mixed_document() {
+    const std::vector<std::string> pieces = {
+        "the", "Quick", "(brown)", "\"fox\"", "jumps.", "U.S.A.", "etc.", "don't", "dogs'",
+        "1992", "r2d2", "well-known", std::string(45, 'x'), "[a", "b]", "{c}", "why?",
+        "\xE2\x80\x9Cquoted\xE2\x80\x9D", "it\xE2\x80\x99s", "wait\xE2\x80\xA6",
+        "no\xC2\xA0" "break", "end\xE2\x80\x94" "dash", "\xE9t\xE9",
+    };
+    const std::vector<std::string> separators = {" ", " ", " ", "\n", "\r\n", "\t", "  "};
+    std::mt19937 random(17);
+    std::string text;
+    while (text.size() < 300000) {
+        text += pieces[random() % pieces.size()];
+        text += separators[random() % separators.size()];
+        if (text.size() > 150000 && text.size() < 150100) text += std::string(40000, ' ');
+    }
+    return text;
+}
+
+// What reading the open document gives: every word with its facts and document
+// text, then the words after a seek back to the start and after a rewind, then
+// the counters, the tallies and where reading ended.
+std::vector<std::string> read_record() {
+    std::vector<std::string> lines;
+    auto line = [&](const char* what, const Token& t) {
+        char text[TOKEN_BYTES_MAX + 1];
+        token_document_text(t, text);
+        lines.push_back(std::string(what) + " " + t.text + "|" + t.norm + "|" + text + "|" +
+                        std::to_string(t.start) + "|" + std::to_string(t.position) + "|" +
+                        std::to_string(t.end) + "|" + std::to_string(t.sentence_end) + "|" +
+                        std::to_string(last_read_consumed()));
+    };
+    Token token;
+    Token tenth{};
+    for (int n = 0; read_token(token); ++n) {
+        line("word", token);
+        if (n == 10) tenth = token;
+    }
+    lines.push_back("end " + std::to_string(tell_position()));
+    seek_position(0);
+    for (int n = 0; n < 30 && read_token(token); ++n) line("again", token);
+    rewind_to_token(tenth);
+    Token again[5];
+    int count = read_words_again(again, 5);
+    for (int i = 0; i < count; ++i) line("from log", again[i]);
+    if (read_token(token)) line("after", token);
+    const Tallies& t = document_tallies();
+    lines.push_back("tallies " + std::to_string(t.paren_balance) + " " +
+                    std::to_string(t.brace_balance) + " " + std::to_string(t.bracket_balance) +
+                    " " + std::to_string(t.quote_count));
+    lines.push_back("counters " + std::to_string(counters.words) + " " +
+                    std::to_string(counters.sentences) + " " + std::to_string(counters.syllables) +
+                    " " + std::to_string(counters.complex_words) + " " +
+                    std::to_string(counters.passive_sentences) + " " +
+                    std::to_string(counters.small_words) + " " +
+                    std::to_string(counters.suffix_words));
+    return lines;
+}
+
+TEST_F(MemoryDocument, ReadsAsTheSameBytesInAFile) {
+    const std::string text = mixed_document();
+    const std::string file = dir.write("mixed.txt", text);
+    for (bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8 punctuation" : "bytes as they are");
+        reset(utf8);
+        ASSERT_FALSE(open_document(file.c_str()));
+        std::vector<std::string> from_file = read_record();
+        close_document();
+        reset(utf8);
+        open_document_memory("buffer", reinterpret_cast<const unsigned char*>(text.data()),
+                             static_cast<int64_t>(text.size()));
+        EXPECT_TRUE(document_is_open());
+        EXPECT_STREQ(document_name(), "buffer");
+        EXPECT_EQ(document_length(), static_cast<int64_t>(text.size()));
+        std::vector<std::string> from_memory = read_record();
+        ASSERT_GT(from_file.size(), 20000u);
+        ASSERT_EQ(from_memory.size(), from_file.size());
+        for (size_t i = 0; i < from_file.size(); ++i) ASSERT_EQ(from_memory[i], from_file[i]);
+    }
+}
+
+TEST_F(MemoryDocument, ReadsAtAnOffsetAndEndsWhereTheBytesEnd) {
+    const unsigned char bytes[] = "one two three";
+    reset(false);
+    open_document_memory("short", bytes, 13);
+    unsigned char out[8] = {};
+    EXPECT_EQ(read_document_at(4, out, 8), 8);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 8), "two thre");
+    EXPECT_EQ(read_document_at(10, out, 8), 3);
+    EXPECT_EQ(read_document_at(13, out, 8), 0);
+    EXPECT_EQ(join(read_all_texts()), "one|two|three");
+    EXPECT_EQ(tell_position(), 13);
+    close_document();
+    EXPECT_FALSE(document_is_open());
+    EXPECT_EQ(read_document_at(0, out, 8), -1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "check/check_driver.h"
 #include "check/document_reader.h"
+#include "check/document_bytes.h"
 #include "check/statistics.h"
 #include "config/settings.h"
 #include "check_files.h"
@@ -223,7 +224,7 @@ protected:
         reset_settings();
         reset_counters();
         close_document();
-        std::snprintf(reader.name, sizeof reader.name, "%s", "REPORT.TXT");
+        std::snprintf(document_bytes.name, sizeof document_bytes.name, "%s", "REPORT.TXT");
     }
 };
 
@@ -322,7 +323,7 @@ TEST_F(WriteSummary, StopsAtTheFirstFailedWrite) {
 }
 
 TEST_F(WriteSummary, NameIsNeverAFormat) {
-    std::snprintf(reader.name, sizeof reader.name, "%s", "%s%n%d.txt");
+    std::snprintf(document_bytes.name, sizeof document_bytes.name, "%s", "%s%n%d.txt");
     std::vector<std::string> lines = summary_lines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[1], "Finished Checking %s%n%d.txt.");

@@ -6,6 +6,7 @@
 
 #include "check/check_driver.h"
 #include "check/document_reader.h"
+#include "check/document_bytes.h"
 #include "check/statistics.h"
 #include "check/summary_screen.h"
 #include "config/settings.h"
@@ -27,7 +28,7 @@ protected:
     void SetUp() override {
         ScreenFixture::SetUp();
         close_document();
-        std::snprintf(reader.name, sizeof reader.name, "%s", "notes.txt");
+        std::snprintf(document_bytes.name, sizeof document_bytes.name, "%s", "notes.txt");
         reset_counters();
     }
     void TearDown() override {
@@ -103,7 +104,7 @@ TEST_F(ShowSummary, WordsWithoutSentenceEndBecomeOneSentence) {
 }
 
 TEST_F(ShowSummary, ControlCharactersOfTheNameDoNotMoveTheCursor) {
-    std::snprintf(reader.name, sizeof reader.name, "%s", "odd\nna\rme\a caf\xC3\xA9.txt");
+    std::snprintf(document_bytes.name, sizeof document_bytes.name, "%s", "odd\nna\rme\a caf\xC3\xA9.txt");
     keys({"Esc"});
     show_summary();
     // Each control byte stands as its glyph; the UTF-8 e-acute as the grid's own (0x82).
@@ -115,7 +116,7 @@ TEST_F(ShowSummary, ControlCharactersOfTheNameDoNotMoveTheCursor) {
 // The summary of examples/letter.txt (its counts with the default phrases and
 // settings) stands on screen with the lines as written, as it always has.
 TEST_F(ShowSummary, LetterSummaryKeepsItsLayout) {
-    std::snprintf(reader.name, sizeof reader.name, "%s", "examples/letter.txt");
+    std::snprintf(document_bytes.name, sizeof document_bytes.name, "%s", "examples/letter.txt");
     set_counters({.words = 123, .sentences = 9, .syllables = 164, .complex_words = 7,
                   .passive_sentences = 4, .small_words = 36, .problems_detected = 14,
                   .problems_reported = 12});

@@ -68,10 +68,10 @@ CheckOutcome check_text(const TempDir& dir, std::string_view bytes, bool utf8) {
     problem_observer = nullptr;
     recorded = nullptr;
     out.counters = counters;
-    out.paren_balance = reader.paren_balance;
-    out.brace_balance = reader.brace_balance;
-    out.bracket_balance = reader.bracket_balance;
-    out.quote_count = reader.quote_count;
+    out.paren_balance = document_tallies().paren_balance;
+    out.brace_balance = document_tallies().brace_balance;
+    out.bracket_balance = document_tallies().bracket_balance;
+    out.quote_count = document_tallies().quote_count;
     return out;
 }
 

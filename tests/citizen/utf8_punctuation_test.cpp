@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "check/document_bytes.h"
 #include "check/document_reader.h"
 #include "citizen/citizen_harness.h"
 #include "config/settings.h"

@@ -19,13 +19,17 @@ constexpr size_t MAX_LEN = 65536;
 std::string document_path;
 std::vector<Token> tokens;
 
-struct Tallies {
+struct SeenTallies {
     int16_t paren, brace, bracket;
     uint16_t quotes;
-    bool operator==(const Tallies&) const = default;
+    bool operator==(const SeenTallies&) const = default;
 };
 
-Tallies tallies() { return {reader.paren_balance, reader.brace_balance, reader.bracket_balance, reader.quote_count}; }
+SeenTallies tallies()
+{
+    const Tallies& t = document_tallies();
+    return {t.paren_balance, t.brace_balance, t.bracket_balance, t.quote_count};
+}
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -116,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(!read_token(token));
     check_end(token);
 
-    const Tallies tallied = tallies();
+    const SeenTallies tallied = tallies();
     const CheckCounters counted = counters;
     if (!tokens.empty()) {
         // A word picked by the input: rewind to it, read its context, then read on to the end.

@@ -536,7 +536,7 @@ TEST(WordStatistics, TablesAndSuffixesAgreeWithTheWordLists) {
         words.push_back(w);
     }
     reset_counters();
-    reader.counted_through = -1;
+    reset_word_statistics();
     const std::string behind = "thatwhichmentiontionive werent";
     int64_t position = 0;
     for (const std::string& w : words) {

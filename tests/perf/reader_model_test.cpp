@@ -13,6 +13,7 @@
 
 #include "check/check_driver.h"
 #include "check/document_reader.h"
+#include "check/read_state.h"
 #include "check/statistics.h"
 #include "config/settings.h"
 #include "support/temp_dir.h"
@@ -241,10 +242,11 @@ class ReaderModel : public ::testing::Test {
 protected:
     void TearDown() override { close_document(); }
 
-    void open(const std::string& doc, bool strict) {
+    void open(const std::string& doc, bool strict, bool utf8 = false) {
         ASSERT_TRUE(dir.write("doc.txt", doc));
         reset_settings();
         settings.STRICT_WORDS = strict ? 1 : 0;
+        settings.UTF8_PUNCTUATION = utf8 ? 1 : 0;
         reset_rule_state();
         reset_counters();
         ASSERT_FALSE(open_document(dir.file("doc.txt").c_str()));
@@ -259,7 +261,7 @@ protected:
         EXPECT_EQ(token.position, here);
         EXPECT_EQ(token.start, expected.start) << "read from " << here;
         EXPECT_EQ(tell_position(), expected.after) << "read from " << here;
-        EXPECT_EQ(reader.consumed, expected.consumed) << "read from " << here;
+        EXPECT_EQ(read_state.consumed, expected.consumed) << "read from " << here;
         if (found) {
             EXPECT_EQ(token.text, expected.text) << "read from " << here;
             EXPECT_EQ(token.norm, expected.norm) << "read from " << here;
@@ -296,10 +298,10 @@ protected:
         EXPECT_EQ(counters.passive_sentences, c.passive);
         EXPECT_EQ(counters.small_words, c.small);
         EXPECT_EQ(counters.suffix_words, c.suffix);
-        EXPECT_EQ(reader.paren_balance, c.paren);
-        EXPECT_EQ(reader.brace_balance, c.brace);
-        EXPECT_EQ(reader.bracket_balance, c.bracket);
-        EXPECT_EQ(reader.quote_count, c.quotes);
+        EXPECT_EQ(read_state.tallies.paren_balance, c.paren);
+        EXPECT_EQ(read_state.tallies.brace_balance, c.brace);
+        EXPECT_EQ(read_state.tallies.bracket_balance, c.bracket);
+        EXPECT_EQ(read_state.tallies.quote_count, c.quotes);
     }
 
     TempDir dir;
@@ -430,6 +432,66 @@ TEST_F(ReaderModel, SentenceEndOfHandBuiltTokensIsTheModels) {
         ends += expected;
     }
     EXPECT_GT(ends, 20);
+}
+
+// With UTF-8 punctuation a document reads as the same document with each mark
+// in its ASCII form reads in the model: the same words, the same facts of each
+// and the same counts, the word facts learnt by the one rule for both.
+TEST_F(ReaderModel, Utf8PunctuationReadsAsItsAsciiFormsInTheModel) {
+    struct Form {
+        const char* ascii;
+        const char* utf8;
+    };
+    static const Form WORDS[] = {
+        {"don't", "don\xE2\x80\x99t"},
+        {"'tis", "\xE2\x80\x98tis"},
+        {"dogs'", "dogs\xE2\x80\x99"},
+        {"\"quoted\"", "\xE2\x80\x9Cquoted\xE2\x80\x9D"},
+        {"\"done.\"", "\xE2\x80\x9C" "done.\xE2\x80\x9D"},
+        {"wait...", "wait\xE2\x80\xA6"},
+        {"so...what", "so\xE2\x80\xA6what"},
+        {"rock'n'roll", "rock\xE2\x80\x99n\xE2\x80\x99roll"},
+        {"well-known", "well\xE2\x80\x93known"},
+        {"'beautiful'", "\xE2\x80\x98" "beautiful\xE2\x80\x99"},
+        {"(see", "(see"}, {"page).", "page)."}, {"U.S.", "U.S."}, {"e.g.", "e.g."},
+        {"the", "the"}, {"a", "a"}, {"was", "was"}, {"nation", "nation"}, {"Why?", "Why?"},
+        {"1992", "1992"}, {"rhythm", "rhythm"}, {"caf\xC3\xA9", "caf\xC3\xA9"},
+    };
+    static const Form GAPS[] = {
+        {" ", " "}, {" ", " "}, {" ", "\xC2\xA0"}, {" - ", " \xE2\x80\x94 "}, {"\n", "\n"}};
+    std::mt19937 random(23);
+    for (bool strict : {true, false}) {
+        SCOPED_TRACE(strict ? "strict words" : "every token");
+        std::string ascii;
+        std::string utf8;
+        while (ascii.size() < 20000) {
+            const Form& word = WORDS[random() % (sizeof WORDS / sizeof WORDS[0])];
+            const Form& gap = GAPS[random() % (sizeof GAPS / sizeof GAPS[0])];
+            ascii = ascii + word.ascii + gap.ascii;
+            utf8 = utf8 + word.utf8 + gap.utf8;
+        }
+        std::vector<ModelRead> expected;
+        for (int64_t here = 0;;) {
+            ModelRead r = model_read(ascii, here, strict);
+            if (!r.found) break;
+            expected.push_back(r);
+            here = r.after;
+        }
+        open(utf8, strict, true);
+        Token token;
+        size_t n = 0;
+        for (; read_token(token) && !HasFailure(); ++n) {
+            ASSERT_LT(n, expected.size());
+            EXPECT_EQ(token.text, expected[n].text);
+            EXPECT_EQ(token.norm, expected[n].norm);
+            EXPECT_EQ(count_syllables(token), model_syllables(expected[n].norm)) << token.text;
+            EXPECT_EQ(token.sentence_end, model_sentence_end(expected[n].text, expected[n].norm))
+                << token.text;
+        }
+        EXPECT_EQ(n, expected.size());
+        EXPECT_GT(n, 2000u);
+        expect_counts(ascii, strict);
+    }
 }
 
 TEST_F(ReaderModel, PositionAfterAWordAtTheVeryEndIsTheDocumentsLength) {

@@ -7,6 +7,8 @@
 
 #include "check/check_driver.h"
 #include "check/document_reader.h"
+#include "check/token_log.h"
+#include "check/read_state.h"
 #include "config/settings.h"
 #include "report/problem_words.h"
 #include "report/report_file.h"
@@ -252,8 +254,8 @@ struct WordStop {
 
 WordStop stop_at(const Token& token) {
     return WordStop{token.text,          token.position,       token.start,
-                    token.end,           tell_position(),      reader.consumed,
-                    token_log.cursor,    reader.paren_balance, reader.quote_count,
+                    token.end,           tell_position(),      read_state.consumed,
+                    token_log.cursor,    read_state.tallies.paren_balance, read_state.tallies.quote_count,
                     counters.words,      counters.sentences,   counters.problems_detected};
 }
 

@@ -1,0 +1,14 @@
+// What the reader keeps between reads of words, beside the bytes and the token
+// log: for the reader's own units and for tests that look inside.
+#pragma once
+#include <cstdint>
+#include "check/tallies.h"
+
+struct ReadState {
+    uint16_t consumed;        // raw tokens consumed by the last read_token
+    int64_t tallied_through;  // offset just after the last raw token tallied
+    Tallies tallies;
+    bool utf8_punctuation;  // copy of the setting, taken per document
+};
+
+extern ReadState read_state;

@@ -1,0 +1,34 @@
+// A word as the reader gives it, and the tests of a word that the rules and
+// statistics share (the reader learns the same facts by the same code as it
+// reads the characters).
+#pragma once
+#include <cstdint>
+
+constexpr int TOKEN_TEXT_MAX = 39;
+// The most bytes a word can take in the document: every character a 3-byte
+// UTF-8 punctuation mark.
+constexpr int TOKEN_BYTES_MAX = 3 * TOKEN_TEXT_MAX;
+
+// The characters stand first, on sixteen-byte boundaries, so that the reader
+// writes them in whole sixteen-byte stores and a copy reads them back the same
+// way: a load that straddles a smaller, fresher store waits for it to reach memory.
+struct alignas(16) Token {
+    char text[48];     // raw characters (UTF-8 punctuation as ASCII), at most 39
+    char norm[48];     // lower-case letters and inner apostrophes, then zeros to byte 31 at least
+    int64_t start;     // offset of the word's first character
+    int64_t position;  // where the read began, before separators and skipped tokens
+    int64_t end;       // offset just after the word's last kept character
+    bool sentence_end;  // is_sentence_end, as the reader learnt it with the characters
+};
+
+// Build norm from text: its letters lower-cased, and every apostrophe but a final one.
+void normalize_token(Token& token);
+// The length of the token's text (at most TOKEN_TEXT_MAX).
+int token_text_length(const Token& token);
+
+// The word tests, from a token's text and norm alone. is_word follows the
+// strict-words setting as the reader copied it for the document.
+bool is_word(const Token& token);
+uint16_t count_syllables(const Token& token);
+bool is_abbreviation(const Token& token);
+bool is_sentence_end(const Token& token);
