@@ -507,7 +507,7 @@ protected:
         settings.UTF8_PUNCTUATION = utf8 ? 1 : 0;
         reset_reader_state();
     }
-    DocumentDir dir;
+    TempDir dir;
 };
 
 // Words of every kind, brackets, UTF-8 punctuation and a long blank stretch,
@@ -573,7 +573,7 @@ std::vector<std::string> read_record() {
 
 TEST_F(MemoryDocument, ReadsAsTheSameBytesInAFile) {
     const std::string text = mixed_document();
-    const std::string file = dir.write("mixed.txt", text);
+    const std::string file = dir.add("mixed.txt", text);
     for (bool utf8 : {false, true}) {
         SCOPED_TRACE(utf8 ? "UTF-8 punctuation" : "bytes as they are");
         reset(utf8);
