@@ -13,7 +13,11 @@
 
 bool be_verb_flag = false;
 uint32_t of_count = 0;
-ColorPair summary_colors = {7, 1};
+
+void reset_statistics_state() {
+    of_count = 0;
+    be_verb_flag = false;
+}
 
 namespace {
 

@@ -7,7 +7,9 @@ struct Token;
 
 extern bool be_verb_flag;
 extern uint32_t of_count;  // the word "of" in the current sentence
-extern ColorPair summary_colors;
+
+// Document start: no sentence under way.
+void reset_statistics_state();
 
 // Record a word the first time the reader returns it, with what the reader
 // learnt of it while reading it: the length of its norm, count_syllables and

@@ -96,7 +96,7 @@ TEST_F(Statistics, OfIsCountedWhenHandedToTheRulesNotWhenRead) {
     // the sentence in which the driver hands it over.
     read_text("Think of it. Of course.");
     EXPECT_EQ(of_count, 0u);
-    reset_rule_state();
+    reset_document_check();
     EXPECT_EQ(of_count, 0u);
     count_of_word(make_token("Of"));
     count_of_word(make_token("of"));

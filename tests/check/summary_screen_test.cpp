@@ -8,10 +8,10 @@
 
 #include "check/check_driver.h"
 #include "check/document_reader.h"
+#include "check/outputs.h"
 #include "check/statistics.h"
 #include "check/summary_screen.h"
 #include "config/settings.h"
-#include "shell/run_mode.h"
 #include "support/screen_fixture.h"
 #include "ui/backend_memory.h"
 #include "ui/console.h"
@@ -37,7 +37,7 @@ protected:
         reset_counters();
     }
     void TearDown() override {
-        run_mode = RUN_SCREEN;
+        run_output = &OUTPUT_SCREEN;
         ScreenFixture::TearDown();
     }
 };
@@ -75,8 +75,7 @@ TEST_F(ShowSummary, SavesAndPrintsWhileItStays) {
     std::string doc = dir.write("notes.txt", "Three words here.");
     ASSERT_FALSE(open_document(doc.c_str()));
     close_document();
-    prepare_report_name();
-    reset_printer_header();
+    reset_document_check();
     const std::string printed = dir.path() + "/printer.out";
     std::snprintf(settings.PRINTER, sizeof settings.PRINTER, "%s", printed.c_str());
     set_counters({.words = 3, .sentences = 1});
@@ -218,9 +217,9 @@ TEST_F(ShowSummary, LongCountsAreWrappedAtWordBoundariesWithinTheWindow) {
 }
 
 TEST_F(ShowSummary, BatchRunsReadNoKeys) {
-    for (RunMode mode : {RUN_BATCH, RUN_LINES}) {
+    for (const Output* mode : {&OUTPUT_REPORT, &OUTPUT_LINES}) {
         SCOPED_TRACE(mode);
-        run_mode = mode;
+        run_output = mode;
         set_counters({.words = 4});
         show_summary();  // a key read would throw: the script is empty
         EXPECT_EQ(counters.sentences, 1u);

@@ -245,8 +245,7 @@ protected:
         ASSERT_TRUE(dir.write("doc.txt", doc));
         reset_settings();
         settings.STRICT_WORDS = strict ? 1 : 0;
-        reset_rule_state();
-        reset_counters();
+        reset_document_check();
         ASSERT_FALSE(open_document(dir.file("doc.txt").c_str()));
     }
 

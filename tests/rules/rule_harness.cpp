@@ -42,11 +42,7 @@ std::string seen_descriptions() {
 void open_rules_document(const TempDir& dir, std::string_view text) {
     std::string path = dir.file("document.txt");
     EXPECT_TRUE(dir.write("document.txt", text));
-    reset_reader_state();
-    reset_counters();
-    reset_rule_switches();
-    clear_problem_words();
-    of_count = 0;
+    reset_document_check();
     EXPECT_FALSE(open_document(path.c_str()));
 }
 

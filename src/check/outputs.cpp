@@ -1,0 +1,28 @@
+// The three outputs, each made of the functions that its layer's modules
+// provide: the message box's from the console layer, the problem's from the
+// report, the summary's from the summary screen.
+#include "check/outputs.h"
+
+#include "check/progress_display.h"
+#include "check/summary_screen.h"
+#include "report/problem_dialog.h"
+#include "report/report_file.h"
+#include "ui/message_box.h"
+
+namespace {
+
+// The one-line format has no summary.
+void no_summary() {}
+
+// Nothing is drawn.
+void no_highlight() {}
+
+}  // namespace
+
+const Output OUTPUT_SCREEN{show_problem_dialog, show_message_box, show_summary_screen,
+                           show_problem_words, true};
+const Output OUTPUT_REPORT{output_problem_block, message_to_stderr, output_summary, no_highlight,
+                           false};
+const Output OUTPUT_LINES{output_problem_line, message_to_stderr, no_summary, no_highlight, false};
+
+const Output* run_output = &OUTPUT_SCREEN;
