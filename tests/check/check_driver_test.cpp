@@ -3,6 +3,8 @@
 // run without a screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,27 @@ TEST_F(CheckDocument, DocumentReportingNoLengthIsStillRead) {
     EXPECT_FALSE(document_check.open_failed);
     EXPECT_FALSE(document_check.read_failed);
     EXPECT_GT(counters.words, 0u);
+}
+
+// The output is chosen in the shell and asked for below it only through the
+// record: no file under src/ outside shell/ includes a header of the shell.
+TEST(Layers, NothingBelowTheShellIncludesIt) {
+    namespace fs = std::filesystem;
+    const fs::path src = fs::path(TAVREL_SOURCE_DIR) / "src";
+    std::vector<std::string> upward;
+    int files = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(src)) {
+        if (!entry.is_regular_file()) continue;
+        fs::path relative = fs::relative(entry.path(), src);
+        if (*relative.begin() == "shell") continue;
+        ++files;
+        std::ifstream in(entry.path());
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("#include \"shell/", 0) == 0) upward.push_back(relative.string() + ": " + line);
+    }
+    EXPECT_GT(files, 50) << "the sources were not found under " << src;
+    EXPECT_EQ(upward, std::vector<std::string>{});
 }
 
 }  // namespace
