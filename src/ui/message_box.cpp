@@ -84,10 +84,6 @@ void show_message_box(const char* caption, const char* const lines[4])
         message_to_stderr(caption, lines);
         return;
     }
-    const char* line1 = lines[0];
-    const char* line2 = lines[1];
-    const char* line3 = lines[2];
-    const char* line4 = lines[3];
     int window = current_window();
     ColorPair colours = get_colors();
     ColorPair alert = alert_colors();
@@ -95,13 +91,11 @@ void show_message_box(const char* caption, const char* const lines[4])
     set_colors(alert.fg, alert.bg);
     console_clear();
     // Lines may hold file names: shown as glyphs, only the line ends move the cursor.
-    console_write_text(text_or_empty(line1));
-    console_write("\r\n");
-    console_write_text(text_or_empty(line2));
-    console_write("\r\n");
-    console_write_text(text_or_empty(line3));
-    console_write("\r\n");
-    console_write_text(text_or_empty(line4));
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            console_write("\r\n");
+        console_write_text(text_or_empty(lines[i]));
+    }
     set_highlight(1);
     console_goto(60, 4);
     console_write("Esc ");
