@@ -15,6 +15,7 @@
 #include "check/statistics.h"
 #include "config/settings.h"
 #include "report/problem_words.h"
+#include "rules/preposition_rules.h"
 #include "rules/wildcard.h"
 #include "rules/word_rules.h"
 

@@ -13,6 +13,7 @@
 #include "phrases/phrase_match.h"
 #include "report/report_file.h"
 #include "rules/balance_rules.h"
+#include "rules/preposition_rules.h"
 #include "rules/word_rules.h"
 #include "ui/message_box.h"
 
@@ -40,6 +41,7 @@ void reset_document_check() {
     reset_rule_switches();
     reset_reader_state();
     reset_statistics_state();
+    reset_preposition_count();
     reset_document_report();
     reset_summary_screen();
     reset_progress_display();

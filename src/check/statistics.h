@@ -6,7 +6,6 @@
 struct Token;
 
 extern bool be_verb_flag;
-extern uint32_t of_count;  // the word "of" in the current sentence
 
 // Document start: no sentence under way.
 void reset_statistics_state();
@@ -16,8 +15,6 @@ void reset_statistics_state();
 // is_sentence_end.
 void update_word_statistics(const Token& token, int norm_length, uint16_t syllables,
                             bool sentence_end);
-// Count the word "of" for the sentence the driver is checking.
-void count_of_word(const Token& token);
 float reading_grade(uint32_t words, uint32_t sentences, uint32_t complex_words);
 int style_score();
 const char* score_band(int score);

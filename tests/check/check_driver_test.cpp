@@ -18,6 +18,7 @@
 #include "phrases/phrase_table.h"
 #include "report/problem_words.h"
 #include "report/report_file.h"
+#include "rules/preposition_rules.h"
 #include "rules/word_rules.h"
 #include "check_files.h"
 
@@ -144,7 +145,8 @@ TEST_F(CheckDocument, TheChosenOutputTakesEverythingACheckFinds) {
     EXPECT_EQ(handed.summaries, 1);
     EXPECT_EQ(handed.words_found, 2);
 
-    handed = Handed{.quit_at = 1};
+    handed = Handed{};
+    handed.quit_at = 1;
     check_document(dir.write("quit.txt", "We saw the the cat. It was late. (Open").c_str());
     EXPECT_EQ(handed.problems, std::vector<std::string>{"Doubled word"});
     EXPECT_LT(counters.words, 9u) << "Quit ends the check";

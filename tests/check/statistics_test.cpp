@@ -10,6 +10,7 @@
 #include "check/document_reader.h"
 #include "check/statistics.h"
 #include "config/settings.h"
+#include "rules/preposition_rules.h"
 #include "check_files.h"
 
 namespace {

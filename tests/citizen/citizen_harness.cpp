@@ -11,6 +11,7 @@
 #include "phrases/phrase_match.h"
 #include "report/problem_words.h"
 #include "rules/balance_rules.h"
+#include "rules/preposition_rules.h"
 #include "rules/word_rules.h"
 #include "support/temp_dir.h"
 

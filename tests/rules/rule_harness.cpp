@@ -1,4 +1,5 @@
 // The document runner and problem recorder shared by the rule and report tests.
+#include "rules/preposition_rules.h"
 #include "rules/rule_harness.h"
 
 #include <gtest/gtest.h>
