@@ -98,6 +98,8 @@ void check_document(const char* path) {
         message_box("Noted", "Error reading", document_name(), "", "");
     }
     if (!stop) check_balance();
+    // Words without a sentence end make one sentence.
+    if (counters.words > 0 && counters.sentences == 0) counters.sentences = 1;
     show_summary();
     clear_problem_window();
     clear_word_display();

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "check/check_driver.h"
 #include "check/statistics.h"
 #include "report/report_file.h"
 #include "ui/console.h"
@@ -195,10 +194,7 @@ void print_summary() {
 
 void reset_summary_screen() { summary_colors = context_colors(); }
 
-void show_summary() {
-    if (counters.words > 0 && counters.sentences == 0) counters.sentences = 1;
-    run_output->summary();
-}
+void show_summary() { run_output->summary(); }
 
 // Standard output's own check reports a failed write, once for the run.
 void output_summary() { (void)write_summary(write_report_stdout, "\n", '*'); }

@@ -99,9 +99,10 @@ TEST_F(ShowSummary, SavesAndPrintsWhileItStays) {
 }
 
 TEST_F(ShowSummary, WordsWithoutSentenceEndBecomeOneSentence) {
-    counters.words = 2;
-    keys({"Esc"});
-    show_summary();
+    DocumentDir dir;
+    // No key is scripted: the check ends waiting at its summary, which stays drawn.
+    EXPECT_THROW(check_document(dir.write("notes.txt", "Hello world").c_str()), ScriptEnded);
+    close_document();
     EXPECT_EQ(counters.sentences, 1u);
     EXPECT_EQ(row_trimmed(TEXT_TOP + 4).substr(1),
               " The document contains 2 words and 1 sentences. On average, each word");
@@ -222,7 +223,8 @@ TEST_F(ShowSummary, BatchRunsReadNoKeys) {
         run_output = mode;
         set_counters({.words = 4});
         show_summary();  // a key read would throw: the script is empty
-        EXPECT_EQ(counters.sentences, 1u);
+        EXPECT_EQ(counters.words, 4u) << "the summary only reads the counts";
+        EXPECT_EQ(counters.sentences, 0u) << "the summary only reads the counts";
         EXPECT_EQ(row_trimmed(TEXT_TOP + 1), "");
     }
 }
