@@ -53,9 +53,8 @@ void show_word(const Token& token) {
 }
 
 void show_problem_words() {
-    for (problem_words.read_position = 0; problem_words.read_position < problem_words.count;
-         ++problem_words.read_position)
-        show_word(problem_words.words[problem_words.read_position]);
+    for (int i = 0; i < problem_words.count && i < PROBLEM_WORDS_MAX; ++i)
+        show_word(problem_words.words[i]);
 }
 
 bool is_problem_word(const Token& token) {

@@ -34,7 +34,6 @@ void add_problem_word(const Token& token) {
 
 void clear_problem_words() {
     problem_words.count = 0;
-    problem_words.read_position = 0;
 }
 
 const char* problem_text() {

@@ -9,12 +9,11 @@ constexpr int PROBLEM_WORDS_MAX = 8;
 // Room for eight words of the longest length, each with its blank, and the end.
 constexpr size_t PROBLEM_TEXT_CAPACITY = PROBLEM_WORDS_MAX * (TOKEN_TEXT_MAX + 1) + 1;
 
-// The words of the current problem, in order, with a read position for walking
-// them, and the room in which problem_text joins them.
+// The words of the current problem, in order, and the room in which
+// problem_text joins them.
 struct ProblemWords {
     Token words[PROBLEM_WORDS_MAX];
     uint16_t count;
-    uint16_t read_position;
     char text[PROBLEM_TEXT_CAPACITY];
 };
 
