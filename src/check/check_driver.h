@@ -16,10 +16,11 @@ struct CheckCounters {
 
 extern CheckCounters counters;
 
-// The check of one document. The driver keeps how it ended; every other part
-// belongs to its module (the phrase matcher's ignores, the rule switches, the
-// reader, the sentence tallies, the report, the displays, the summary colours)
-// and is reset only by that module's own reset, which reset_document_check calls.
+// The check of one document. The driver keeps how it ended and the counters;
+// every other part belongs to its module (the phrase matcher's ignores, the rule
+// switches, the reader, the passive-sentence flag, the "of" count, the report,
+// the displays, the summary colours) and is reset only by that module's own
+// reset, which reset_document_check calls.
 struct DocumentCheck {
     bool open_failed;  // how the last check_document ended, for the batch exit status
     bool read_failed;

@@ -1,6 +1,7 @@
-// The three outputs, each made of the functions that its layer's modules
-// provide: the message box's from the console layer, the problem's from the
-// report, the summary's from the summary screen.
+// The three outputs, each made of functions that live with the code they call:
+// the messages in the message box, the problems in the problem dialog and the
+// report file, the summaries in the summary screen, the highlighting in the
+// progress display.
 #include "check/outputs.h"
 
 #include "check/progress_display.h"

@@ -22,5 +22,6 @@ struct Output {
 };
 
 // The output of this run: the screen's until start-up chooses another. The
-// records themselves are made where all of their parts may be named.
+// records, and this pointer with them, are made in check/outputs.cpp, the
+// lowest place from which all of their parts may be named.
 extern const Output* run_output;
