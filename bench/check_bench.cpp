@@ -7,11 +7,11 @@
 
 #include "bench_support.h"
 #include "check/check_driver.h"
+#include "check/outputs.h"
 #include "config/settings.h"
 #include "phrases/phrase_file.h"
 #include "phrases/phrase_table.h"
 #include "phrases/string_pool.h"
-#include "shell/run_mode.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ void run_checks(benchmark::State& state) {
         state.SkipWithError("cannot write the generated document");
         return;
     }
-    run_mode = RUN_LINES;
+    run_output = &OUTPUT_LINES;
     uint32_t detected = 0;
     {
         bench::QuietOutput quiet;
@@ -81,7 +81,7 @@ void BM_CheckDocumentPhraseFile(benchmark::State& state) {
     reset_string_pool();
     phrase_table.count = 0;
     set_pattern_file(file.c_str());
-    run_mode = RUN_LINES;
+    run_output = &OUTPUT_LINES;
     if (load_phrase_file() != 0) {
         state.SkipWithError("the phrase file did not load");
         return;

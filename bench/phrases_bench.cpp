@@ -10,13 +10,13 @@
 #include "bench_support.h"
 #include "check/check_driver.h"
 #include "check/document_reader.h"
+#include "check/outputs.h"
 #include "config/settings.h"
 #include "phrases/phrase_file.h"
 #include "phrases/phrase_match.h"
 #include "phrases/phrase_table.h"
 #include "phrases/string_pool.h"
 #include "report/problem_words.h"
-#include "shell/run_mode.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ bool load_default_list()
     static int loaded = -1;
     if (loaded >= 0)
         return loaded == 1;
-    run_mode = RUN_LINES;
+    run_output = &OUTPUT_LINES;
     reset_string_pool();
     set_pattern_file(bench::phrase_file_path().c_str());
     loaded = load_phrase_file() == 0 && phrase_count() > 0 ? 1 : 0;

@@ -54,8 +54,7 @@ void read_whole_document(benchmark::State& state, bool strict) {
             state.SkipWithError("cannot open the generated document");
             return;
         }
-        reset_rule_state();
-        reset_counters();
+        reset_document_check();
         Token token;
         while (read_token(token)) benchmark::DoNotOptimize(token.text[0]);
         words = counters.words;

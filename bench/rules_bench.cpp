@@ -11,12 +11,13 @@
 
 #include "check/check_driver.h"
 #include "check/document_reader.h"
+#include "check/outputs.h"
 #include "check/statistics.h"
 #include "config/settings.h"
 #include "report/problem_words.h"
+#include "rules/preposition_rules.h"
 #include "rules/wildcard.h"
 #include "rules/word_rules.h"
-#include "shell/run_mode.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ void BM_WordRulesTenMegabytes(benchmark::State& state) {
     reset_settings();
     // Every problem is counted; none is shown, so nothing waits for a key.
     settings.REPORTING_LEVEL = 9;
-    run_mode = RUN_BATCH;
+    run_output = &OUTPUT_REPORT;
     long bytes = 0;
     long words = 0;
     long problems = 0;
@@ -119,9 +120,7 @@ void BM_WordRulesTenMegabytes(benchmark::State& state) {
             state.SkipWithError("cannot open the document");
             break;
         }
-        reset_rule_state();
-        reset_counters();
-        clear_problem_words();
+        reset_document_check();
         long before = allocations.load();
         Token token;
         while (read_token(token)) {

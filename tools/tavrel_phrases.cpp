@@ -7,11 +7,11 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "check/outputs.h"
 #include "phrases/phrase_file.h"
 #include "phrases/phrase_table.h"
 #include "phrases/scramble.h"
 #include "phrases/string_pool.h"
-#include "shell/run_mode.h"
 #include "ui/control_text.h"
 
 namespace {
@@ -270,7 +270,7 @@ int usage()
 
 int main(int argc, char** argv)
 {
-    run_mode = RUN_BATCH;
+    run_output = &OUTPUT_REPORT;
     // A file size limit must fail the write, not kill the tool halfway through a save.
     std::signal(SIGXFSZ, SIG_IGN);
     set_phrase_messages_quiet(true);

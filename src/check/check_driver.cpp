@@ -11,15 +11,14 @@
 #include "check/summary_screen.h"
 #include "config/settings.h"
 #include "phrases/phrase_match.h"
-#include "report/problem_words.h"
 #include "report/report_file.h"
 #include "rules/balance_rules.h"
+#include "rules/preposition_rules.h"
 #include "rules/word_rules.h"
 #include "ui/message_box.h"
 
 CheckCounters counters;
-bool document_open_failed = false;
-bool document_read_failed = false;
+DocumentCheck document_check;
 
 namespace {
 
@@ -33,38 +32,31 @@ int progress_percent(int64_t position, int64_t length) {
 
 }  // namespace
 
-void reset_counters() {
-    counters = CheckCounters{};
-    summary_colors = context_colors();
-}
+void reset_counters() { counters = CheckCounters{}; }
 
-void reset_rule_state() {
+void reset_document_check() {
+    document_check = DocumentCheck{};
+    reset_counters();
+    clear_phrase_ignores();
     reset_rule_switches();
     reset_reader_state();
-    reset_word_statistics();
+    reset_statistics_state();
     set_first_read_hook(update_word_statistics);
-    of_count = 0;
-    be_verb_flag = false;
+    reset_preposition_count();
+    reset_document_report();
+    reset_summary_screen();
+    reset_progress_display();
 }
 
 void check_document(const char* path) {
-    document_open_failed = false;
-    document_read_failed = false;
+    document_check = DocumentCheck{};
     if (open_document(path)) {
-        document_open_failed = true;
+        document_check.open_failed = true;
         message_box("Noted", "Error opening", path, "", "");
         return;
     }
     int64_t length = document_length();
-    clear_phrase_ignores();
-    reset_rule_state();
-    clear_problem_words();
-    reset_word_display();
-    reset_counters();
-    reset_problem_window();
-    prepare_report_name();
-    reset_printer_header();
-    reset_progress();
+    reset_document_check();
 
     // The word being checked and the one after it, in turns: the word rules read
     // the next word, and unless a report moved the reader it is taken from them
@@ -103,10 +95,12 @@ void check_document(const char* path) {
     close_document();
     if (read_failed) {
         // The words up to the failure were checked; the user must know the rest was not.
-        document_read_failed = true;
+        document_check.read_failed = true;
         message_box("Noted", "Error reading", document_name(), "", "");
     }
     if (!stop) check_balance();
+    // Words without a sentence end make one sentence.
+    if (counters.words > 0 && counters.sentences == 0) counters.sentences = 1;
     show_summary();
     clear_problem_window();
     clear_word_display();

@@ -1,30 +1,27 @@
 // The running display while a document is checked: each checked word in the text
 // window (the problem's words highlighted), the problem window's resets, and the
-// progress bar. In batch runs nothing is drawn.
+// progress bar. Outputs that draw nothing leave the screen alone.
 #include "check/progress_display.h"
 
 #include <cstring>
 
 #include "check/document_reader.h"
 #include "report/problem_words.h"
-#include "report/report_file.h"
-#include "shell/run_mode.h"
 #include "ui/console.h"
+#include "ui/output.h"
 #include "ui/windows.h"
 
 ProgressDisplay progress_display = {true, 0, {7, 1}, {1, 3}, {4, 8}, 0};
 
 namespace {
 
-bool drawing() { return run_mode == RUN_SCREEN; }
+bool drawing() { return run_output->draws; }
 
 }  // namespace
 
 bool progress_drawn() { return drawing(); }
 
 void reset_word_display() {
-    context_words.count = 0;
-    context_words.read_position = 0;
     progress_display.last_shown = 0;
     progress_display.first_word = true;
     progress_display.text_colors = context_colors();
@@ -55,6 +52,11 @@ void show_word(const Token& token) {
     console_refresh();
 }
 
+void show_problem_words() {
+    for (int i = 0; i < problem_words.count && i < PROBLEM_WORDS_MAX; ++i)
+        show_word(problem_words.words[i]);
+}
+
 bool is_problem_word(const Token& token) {
     for (int i = 0; i < problem_words.count && i < PROBLEM_WORDS_MAX; ++i) {
         if (problem_words.words[i].position == token.position) return true;
@@ -82,6 +84,12 @@ void clear_problem_window() {
     select_window(WIN_PROBLEM);
     set_colors(progress_display.problem_pair.fg, progress_display.problem_pair.bg);
     console_clear();
+}
+
+void reset_progress_display() {
+    reset_word_display();
+    reset_problem_window();
+    reset_progress();
 }
 
 void reset_progress() {

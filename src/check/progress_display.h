@@ -19,11 +19,13 @@ struct ProgressDisplay {
 
 extern ProgressDisplay progress_display;
 
-// Document start: empty the report context, forget shown words, clear the text window.
+// Document start: forget shown words, clear the text window.
 void reset_word_display();
 // Write a checked word to the text window once per position, highlighted when it
 // belongs to the problem being shown.
 void show_word(const Token& token);
+// The words of the problem just found, highlighted in the running text.
+void show_problem_words();
 // Whether the token is one of the words of the current problem.
 bool is_problem_word(const Token& token);
 // Clear the text window in the text colours.
@@ -34,7 +36,10 @@ void reset_problem_window();
 void clear_problem_window();
 // Document start: an empty bar.
 void reset_progress();
+// Document start: the three resets above, in their order (the problem window is
+// cleared in the colours that the word display sets).
+void reset_progress_display();
 // Draw the bar for a percentage (clamped to 0..100); nothing when its length is unchanged.
 void show_progress(int percent);
-// Whether this run draws the word display and the bar at all (not in batch runs).
+// Whether this run draws the word display and the bar at all.
 bool progress_drawn();

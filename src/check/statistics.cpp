@@ -13,8 +13,6 @@
 #include "check/document_reader.h"
 
 bool be_verb_flag = false;
-uint32_t of_count = 0;
-ColorPair summary_colors = {7, 1};
 
 namespace {
 
@@ -282,7 +280,10 @@ void end_line(SummaryWriter& out) { emit(out, out.separator); }
 
 }  // namespace
 
-void reset_word_statistics() { counted_through = -1; }
+void reset_statistics_state() {
+    be_verb_flag = false;
+    counted_through = -1;
+}
 
 void update_word_statistics(const Token& token, int norm_length, uint16_t syllables,
                             bool sentence_end) {
@@ -303,10 +304,6 @@ void update_word_statistics(const Token& token, int norm_length, uint16_t syllab
     counters.syllables += syllables;
     counters.complex_words += syllables >= 3;
     counters.suffix_words += suffixes_ending(last_four(token.norm, length));
-}
-
-void count_of_word(const Token& token) {
-    if (token.norm[0] == 'o' && token.norm[1] == 'f' && token.norm[2] == '\0') ++of_count;
 }
 
 float reading_grade(uint32_t words, uint32_t sentences, uint32_t complex_words) {

@@ -6,18 +6,15 @@
 struct Token;
 
 extern bool be_verb_flag;
-extern uint32_t of_count;  // the word "of" in the current sentence
-extern ColorPair summary_colors;
+
+// Document start: no sentence under way and no word recorded yet.
+void reset_statistics_state();
 
 // Record a word the first time the reader returns it, with what the reader
 // learnt of it while reading it: the length of its norm, count_syllables and
 // is_sentence_end.
 void update_word_statistics(const Token& token, int norm_length, uint16_t syllables,
                             bool sentence_end);
-// Forget which words were recorded, for a new document.
-void reset_word_statistics();
-// Count the word "of" for the sentence the driver is checking.
-void count_of_word(const Token& token);
 float reading_grade(uint32_t words, uint32_t sentences, uint32_t complex_words);
 int style_score();
 const char* score_band(int score);

@@ -1,19 +1,20 @@
-// The summary screen at the end of every document, with Save and Print; in batch
-// runs the summary goes out as a saved one would, without keys.
+// The summary screen at the end of every document, with Save and Print; the
+// report output writes the summary as a saved one, without keys.
 #include "check/summary_screen.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "check/check_driver.h"
 #include "check/statistics.h"
 #include "report/report_file.h"
-#include "shell/run_mode.h"
 #include "ui/console.h"
 #include "ui/cp437.h"
 #include "ui/key_bar.h"
 #include "ui/message_box.h"
+#include "ui/output.h"
 #include "ui/windows.h"
+
+ColorPair summary_colors = {7, 1};
 
 namespace {
 
@@ -170,13 +171,13 @@ void show_screen_summary() {
 }
 
 // A failed write is told as a failed problem block is, so that no lost summary
-// passes for a saved one. In batch runs the output's own check reports it.
+// passes for a saved one.
 void save_summary() {
     // open_report_file tells the user itself when it fails.
     if (!open_report_file()) return;
     bool saved = write_summary(write_report, "\n", '*');
     close_report_file();
-    if (!saved && run_mode != RUN_BATCH) {
+    if (!saved) {
         message_box("Cancel", "Error saving problem report.", "    Possible problems:",
                     "      * Disk is full.", "      * File is write-protected.");
     }
@@ -191,14 +192,14 @@ void print_summary() {
 
 }  // namespace
 
-void show_summary() {
-    if (counters.words > 0 && counters.sentences == 0) counters.sentences = 1;
-    if (run_mode == RUN_BATCH) {
-        save_summary();
-        return;
-    }
-    if (run_mode == RUN_LINES) return;
+void reset_summary_screen() { summary_colors = context_colors(); }
 
+void show_summary() { run_output->summary(); }
+
+// Standard output's own check reports a failed write, once for the run.
+void output_summary() { (void)write_summary(write_report_stdout, "\n", '*'); }
+
+void show_summary_screen() {
     select_window(WIN_TEXT);
     set_colors(summary_colors.fg, summary_colors.bg);
     console_clear();

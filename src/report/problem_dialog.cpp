@@ -1,12 +1,11 @@
 // The dialog in which the user meets a problem: the problem in the problem window,
-// a key-bar menu, and the answers Continue, Save, Print, Ignore and Quit. Batch runs
-// send the problem to the report output instead and never read a key.
+// a key-bar menu, and the answers Continue, Save, Print, Ignore and Quit. The screen
+// output's problem; the others write the problem out and never read a key.
 #include "report/problem_dialog.h"
 
 #include "check/document_reader.h"
 #include "config/settings.h"
 #include "report/report_file.h"
-#include "shell/run_mode.h"
 #include "ui/console.h"
 #include "ui/key_bar.h"
 #include "ui/windows.h"
@@ -56,14 +55,6 @@ int ask_answer() {
 
 bool show_problem_dialog(const char* problem, const char* description, const char* suggestion,
                          bool& rule_switch) {
-    if (run_mode == RUN_BATCH) {
-        (void)write_problem_block(REPORT_FILE, problem, description, suggestion);
-        return true;
-    }
-    if (run_mode == RUN_LINES) {
-        write_problem_line(problem, description, suggestion);
-        return true;
-    }
     draw_problem(problem, description, suggestion);
     int answer;
     for (;;) {

@@ -1,5 +1,4 @@
-// The dialog in which the user meets a problem. In batch runs the problem goes
-// to standard output instead, as a saved block or as one line.
+// The dialog in which the user meets a problem: the screen output's problem.
 #pragma once
 
 // Returns false when the user answered Quit.

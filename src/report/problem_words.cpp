@@ -6,18 +6,13 @@
 #include <strings.h>
 
 #include "check/check_driver.h"
-#include "check/progress_display.h"
 #include "config/settings.h"
-#include "report/problem_dialog.h"
+#include "ui/output.h"
 
 ProblemWords problem_words;
 ProblemObserver problem_observer = nullptr;
 
 namespace {
-
-// Room for eight words of the longest length, each with its blank, and the end.
-constexpr size_t PROBLEM_TEXT_CAPACITY = PROBLEM_WORDS_MAX * (TOKEN_TEXT_MAX + 1) + 1;
-char problem_text_buffer[PROBLEM_TEXT_CAPACITY];
 
 // Whether the description names the spelling that the settings prefer.
 bool is_preferred_spelling(const char* description) {
@@ -39,7 +34,6 @@ void add_problem_word(const Token& token) {
 
 void clear_problem_words() {
     problem_words.count = 0;
-    problem_words.read_position = 0;
 }
 
 const char* problem_text() {
@@ -47,12 +41,12 @@ const char* problem_text() {
     for (uint16_t i = 0; i < problem_words.count; ++i) {
         const char* text = problem_words.words[i].text;
         size_t n = strnlen(text, TOKEN_TEXT_MAX);
-        std::memcpy(problem_text_buffer + length, text, n);
+        std::memcpy(problem_words.text + length, text, n);
         length += n;
-        problem_text_buffer[length++] = ' ';
+        problem_words.text[length++] = ' ';
     }
-    problem_text_buffer[length] = '\0';
-    return problem_text_buffer;
+    problem_words.text[length] = '\0';
+    return problem_words.text;
 }
 
 bool report_problem(const char* problem, const char* description, const char* suggestion,
@@ -60,11 +54,9 @@ bool report_problem(const char* problem, const char* description, const char* su
     rule_switch = true;
     if (problem_observer != nullptr) problem_observer(problem, description, suggestion, severity);
     // The words are highlighted in the running text whether or not the problem is shown.
-    for (problem_words.read_position = 0; problem_words.read_position < problem_words.count;
-         ++problem_words.read_position)
-        show_word(problem_words.words[problem_words.read_position]);
+    run_output->words_found();
     if (severity < reporting_level()) return true;
     if (is_preferred_spelling(description)) return true;
     ++counters.problems_reported;
-    return show_problem_dialog(problem, description, suggestion, rule_switch);
+    return run_output->problem(problem, description, suggestion, rule_switch);
 }

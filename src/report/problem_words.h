@@ -1,16 +1,22 @@
 // The words of the current problem, and report_problem: the one path by which
 // every problem reaches the user.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+
 #include "check/document_reader.h"
 
 constexpr int PROBLEM_WORDS_MAX = 8;
 
-// The words of the current problem, in order, with a read position for walking them.
+// Room for eight words of the longest length, each with its blank, and the end.
+constexpr std::size_t PROBLEM_TEXT_CAPACITY = PROBLEM_WORDS_MAX * (TOKEN_TEXT_MAX + 1) + 1;
+
+// The words of the current problem, in order, and the room in which
+// problem_text joins them.
 struct ProblemWords {
     Token words[PROBLEM_WORDS_MAX];
     uint16_t count;
-    uint16_t read_position;
+    char text[PROBLEM_TEXT_CAPACITY];
 };
 
 extern ProblemWords problem_words;

@@ -16,7 +16,6 @@
 #include "check/simd.h"
 #include "report/printer.h"
 #include "report/problem_words.h"
-#include "shell/run_mode.h"
 #include "ui/control_text.h"
 #include "ui/message_box.h"
 #include "ui/version.h"
@@ -53,7 +52,7 @@ bool same_file(const FileIdentity& a, const FileIdentity& b) {
 
 ReportState report_state{.name = {}, .suffix_at = 0, .number = 0, .fd = -1, .open = false,
                          .created = false, .created_file = {}, .file_header_pending = true,
-                         .printer_header_pending = true};
+                         .printer_header_pending = true, .stdout_header_pending = true};
 
 BatchOutput batch_output{.data = {}, .fill = 0, .failed = false, .alert_shown = false,
                          .tty = -1};
@@ -134,8 +133,6 @@ void show_stdout_alert_once() {
     show_file_write_alert();
 }
 
-bool batch_report() { return run_mode == RUN_BATCH; }
-
 // Write the suffix for number n at its place in the name.
 void put_suffix(uint64_t n) {
     report_state.number = n;
@@ -167,10 +164,7 @@ void choose_free_name(uint64_t first) {
     }
 }
 
-bool put_report_text(const char* text) {
-    if (batch_report()) return stdout_text(text);
-    return write_all(report_state.fd, text, strlen(text));
-}
+bool put_report_text(const char* text) { return write_all(report_state.fd, text, strlen(text)); }
 
 bool put_printer_text(const char* text) { return printer_write(text, strlen(text)); }
 
@@ -310,6 +304,7 @@ void prepare_report_name() {
     choose_free_name(1);
     report_state.created = false;
     report_state.file_header_pending = true;
+    report_state.stdout_header_pending = true;
     line_checkpoint = LineCheckpoint{0, 1, 0};
 }
 
@@ -321,12 +316,16 @@ void reset_printer_header() {
     report_state.printer_header_pending = true;
 }
 
+void reset_document_report() {
+    clear_problem_words();
+    context_words.count = 0;
+    context_words.read_position = 0;
+    prepare_report_name();
+    reset_printer_header();
+}
+
 bool open_report_file() {
     if (report_state.open) return true;
-    if (batch_report()) {
-        report_state.open = true;
-        return true;
-    }
     int fd = -1;
     if (report_state.created) {
         fd = reopen_report_file();
@@ -350,6 +349,14 @@ bool write_report(const char* text) {
         report_state.file_header_pending = false;
     }
     return put_report_text(text);
+}
+
+bool write_report_stdout(const char* text) {
+    if (report_state.stdout_header_pending) {
+        if (!write_header(stdout_text)) return false;
+        report_state.stdout_header_pending = false;
+    }
+    return stdout_text(text);
 }
 
 void close_report_file() {
@@ -412,7 +419,9 @@ bool write_problem_block(ReportDestination destination, const char* problem,
                          const char* description, const char* suggestion) {
     bool to_file = destination == REPORT_FILE;
     if (to_file && !open_report_file()) return false;
-    bool (*emit)(const char*) = to_file ? write_report : print_report;
+    bool (*emit)(const char*) = to_file                        ? write_report
+                                : destination == REPORT_PRINTER ? print_report
+                                                                : write_report_stdout;
     bool ok = emit(RULE_LINE);
     if (ok) {
         // The words as the document holds them: a UTF-8 mark takes up to three
@@ -449,14 +458,20 @@ bool write_problem_block(ReportDestination destination, const char* problem,
          emit_line(emit, "    Suggestion:  ", suggestion, "\n\n");
     if (to_file) close_report_file();
     if (!ok) {
-        if (!to_file)
+        if (destination == REPORT_PRINTER)
             show_print_alert();
-        else if (batch_report())
+        else if (destination == REPORT_STDOUT)
             show_stdout_alert_once();
         else
             show_file_write_alert();
     }
     return ok;
+}
+
+bool output_problem_block(const char* problem, const char* description, const char* suggestion,
+                          bool&) {
+    (void)write_problem_block(REPORT_STDOUT, problem, description, suggestion);
+    return true;
 }
 
 namespace {
@@ -521,6 +536,12 @@ void write_problem_line(const char* problem, const char* description, const char
     }
     add("\n", 1);
     if (!stdout_parts(parts, count)) show_stdout_alert_once();
+}
+
+bool output_problem_line(const char* problem, const char* description, const char* suggestion,
+                         bool&) {
+    write_problem_line(problem, description, suggestion);
+    return true;
 }
 
 bool flush_report_output() {

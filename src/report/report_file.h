@@ -1,12 +1,12 @@
 // The problem report file beside the document, the printer, and the blocks and
-// summaries written to them. In batch runs the report goes to standard output.
+// summaries written to them, and the report text of -b on standard output.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include "check/document_reader.h"
 #include "config/settings.h"
 
-enum ReportDestination { REPORT_FILE = 0, REPORT_PRINTER = 1 };
+enum ReportDestination { REPORT_FILE = 0, REPORT_PRINTER = 1, REPORT_STDOUT = 2 };
 
 constexpr int CONTEXT_WORDS_MAX = 40;
 constexpr int SUFFIX_ROOM = 32;  // ".T" and the digits of any 64-bit number
@@ -37,11 +37,12 @@ struct ReportState {
     size_t suffix_at;     // where ".Tnn" stands: the extension of the name's last part
     uint64_t number;      // nn of the chosen name
     int fd;               // the open report file, -1 when none
-    bool open;            // open for writing (in batch runs without a file)
+    bool open;            // open for writing
     bool created;         // this check has created its report file
     FileIdentity created_file;  // the file made last, checked on every reopen
     bool file_header_pending;
     bool printer_header_pending;
+    bool stdout_header_pending;  // the header is due before this check's first text on stdout
 };
 
 extern ReportState report_state;
@@ -73,12 +74,17 @@ void prepare_report_name();
 const char* report_file_name();
 // Start of a check: the printer header is due before the next printed text.
 void reset_printer_header();
+// Start of a check: everything the report keeps of one document made new, the
+// report name chosen for the document just opened.
+void reset_document_report();
 // Returns true on success; shows "Error opening" itself on failure. Creates the
 // file at the first open of a check, appends later, and creates it again with
-// its header when it has gone from its name; in batch runs, standard output.
+// its header when it has gone from its name.
 bool open_report_file();
 // The text to the open report, after the header when it is due. False on failure.
 bool write_report(const char* text);
+// The text to standard output, after the header when it is due. False on failure.
+bool write_report_stdout(const char* text);
 void close_report_file();
 // The text to the printer, after the header when it is due. False on failure.
 bool print_report(const char* text);
@@ -93,7 +99,13 @@ bool write_problem_block(ReportDestination destination, const char* problem,
                          const char* description, const char* suggestion);
 // The line format: FILE:LINE:COLUMN: DESCRIPTION: SUGGESTION [PROBLEM].
 void write_problem_line(const char* problem, const char* description, const char* suggestion);
-// Write out what batch runs hold for standard output. Returns false when
+// The problems of the outputs that draw nothing: the block on standard output
+// (-b), the line (-l). Both go on (true) and leave the rule switched on.
+bool output_problem_block(const char* problem, const char* description, const char* suggestion,
+                          bool& rule_switch);
+bool output_problem_line(const char* problem, const char* description, const char* suggestion,
+                         bool& rule_switch);
+// Write out what is held for standard output. Returns false when
 // standard output failed now or earlier in the run.
 bool flush_report_output();
 // Whether a write to standard output has failed in this run (for the exit status).

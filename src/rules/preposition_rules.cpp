@@ -6,10 +6,11 @@
 
 #include "check/check_driver.h"
 #include "check/document_reader.h"
-#include "check/statistics.h"
 #include "config/settings.h"
 #include "report/problem_words.h"
 #include "rules/word_rules.h"
+
+uint32_t of_count = 0;
 
 namespace {
 
@@ -31,6 +32,12 @@ bool is_preposition(const Token& word) {
         if (preposition[0] == first && strcasecmp(word.norm, preposition) == 0) return true;
     return false;
 }
+
+void count_of_word(const Token& token) {
+    if (token.norm[0] == 'o' && token.norm[1] == 'f' && token.norm[2] == '\0') ++of_count;
+}
+
+void reset_preposition_count() { of_count = 0; }
 
 bool check_prepositions(const Token& word) {
     uint16_t severity = word_usage_severity();

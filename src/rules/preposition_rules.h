@@ -1,7 +1,16 @@
 // Sentence rules run at every sentence end: a final preposition, too many "of"s.
 #pragma once
 
+#include <cstdint>
+
 struct Token;
+
+extern uint32_t of_count;  // the word "of" in the sentence being checked
+
+// Count the word "of" for the sentence the driver is checking.
+void count_of_word(const Token& token);
+// Document start: no "of" counted.
+void reset_preposition_count();
 
 // Run both rules for the word that ends a sentence and start the "of" count
 // again; false when the user answered Quit.

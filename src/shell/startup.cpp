@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "check/check_driver.h"
+#include "check/outputs.h"
 #include "config/config_file.h"
 #include "config/settings.h"
 #include "phrases/pattern_editor.h"
@@ -87,7 +88,7 @@ int clamp_to_int(long n)
 // The batch status of the document just checked.
 int document_status()
 {
-    if (document_open_failed || document_read_failed)
+    if (document_check.open_failed || document_check.read_failed)
         return EXIT_TROUBLE;
     return counters.problems_reported > 0 ? EXIT_PROBLEMS : EXIT_CLEAN;
 }
@@ -185,7 +186,7 @@ void set_program_dir(const char* argv0)
 
 CommandLineScan scan_command_line(int argc, char** argv)
 {
-    CommandLineScan scan{false, false, RUN_SCREEN, 0};
+    CommandLineScan scan{false, false, &OUTPUT_SCREEN, 0};
     bool options_ended = false;
     bool batch = false;
     bool lines = false;
@@ -200,7 +201,7 @@ CommandLineScan scan_command_line(int argc, char** argv)
         default: break;
         }
     }
-    scan.mode = lines ? RUN_LINES : batch ? RUN_BATCH : RUN_SCREEN;
+    scan.output = lines ? &OUTPUT_LINES : batch ? &OUTPUT_REPORT : &OUTPUT_SCREEN;
     return scan;
 }
 
@@ -215,8 +216,7 @@ ArgumentsTaken take_arguments(int argc, char** argv, void (*check)(const char* p
         } else if (arg.kind == ARG_TARGET_LEVEL) {
             set_target_reader_level(read_decimal_number(arg.text));
         } else if (arg.kind == ARG_DOCUMENT) {
-            document_open_failed = false;
-            document_read_failed = false;
+            document_check = DocumentCheck{};
             check(arg.text);
             taken.document_named = true;
             int status = document_status();
@@ -278,8 +278,9 @@ int run_program(int argc, char** argv)
         return finish_batch_output(EXIT_CLEAN);
     }
     set_program_dir(argc > 0 ? argv[0] : nullptr);
-    run_mode = scan.mode;
-    if (run_mode != RUN_SCREEN)
+    run_output = scan.output;
+    // An output that draws nothing is a batch run: no screen, no keys.
+    if (!run_output->draws)
         return run_batch(argc, argv, scan);
     return run_screen(argc, argv);
 }

@@ -1,6 +1,6 @@
 // The program's start-up, command line and shutdown.
 #pragma once
-#include "shell/run_mode.h"
+#include "ui/output.h"
 
 // Set program_dir from the running executable (argv0 when the system cannot tell).
 void set_program_dir(const char* argv0);
@@ -11,7 +11,7 @@ int run_program(int argc, char** argv);
 struct CommandLineScan {
     bool help;       // --help
     bool version;    // --version
-    RunMode mode;    // -b batch, -l line format (implies batch), else the screen
+    const Output* output;  // -l the lines, else -b the report, else the screen
     int documents;   // how many arguments name documents
 };
 

@@ -1,16 +1,16 @@
 // The message box in the problem window, closed only with Esc; the "Wait"
-// indicator at the right end of the title row. Batch runs get one line on
-// standard error instead of a box.
+// indicator at the right end of the title row. Outputs that draw nothing get
+// one line on standard error instead of a box.
 #include "ui/message_box.h"
 
 #include <cstdio>
 #include <string>
 
 #include "config/settings.h"
-#include "shell/run_mode.h"
 #include "ui/console.h"
 #include "ui/control_text.h"
 #include "ui/key_bar.h"
+#include "ui/output.h"
 #include "ui/windows.h"
 
 namespace {
@@ -19,8 +19,12 @@ constexpr int WAIT_COLUMN = 76;
 
 const char* text_or_empty(const char* text) { return text ? text : ""; }
 
-// "tavrel: " and the box's non-empty lines joined by single blanks.
-void message_line(const char* const lines[4])
+// Whether the screen is there to draw on: an output that draws, set up.
+bool screen_shown() { return run_output->draws && current_window() >= 0; }
+
+}  // namespace
+
+void message_to_stderr(const char*, const char* const lines[4])
 {
     std::string out = "tavrel:";
     for (int i = 0; i < 4; ++i) {
@@ -35,6 +39,8 @@ void message_line(const char* const lines[4])
     std::fputs(out.c_str(), stderr);
     std::fflush(stderr);
 }
+
+namespace {
 
 void wait_for_esc()
 {
@@ -68,9 +74,14 @@ void message_box(const char* caption, const char* line1, const char* line2, cons
                  const char* line4)
 {
     const char* const lines[4] = {line1, line2, line3, line4};
-    // Without the screen (batch runs, or before it is set up) nobody could press Esc.
-    if (run_mode != RUN_SCREEN || current_window() < 0) {
-        message_line(lines);
+    run_output->message(caption, lines);
+}
+
+void show_message_box(const char* caption, const char* const lines[4])
+{
+    // Before the screen is set up nobody could press Esc.
+    if (current_window() < 0) {
+        message_to_stderr(caption, lines);
         return;
     }
     int window = current_window();
@@ -80,13 +91,11 @@ void message_box(const char* caption, const char* line1, const char* line2, cons
     set_colors(alert.fg, alert.bg);
     console_clear();
     // Lines may hold file names: shown as glyphs, only the line ends move the cursor.
-    console_write_text(text_or_empty(line1));
-    console_write("\r\n");
-    console_write_text(text_or_empty(line2));
-    console_write("\r\n");
-    console_write_text(text_or_empty(line3));
-    console_write("\r\n");
-    console_write_text(text_or_empty(line4));
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            console_write("\r\n");
+        console_write_text(text_or_empty(lines[i]));
+    }
     set_highlight(1);
     console_goto(60, 4);
     console_write("Esc ");
@@ -104,7 +113,7 @@ void message_box(const char* caption, const char* line1, const char* line2, cons
 
 void show_wait()
 {
-    if (run_mode != RUN_SCREEN || current_window() < 0)
+    if (!screen_shown())
         return;
     draw_wait(true);
     // Shown at once: the program is about to be busy.
@@ -113,7 +122,7 @@ void show_wait()
 
 void clear_wait()
 {
-    if (run_mode != RUN_SCREEN || current_window() < 0)
+    if (!screen_shown())
         return;
     draw_wait(false);
 }

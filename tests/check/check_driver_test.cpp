@@ -1,17 +1,26 @@
-// The check driver: per-document resets, the token loop's order, and documents
-// that cannot be opened or read, run without a screen.
+// The check driver: per-document resets, the token loop's order, documents that
+// cannot be opened or read, and the output record that takes what a check finds,
+// run without a screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "check/check_driver.h"
 #include "check/document_reader.h"
+#include "check/outputs.h"
+#include "check/progress_display.h"
 #include "check/read_state.h"
+#include "check/summary_screen.h"
 #include "check/statistics.h"
 #include "config/settings.h"
 #include "phrases/phrase_table.h"
+#include "report/problem_words.h"
+#include "report/report_file.h"
+#include "rules/preposition_rules.h"
 #include "rules/word_rules.h"
-#include "shell/run_mode.h"
 #include "check_files.h"
 
 namespace {
@@ -22,9 +31,9 @@ protected:
         reset_check_state(true);
         phrase_table.count = 0;
         rebuild_letter_index();
-        run_mode = RUN_LINES;
+        run_output = &OUTPUT_LINES;
     }
-    void TearDown() override { run_mode = RUN_SCREEN; }
+    void TearDown() override { run_output = &OUTPUT_SCREEN; }
     TempDir dir;
 };
 
@@ -35,8 +44,8 @@ TEST_F(CheckDocument, DocumentThatCannotBeOpenedChangesNothing) {
     testing::internal::CaptureStderr();
     check_document((dir.path() + "/missing.txt").c_str());
     std::string message = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(document_open_failed);
-    EXPECT_FALSE(document_read_failed);
+    EXPECT_TRUE(document_check.open_failed);
+    EXPECT_FALSE(document_check.read_failed);
     EXPECT_NE(message.find("Error opening"), std::string::npos) << message;
     EXPECT_EQ(counters.words, 77u);
     EXPECT_EQ(counters.problems_detected, 3u);
@@ -52,7 +61,7 @@ TEST_F(CheckDocument, ResetsEveryPerDocumentState) {
     of_count = 5;
     be_verb_flag = true;
     check_document(dir.add("plain.txt", "We left early. They stayed.").c_str());
-    EXPECT_FALSE(document_open_failed);
+    EXPECT_FALSE(document_check.open_failed);
     EXPECT_EQ(counters.words, 5u);
     EXPECT_EQ(counters.sentences, 2u);
     EXPECT_EQ(counters.passive_sentences, 0u);
@@ -63,9 +72,91 @@ TEST_F(CheckDocument, ResetsEveryPerDocumentState) {
     EXPECT_FALSE(document_is_open()) << "the document is closed after the check";
 }
 
+// The one reset that the driver and the tests' fixtures share.
+TEST_F(CheckDocument, OneResetMakesEveryModulesPartNew) {
+    document_check = DocumentCheck{true, true};
+    set_counters({.words = 50, .sentences = 9, .problems_detected = 4});
+    rule_switches.doubled_word = false;
+    read_state.tallies.paren_balance = 3;
+    of_count = 5;
+    be_verb_flag = true;
+    add_problem_word(Token{});
+    context_words.count = 5;
+    context_words.read_position = 2;
+    summary_colors = {14, 2};
+    settings.CONTEXT_FG_COLOR = 6;
+    progress_display.first_word = false;
+    ASSERT_FALSE(open_document(dir.add("plain.txt", "Plain.").c_str()));
+    reset_document_check();
+    EXPECT_FALSE(document_check.open_failed);
+    EXPECT_FALSE(document_check.read_failed);
+    EXPECT_EQ(counters.words, 0u);
+    EXPECT_EQ(counters.problems_detected, 0u);
+    EXPECT_TRUE(rule_switches.doubled_word);
+    EXPECT_EQ(read_state.tallies.paren_balance, 0);
+    EXPECT_EQ(of_count, 0u);
+    EXPECT_FALSE(be_verb_flag);
+    EXPECT_EQ(problem_words.count, 0);
+    EXPECT_EQ(context_words.count, 0);
+    EXPECT_EQ(context_words.read_position, 0);
+    EXPECT_EQ(summary_colors.fg, 6);
+    EXPECT_TRUE(progress_display.first_word);
+    EXPECT_EQ(std::string(report_file_name()), dir.path() + "/plain.T01");
+    close_document();
+}
+
+// An output of the test's own: what it was handed, and when it answers Quit.
+struct Handed {
+    std::vector<std::string> problems;
+    std::vector<std::string> messages;
+    int summaries;
+    int words_found;
+    int quit_at;  // the problem (from 1) answered with Quit; 0 for none
+};
+Handed handed;
+
+bool hand_problem(const char*, const char* description, const char*, bool& rule_switch) {
+    handed.problems.push_back(description);
+    rule_switch = false;  // as Ignore does: this rule stays silent for the document
+    return static_cast<int>(handed.problems.size()) != handed.quit_at;
+}
+void hand_message(const char*, const char* const lines[4]) { handed.messages.push_back(lines[0]); }
+void hand_summary() { ++handed.summaries; }
+void hand_words() { ++handed.words_found; }
+
+const Output HANDING_OUTPUT{hand_problem, hand_message, hand_summary, hand_words, false};
+
+// A new output is one more record: every problem, message and summary of a check
+// reaches it, its answers steer the check, and nothing goes anywhere else.
+TEST_F(CheckDocument, TheChosenOutputTakesEverythingACheckFinds) {
+    settings.REPORTING_LEVEL = 0;
+    run_output = &HANDING_OUTPUT;
+    handed = Handed{};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    check_document(dir.add("doubled.txt", "We saw the the cat. It was was late. (Open").c_str());
+    check_document((dir.path() + "/missing.txt").c_str());
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
+    // Switched off by the first answer, the doubled-word rule says nothing more.
+    EXPECT_EQ(handed.problems, (std::vector<std::string>{"Doubled word", "Unbalanced parenthesis -- Too many '('"}));
+    EXPECT_EQ(handed.messages, std::vector<std::string>{"Error opening"});
+    EXPECT_EQ(handed.summaries, 1);
+    EXPECT_EQ(handed.words_found, 2);
+
+    handed = Handed{};
+    handed.quit_at = 1;
+    check_document(dir.add("quit.txt", "We saw the the cat. It was late. (Open").c_str());
+    EXPECT_EQ(handed.problems, std::vector<std::string>{"Doubled word"});
+    EXPECT_LT(counters.words, 9u) << "Quit ends the check";
+    EXPECT_EQ(handed.summaries, 1);
+}
+
 TEST_F(CheckDocument, OnlyNonWordsGiveAnEmptyCount) {
     check_document(dir.add("numbers.txt", "1992 2023 [4] 17").c_str());
-    EXPECT_FALSE(document_open_failed);
+    EXPECT_FALSE(document_check.open_failed);
     EXPECT_EQ(counters.words, 0u);
     EXPECT_EQ(counters.sentences, 0u);
     EXPECT_EQ(document_tallies().bracket_balance, 0);
@@ -102,22 +193,43 @@ TEST_F(CheckDocument, ReadErrorIsReportedNotTakenForTheEnd) {
     testing::internal::CaptureStderr();
     check_document("/proc/self/mem");
     std::string message = testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(document_open_failed);
-    EXPECT_TRUE(document_read_failed);
+    EXPECT_FALSE(document_check.open_failed);
+    EXPECT_TRUE(document_check.read_failed);
     EXPECT_NE(message.find("Error reading"), std::string::npos) << message;
     EXPECT_NE(message.find("/proc/self/mem"), std::string::npos) << message;
 
     check_document(dir.add("fine.txt", "Fine.").c_str());
-    EXPECT_FALSE(document_read_failed);
+    EXPECT_FALSE(document_check.read_failed);
     EXPECT_EQ(counters.words, 1u);
 }
 
 TEST_F(CheckDocument, DocumentReportingNoLengthIsStillRead) {
     // Files under /proc report a length of 0 and still hold text.
     check_document("/proc/self/status");
-    EXPECT_FALSE(document_open_failed);
-    EXPECT_FALSE(document_read_failed);
+    EXPECT_FALSE(document_check.open_failed);
+    EXPECT_FALSE(document_check.read_failed);
     EXPECT_GT(counters.words, 0u);
+}
+
+// The output is chosen in the shell and asked for below it only through the
+// record: no file under src/ outside shell/ includes a header of the shell.
+TEST(Layers, NothingBelowTheShellIncludesIt) {
+    namespace fs = std::filesystem;
+    const fs::path src = fs::path(TAVREL_SOURCE_DIR) / "src";
+    std::vector<std::string> upward;
+    int files = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(src)) {
+        if (!entry.is_regular_file()) continue;
+        fs::path relative = fs::relative(entry.path(), src);
+        if (*relative.begin() == "shell") continue;
+        ++files;
+        std::ifstream in(entry.path());
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("#include \"shell/", 0) == 0) upward.push_back(relative.string() + ": " + line);
+    }
+    EXPECT_GT(files, 50) << "the sources were not found under " << src;
+    EXPECT_EQ(upward, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -15,9 +15,7 @@ void reset_check_state(bool strict) {
     close_document();
     reset_settings();
     settings.STRICT_WORDS = strict ? 1 : 0;
-    reset_rule_state();
-    reset_counters();
-    clear_problem_words();
+    reset_document_check();
 }
 
 void open_for_test(const std::string& path, bool strict) {

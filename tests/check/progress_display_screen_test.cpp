@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "check/check_driver.h"
 #include "check/progress_display.h"
 #include "check/document_reader.h"
 #include "config/settings.h"
@@ -23,10 +24,7 @@ class ProgressDisplayTest : public ScreenFixture {
 protected:
     void SetUp() override {
         ScreenFixture::SetUp();
-        clear_problem_words();
-        reset_word_display();
-        reset_problem_window();
-        reset_progress();
+        reset_document_check();
     }
     // Number of bar cells on the bar row.
     int bar_cells() const {
@@ -77,10 +75,10 @@ TEST_F(ShowWord, HighlightsTheWordsOfTheProblem) {
     EXPECT_EQ(bg_at(4, TEXT_TOP), text.bg);
 }
 
-TEST_F(ShowWord, ResetEmptiesTheContextAndShowsTheFirstWordAgain) {
+TEST_F(ShowWord, DocumentResetEmptiesTheContextAndShowsTheFirstWordAgain) {
     show_word(make_token("old", 40));
     context_words.count = 5;
-    reset_word_display();
+    reset_document_check();
     EXPECT_EQ(context_words.count, 0);
     EXPECT_EQ(row_trimmed(TEXT_TOP), "");
     show_word(make_token("new", 0));

@@ -11,6 +11,7 @@
 #include "check/document_bytes.h"
 #include "check/statistics.h"
 #include "config/settings.h"
+#include "rules/preposition_rules.h"
 #include "check_files.h"
 
 namespace {
@@ -97,7 +98,7 @@ TEST_F(Statistics, OfIsCountedWhenHandedToTheRulesNotWhenRead) {
     // the sentence in which the driver hands it over.
     read_text("Think of it. Of course.");
     EXPECT_EQ(of_count, 0u);
-    reset_rule_state();
+    reset_document_check();
     EXPECT_EQ(of_count, 0u);
     count_of_word(make_token("Of"));
     count_of_word(make_token("of"));

@@ -7,10 +7,10 @@
 #include "check/check_driver.h"
 #include "check/document_reader.h"
 #include "check/document_bytes.h"
+#include "check/outputs.h"
 #include "check/statistics.h"
 #include "check/summary_screen.h"
 #include "config/settings.h"
-#include "shell/run_mode.h"
 #include "support/files.h"
 #include "support/screen_fixture.h"
 #include "ui/backend_memory.h"
@@ -32,7 +32,7 @@ protected:
         reset_counters();
     }
     void TearDown() override {
-        run_mode = RUN_SCREEN;
+        run_output = &OUTPUT_SCREEN;
         ScreenFixture::TearDown();
     }
 };
@@ -70,8 +70,7 @@ TEST_F(ShowSummary, SavesAndPrintsWhileItStays) {
     std::string doc = dir.add("notes.txt", "Three words here.");
     ASSERT_FALSE(open_document(doc.c_str()));
     close_document();
-    prepare_report_name();
-    reset_printer_header();
+    reset_document_check();
     const std::string printed = dir.path() + "/printer.out";
     std::snprintf(settings.PRINTER, sizeof settings.PRINTER, "%s", printed.c_str());
     set_counters({.words = 3, .sentences = 1});
@@ -95,9 +94,10 @@ TEST_F(ShowSummary, SavesAndPrintsWhileItStays) {
 }
 
 TEST_F(ShowSummary, WordsWithoutSentenceEndBecomeOneSentence) {
-    counters.words = 2;
-    keys({"Esc"});
-    show_summary();
+    TempDir dir;
+    // No key is scripted: the check ends waiting at its summary, which stays drawn.
+    EXPECT_THROW(check_document(dir.add("notes.txt", "Hello world").c_str()), ScriptEnded);
+    close_document();
     EXPECT_EQ(counters.sentences, 1u);
     EXPECT_EQ(row_trimmed(TEXT_TOP + 4).substr(1),
               " The document contains 2 words and 1 sentences. On average, each word");
@@ -213,12 +213,13 @@ TEST_F(ShowSummary, LongCountsAreWrappedAtWordBoundariesWithinTheWindow) {
 }
 
 TEST_F(ShowSummary, BatchRunsReadNoKeys) {
-    for (RunMode mode : {RUN_BATCH, RUN_LINES}) {
+    for (const Output* mode : {&OUTPUT_REPORT, &OUTPUT_LINES}) {
         SCOPED_TRACE(mode);
-        run_mode = mode;
+        run_output = mode;
         set_counters({.words = 4});
         show_summary();  // a key read would throw: the script is empty
-        EXPECT_EQ(counters.sentences, 1u);
+        EXPECT_EQ(counters.words, 4u) << "the summary only reads the counts";
+        EXPECT_EQ(counters.sentences, 0u) << "the summary only reads the counts";
         EXPECT_EQ(row_trimmed(TEXT_TOP + 1), "");
     }
 }

@@ -1,4 +1,5 @@
 // The in-process document check used by the UTF-8 punctuation tests.
+#include "check/check_driver.h"
 #include "citizen/citizen_harness.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "phrases/phrase_match.h"
 #include "report/problem_words.h"
 #include "rules/balance_rules.h"
+#include "rules/preposition_rules.h"
 #include "rules/word_rules.h"
 #include "support/temp_dir.h"
 
@@ -53,10 +55,7 @@ CheckOutcome check_text(const TempDir& dir, std::string_view bytes, bool utf8) {
     recorded = &out.problems;
     problem_observer = record;
     EXPECT_FALSE(open_document(dir.file("document.txt").c_str()));
-    clear_phrase_ignores();
-    reset_rule_state();
-    clear_problem_words();
-    reset_counters();
+    reset_document_check();
     Token token;
     while (read_token(token)) {
         match_phrases(token);

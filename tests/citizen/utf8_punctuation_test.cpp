@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "check/check_driver.h"
 #include "check/document_bytes.h"
 #include "check/document_reader.h"
 #include "citizen/citizen_harness.h"
@@ -263,9 +264,7 @@ std::string report_block(const TempDir& dir, const std::string& bytes, bool utf8
     EXPECT_TRUE(dir.write("doc.txt", bytes));
     settings.UTF8_PUNCTUATION = utf8 ? 1 : 0;
     EXPECT_FALSE(open_document(dir.file("doc.txt").c_str()));
-    reset_reader_state();
-    prepare_report_name();
-    reset_printer_header();
+    reset_document_check();
     Token token;
     for (int i = 0; i < words; ++i) EXPECT_TRUE(read_token(token));
     EXPECT_TRUE(write_problem_block(REPORT_FILE, "word ", "Description", "Suggestion"));

@@ -76,7 +76,7 @@ void load_shipped_phrases()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz_quiet_stdout();
-    fuzz_start_program(RUN_BATCH);
+    fuzz_start_program(&OUTPUT_REPORT);
     document_path = fuzz_path("document.txt");
     report_path = fuzz_path("document.T01");
     load_shipped_phrases();
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check_document(document_path.c_str());
     flush_report_output();
 
-    FUZZ_CHECK(!document_open_failed);
+    FUZZ_CHECK(!document_check.open_failed);
     FUZZ_CHECK(counters.problems_reported <= counters.problems_detected);
     FUZZ_CHECK(counters.sentences <= counters.words);
     FUZZ_CHECK(counters.passive_sentences <= counters.sentences);

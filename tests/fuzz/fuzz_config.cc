@@ -110,7 +110,7 @@ void check_summary(const CheckCounters& set)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz_start_program(RUN_BATCH);
+    fuzz_start_program(&OUTPUT_REPORT);
     config_path = fuzz_path("tavrel.inf");
     return 0;
 }

@@ -224,7 +224,7 @@ void run_pattern_editor()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz_start_program(RUN_SCREEN);
+    fuzz_start_program(&OUTPUT_SCREEN);
     home_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     FUZZ_CHECK(home_fd >= 0);
     make_dialog_dir();
@@ -236,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2 || size > MAX_LEN)
         return -1;
-    fuzz_start_program(RUN_SCREEN);
+    fuzz_start_program(&OUTPUT_SCREEN);
     memory_backend_keys(std::string_view(reinterpret_cast<const char*>(data + 2), size - 2));
     memory_backend_keys(SCRIPT_END);
     switch (data[0] % 5) {

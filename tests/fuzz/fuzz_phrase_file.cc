@@ -111,7 +111,7 @@ void print_first_difference()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz_start_program(RUN_BATCH);
+    fuzz_start_program(&OUTPUT_REPORT);
     set_phrase_messages_quiet(true);
     phrase_path = fuzz_path("phrases.tvp");
     temp_path = fuzz_path(TEMP_PHRASE_FILE);

@@ -111,7 +111,7 @@ void check_entry(const std::string& line, const PhraseEntry& entry)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz_start_program(RUN_BATCH);
+    fuzz_start_program(&OUTPUT_REPORT);
     set_phrase_messages_quiet(true);
     return 0;
 }

@@ -82,7 +82,7 @@ void check_end(const Token& token)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz_start_program(RUN_BATCH);
+    fuzz_start_program(&OUTPUT_REPORT);
     document_path = fuzz_path("document.txt");
     tokens.reserve(MAX_LEN / 2 + 1);
     return 0;
@@ -99,8 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     settings.UTF8_PUNCTUATION = (mode >> 1) & 1;
     bool literal = settings.UTF8_PUNCTUATION == 0;
 
-    reset_counters();
-    reset_reader_state();
+    reset_document_check();
     FUZZ_CHECK(!open_document(document_path.c_str()));
     FUZZ_CHECK(document_length() == static_cast<int64_t>(size));
 

@@ -131,7 +131,7 @@ std::vector<int> check_blocks(const std::string& text, const std::string& proble
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz_start_program(RUN_BATCH);
+    fuzz_start_program(&OUTPUT_REPORT);
     document_path = fuzz_path("document.txt");
     std::fflush(stdout);
     int memory = memfd_create("report", MFD_CLOEXEC);
@@ -156,12 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     reset_report_output();
     clear_output();
-    reset_counters();
-    reset_reader_state();
     FUZZ_CHECK(!open_document(document_path.c_str()));
-    prepare_report_name();
-    reset_printer_header();
-    clear_problem_words();
+    reset_document_check();
 
     Token word{};
     bool have_word = false;
@@ -179,15 +175,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         clear_output();
     }
 
-    FUZZ_CHECK(write_problem_block(REPORT_FILE, problem.c_str(), description.c_str(),
+    FUZZ_CHECK(write_problem_block(REPORT_STDOUT, problem.c_str(), description.c_str(),
                                    suggestion.c_str()));
     for (Token next; read_token(next);) {
     }
-    FUZZ_CHECK(write_problem_block(REPORT_FILE, problem.c_str(), description.c_str(),
+    FUZZ_CHECK(write_problem_block(REPORT_STDOUT, problem.c_str(), description.c_str(),
                                    suggestion.c_str()));
     int last_context = context_words.count;
     close_document();
-    FUZZ_CHECK(write_problem_block(REPORT_FILE, problem.c_str(), description.c_str(),
+    FUZZ_CHECK(write_problem_block(REPORT_STDOUT, problem.c_str(), description.c_str(),
                                    suggestion.c_str()));
     std::vector<int> words = check_blocks(output(), problem, description, suggestion);
     FUZZ_CHECK(words.size() == 3);

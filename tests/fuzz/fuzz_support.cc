@@ -100,13 +100,13 @@ void fuzz_reset_terminal()
     memory_backend_set_endless(true);
 }
 
-void fuzz_start_program(RunMode mode)
+void fuzz_start_program(const Output* mode)
 {
     reset_settings();
     const std::string& dir = fuzz_scratch_dir();
     FUZZ_CHECK(dir.size() < sizeof program_dir);
     std::snprintf(program_dir, sizeof program_dir, "%s", dir.c_str());
-    run_mode = mode;
+    run_output = mode;
     fuzz_reset_terminal();
     console_reset();
     init_screen();

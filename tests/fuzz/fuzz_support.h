@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include "check/outputs.h"
 
-#include "shell/run_mode.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -32,4 +32,4 @@ void fuzz_quiet_stdout();
 void fuzz_reset_terminal();
 // Default settings, program_dir at the scratch directory, the run mode, the memory
 // terminal, and the console, windows and key bar set up as at start-up.
-void fuzz_start_program(RunMode mode);
+void fuzz_start_program(const Output* mode);

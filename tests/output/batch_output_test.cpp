@@ -10,26 +10,29 @@
 #include <string>
 
 #include "check/document_reader.h"
+#include "check/outputs.h"
 #include "output/output_fixture.h"
 #include "report/problem_words.h"
 #include "report/report_file.h"
-#include "shell/run_mode.h"
 
 namespace {
 
 const char* const LETTER = "Dear friend, the the letter came.\nIt was was late.\n(Unclosed\n";
 
-// What the problem dialog and the summary do when the user saves everything.
-void save_everything() {
+// What the problem dialog and the summary do when the user saves everything,
+// to the report file or, as -b does, to standard output.
+void save_everything(ReportDestination to) {
     begin_check("letter.txt", LETTER);
     read_words(4);
-    (void)write_problem_block(REPORT_FILE, "the the ", "Doubled word", "Delete one");
+    (void)write_problem_block(to, "the the ", "Doubled word", "Delete one");
     read_words(4);
-    (void)write_problem_block(REPORT_FILE, "was was ", "Doubled word", "Delete one");
+    (void)write_problem_block(to, "was was ", "Doubled word", "Delete one");
     read_words(1);
     close_document();
-    (void)write_problem_block(REPORT_FILE, "--", "Unbalanced parentheses", "Close them");
-    if (open_report_file()) {
+    (void)write_problem_block(to, "--", "Unbalanced parentheses", "Close them");
+    if (to == REPORT_STDOUT) {
+        (void)write_report_stdout("Summary for letter.txt\n");
+    } else if (open_report_file()) {
         (void)write_report("Summary for letter.txt\n");
         close_report_file();
     }
@@ -39,15 +42,15 @@ void save_everything() {
 class BatchReport : public OutputFixture {};
 
 TEST_F(BatchReport, StandardOutputHoldsTheBytesOfTheReportFile) {
-    save_everything();
+    save_everything(REPORT_FILE);
     std::string file = read_file("letter.T01");
     ASSERT_NE(file, "<missing>");
     ASSERT_EQ(unlink("letter.T01"), 0);
 
-    run_mode = RUN_BATCH;
+    run_output = &OUTPUT_REPORT;
     testing::internal::CaptureStdout();
-    save_everything();
-    save_everything();
+    save_everything(REPORT_STDOUT);
+    save_everything(REPORT_STDOUT);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, file + file);
     EXPECT_FALSE(exists("letter.T01")) << "batch runs create no report file";
@@ -58,9 +61,9 @@ TEST_F(BatchReport, OutputWaitsInTheBufferUntilTheDocumentEnds) {
     ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
     int saved = dup(STDOUT_FILENO);
     ASSERT_EQ(dup2(ends[1], STDOUT_FILENO), STDOUT_FILENO);
-    run_mode = RUN_BATCH;
+    run_output = &OUTPUT_REPORT;
     begin_check("doc.txt", "Some words here.\n");
-    bool written = write_problem_block(REPORT_FILE, "p", "d", "s");
+    bool written = write_problem_block(REPORT_STDOUT, "p", "d", "s");
     char bytes[4096];
     ssize_t before = read(ends[0], bytes, sizeof bytes);
     int before_errno = errno;
@@ -84,10 +87,10 @@ TEST_F(BatchReport, FullStandardOutputIsAFailureToldOnce) {
     int saved = dup(STDOUT_FILENO);
     ASSERT_EQ(dup2(full, STDOUT_FILENO), STDOUT_FILENO);
     close(full);
-    run_mode = RUN_BATCH;
+    run_output = &OUTPUT_REPORT;
     testing::internal::CaptureStderr();
-    save_everything();
-    save_everything();
+    save_everything(REPORT_STDOUT);
+    save_everything(REPORT_STDOUT);
     std::string err = testing::internal::GetCapturedStderr();
     dup2(saved, STDOUT_FILENO);
     close(saved);
@@ -107,11 +110,11 @@ TEST_F(BatchReport, ControlBytesReachATerminalOnlyAsQuestionMarks) {
     ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
     int saved = dup(STDOUT_FILENO);
     ASSERT_EQ(dup2(slave, STDOUT_FILENO), STDOUT_FILENO);
-    run_mode = RUN_BATCH;
+    run_output = &OUTPUT_REPORT;
     reset_report_output();
     begin_check("a\x1b]0;X\a.txt", "Words.\n");
     // ESC, BEL, DEL and the UTF-8 form of CSI; an accented letter stays whole.
-    bool written = write_problem_block(REPORT_FILE, "p", "\x1b[2J\x7f", "\xc2\x9b" "1m caf\xc3\xa9");
+    bool written = write_problem_block(REPORT_STDOUT, "p", "\x1b[2J\x7f", "\xc2\x9b" "1m caf\xc3\xa9");
     finish_printing();
     dup2(saved, STDOUT_FILENO);
     close(saved);
@@ -129,7 +132,7 @@ TEST_F(BatchReport, ControlBytesReachATerminalOnlyAsQuestionMarks) {
 
 // What one write of the batch output shows on a terminal: standard output is
 // a pseudo-terminal in raw mode while it runs, so the bytes arrive as written.
-std::string shown_on_terminal(RunMode mode, const std::string& name) {
+std::string shown_on_terminal(const Output* mode, const std::string& name) {
     int master = -1;
     int slave = -1;
     termios raw{};
@@ -140,13 +143,13 @@ std::string shown_on_terminal(RunMode mode, const std::string& name) {
     }
     int saved = dup(STDOUT_FILENO);
     dup2(slave, STDOUT_FILENO);
-    run_mode = mode;
+    run_output = mode;
     reset_report_output();
     begin_check(name, "Words.\n");
-    if (mode == RUN_LINES)
+    if (mode == &OUTPUT_LINES)
         write_problem_line("--", "Unbalanced parentheses", "Close them");
     else
-        EXPECT_TRUE(write_problem_block(REPORT_FILE, "p", "d", "s"));
+        EXPECT_TRUE(write_problem_block(REPORT_STDOUT, "p", "d", "s"));
     finish_printing();
     close_document();
     dup2(saved, STDOUT_FILENO);
@@ -175,9 +178,9 @@ TEST_F(BatchReport, C1ControlsOfANameReachATerminalOnlyAsQuestionMarks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
-        EXPECT_EQ(shown_on_terminal(RUN_LINES, c.name),
+        EXPECT_EQ(shown_on_terminal(&OUTPUT_LINES, c.name),
                   std::string(c.shown) + ": Unbalanced parentheses: Close them\n");
-        std::string block = shown_on_terminal(RUN_BATCH, c.name);
+        std::string block = shown_on_terminal(&OUTPUT_REPORT, c.name);
         EXPECT_NE(block.find(std::string("\nDocument: ") + c.shown + "\n"), std::string::npos)
             << block;
     }
@@ -202,7 +205,7 @@ void line_for(const Token& first, const Token& second, const char* problem) {
 }
 
 TEST_F(ProblemLine, GivesLineAndByteColumnOfTheFirstProblemWord) {
-    run_mode = RUN_LINES;
+    run_output = &OUTPUT_LINES;
     testing::internal::CaptureStdout();
     // Line ends of either kind; a two-byte character before the word counts two columns.
     begin_check("doc.txt", "Line one one.\r\nSecond line\nth\xC3\xA9 the the end.\n");
@@ -236,7 +239,7 @@ TEST_F(ProblemLine, GivesLineAndByteColumnOfTheFirstProblemWord) {
 }
 
 TEST_F(ProblemLine, LeavesTheReaderWhereItWas) {
-    run_mode = RUN_LINES;
+    run_output = &OUTPUT_LINES;
     testing::internal::CaptureStdout();
     begin_check("doc.txt", "One\ntwo two\nthree four\n");
     Token two = find_word("two");

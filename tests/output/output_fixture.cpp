@@ -1,4 +1,6 @@
 // Shared set-up for the report and printer tests.
+#include "check/check_driver.h"
+#include "check/outputs.h"
 #include "output/output_fixture.h"
 
 #include <fcntl.h>
@@ -12,7 +14,6 @@
 #include "check/document_reader.h"
 #include "config/settings.h"
 #include "report/report_file.h"
-#include "shell/run_mode.h"
 #include "support/files.h"
 #include "ui/backend_memory.h"
 
@@ -36,7 +37,7 @@ void WorkDir::leave() {
 void reset_report_state() {
     close_report_file();
     close_document();
-    run_mode = RUN_SCREEN;
+    run_output = &OUTPUT_SCREEN;
     reset_report_output();
 }
 
@@ -93,9 +94,7 @@ bool exists(const std::string& name) { return path_exists(name); }
 void begin_check(const std::string& name, const std::string& bytes) {
     write_file(name, bytes);
     ASSERT_FALSE(open_document(name.c_str())) << name;
-    reset_reader_state();
-    prepare_report_name();
-    reset_printer_header();
+    reset_document_check();
 }
 
 void read_words(int count) {

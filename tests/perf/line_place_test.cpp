@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "check/check_driver.h"
+#include "check/outputs.h"
 #include "config/settings.h"
 #include "phrases/phrase_table.h"
 #include "phrases/string_pool.h"
 #include "report/report_file.h"
-#include "shell/run_mode.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -66,13 +66,13 @@ PlacedLines doubled_word_lines(const std::string& name, const std::vector<int>& 
 
 std::vector<std::string> output_lines(const TempDir& dir, const PlacedLines& p) {
     EXPECT_TRUE(dir.write("doc.txt", p.document));
-    run_mode = RUN_LINES;
+    run_output = &OUTPUT_LINES;
     reset_settings();
     reset_string_pool();
     phrase_table.count = 0;
     rebuild_letter_index();
     std::string out = check_in_line_format(dir, dir.file("doc.txt"));
-    run_mode = RUN_SCREEN;
+    run_output = &OUTPUT_SCREEN;
     std::vector<std::string> lines;
     size_t from = 0;
     for (size_t at; (at = out.find('\n', from)) != std::string::npos; from = at + 1)

@@ -12,6 +12,7 @@
 
 #include "check/check_driver.h"
 #include "check/document_reader.h"
+#include "check/outputs.h"
 #include "config/settings.h"
 #include "check/statistics.h"
 #include "phrases/phrase_edit.h"
@@ -23,7 +24,6 @@
 #include "rules/preposition_rules.h"
 #include "rules/wildcard.h"
 #include "rules/word_rules.h"
-#include "shell/run_mode.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -281,7 +281,7 @@ bool literal_match_phrases(const Token& token) {
 class MatchPhrasesModel : public ::testing::Test {
 protected:
     void SetUp() override {
-        run_mode = RUN_BATCH;
+        run_output = &OUTPUT_REPORT;
         reset_settings();
         settings.REPORTING_LEVEL = 30000;  // counted and observed, never written
         problem_observer = record;
@@ -290,7 +290,7 @@ protected:
         problem_observer = nullptr;
         reports = nullptr;
         close_document();
-        run_mode = RUN_SCREEN;
+        run_output = &OUTPUT_SCREEN;
     }
 
     // Every word of the document through one matcher, as the driver hands them.
@@ -298,10 +298,7 @@ protected:
                             std::vector<int64_t>& after, uint32_t& detected) {
         std::vector<Report> seen;
         reports = &seen;
-        clear_phrase_ignores();
-        reset_rule_state();
-        reset_counters();
-        clear_problem_words();
+        reset_document_check();
         EXPECT_FALSE(open_document(path.c_str()));
         Token token;
         while (read_token(token)) {
@@ -536,7 +533,7 @@ TEST(WordStatistics, TablesAndSuffixesAgreeWithTheWordLists) {
         words.push_back(w);
     }
     reset_counters();
-    reset_word_statistics();
+    reset_statistics_state();
     const std::string behind = "thatwhichmentiontionive werent";
     int64_t position = 0;
     for (const std::string& w : words) {

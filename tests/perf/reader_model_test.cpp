@@ -247,8 +247,7 @@ protected:
         reset_settings();
         settings.STRICT_WORDS = strict ? 1 : 0;
         settings.UTF8_PUNCTUATION = utf8 ? 1 : 0;
-        reset_rule_state();
-        reset_counters();
+        reset_document_check();
         ASSERT_FALSE(open_document(dir.file("doc.txt").c_str()));
     }
 

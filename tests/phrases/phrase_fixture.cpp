@@ -1,13 +1,13 @@
 // Shared set-up of the phrase database tests.
 #include "phrase_fixture.h"
+#include "check/outputs.h"
 #include "config/settings.h"
 #include "phrases/phrase_file.h"
 #include "phrases/string_pool.h"
-#include "shell/run_mode.h"
 
 void PhraseTest::SetUp()
 {
-    run_mode = RUN_BATCH;
+    run_output = &OUTPUT_REPORT;
     reset_settings();
     reset_string_pool();
     phrase_table.count = 0;
@@ -16,7 +16,7 @@ void PhraseTest::SetUp()
     set_pattern_file("tavrel.tvp");
 }
 
-void PhraseTest::TearDown() { run_mode = RUN_SCREEN; }
+void PhraseTest::TearDown() { run_output = &OUTPUT_SCREEN; }
 
 void fill_table(std::initializer_list<const char*> lines)
 {

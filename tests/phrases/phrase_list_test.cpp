@@ -84,9 +84,7 @@ TEST_F(ShippedPhraseList, EveryEntryIsFoundInATextOfItsWords)
                                std::to_string(phrase_severity(entry));
         ASSERT_TRUE(dir.write("doc.txt", text));
         ASSERT_FALSE(open_document(dir.file("doc.txt").c_str()));
-        reset_reader_state();
-        reset_counters();
-        clear_problem_words();
+        reset_document_check();
         seen.clear();
         Token token;
         if (read_token(token))

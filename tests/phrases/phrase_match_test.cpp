@@ -30,11 +30,7 @@ void open_text(const TempDir& dir, const std::string& text)
 {
     ASSERT_TRUE(dir.write("doc.txt", text));
     ASSERT_FALSE(open_document(dir.file("doc.txt").c_str()));
-    reset_reader_state();
-    reset_counters();
-    clear_problem_words();
-    reset_word_display();
-    clear_phrase_ignores();
+    reset_document_check();
 }
 
 // Hands every word of the document to the matcher, as the check driver does.

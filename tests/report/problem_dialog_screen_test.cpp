@@ -8,6 +8,7 @@
 
 #include "check/check_driver.h"
 #include "check/document_reader.h"
+#include "check/outputs.h"
 #include "check/summary_screen.h"
 #include "config/settings.h"
 #include "report/problem_dialog.h"
@@ -16,7 +17,6 @@
 #include "rules/balance_rules.h"
 #include "rules/rule_harness.h"
 #include "rules/word_rules.h"
-#include "shell/run_mode.h"
 #include "support/screen_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/backend_memory.h"
@@ -32,19 +32,16 @@ protected:
     void SetUp() override {
         ScreenFixture::SetUp();
         start_recording();
-        reset_counters();
-        clear_problem_words();
         // A document by a short name, so the first row holds it whole.
         document = dir.file("memo.txt");
         ASSERT_TRUE(dir.write("memo.txt", "Some text here.\n"));
         ASSERT_FALSE(open_document(document.c_str()));
-        prepare_report_name();
-        reset_printer_header();
+        reset_document_check();
     }
     void TearDown() override {
         close_document();
         stop_recording();
-        run_mode = RUN_SCREEN;
+        run_output = &OUTPUT_SCREEN;
         ScreenFixture::TearDown();
     }
 
@@ -240,25 +237,25 @@ TEST_F(ProblemDialog, PrintWritesABlockToThePrinter) {
 
 TEST_F(ProblemDialog, BatchRunsWriteWithoutReadingKeys) {
     struct Case {
-        RunMode mode;
+        const Output* mode;
         const char* expected;
     } cases[] = {
-        {RUN_LINES, ": Doubled word: Delete one word"},
-        {RUN_BATCH, "Description: Doubled word"},
+        {&OUTPUT_LINES, ": Doubled word: Delete one word"},
+        {&OUTPUT_REPORT, "Description: Doubled word"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.mode));
-        run_mode = c.mode;
+        SCOPED_TRACE(c.expected);
+        run_output = c.mode;
         reset_report_output();
         testing::internal::CaptureStdout();
         bool rule_switch = true;
-        bool goes_on = show(rule_switch);
+        bool goes_on = run_output->problem("the the ", "Doubled word", "Delete one word", rule_switch);
         flush_report_output();
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_TRUE(goes_on);
         EXPECT_NE(out.find(c.expected), std::string::npos) << out;
     }
-    run_mode = RUN_SCREEN;
+    run_output = &OUTPUT_SCREEN;
 }
 
 // The dialog reached through the rules of a whole document.

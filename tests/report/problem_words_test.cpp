@@ -63,9 +63,7 @@ class ReportProblem : public ScreenFixture {
 protected:
     void SetUp() override {
         ScreenFixture::SetUp();
-        reset_counters();
-        clear_problem_words();
-        reset_word_display();
+        reset_document_check();
     }
     void TearDown() override {
         clear_problem_words();

@@ -1,4 +1,5 @@
 // The document runner and problem recorder shared by the rule and report tests.
+#include "rules/preposition_rules.h"
 #include "rules/rule_harness.h"
 
 #include <gtest/gtest.h>
@@ -42,11 +43,7 @@ std::string seen_descriptions() {
 void open_rules_document(const TempDir& dir, std::string_view text) {
     std::string path = dir.file("document.txt");
     EXPECT_TRUE(dir.write("document.txt", text));
-    reset_reader_state();
-    reset_counters();
-    reset_rule_switches();
-    clear_problem_words();
-    of_count = 0;
+    reset_document_check();
     EXPECT_FALSE(open_document(path.c_str()));
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "check/check_driver.h"
+#include "check/outputs.h"
 #include "config/settings.h"
 #include "shell/startup.h"
 
@@ -27,7 +28,7 @@ void record_check(const char* path)
     checked.push_back({path, reporting_level(), target_reader_level()});
     std::string name = path;
     counters.problems_reported = name.rfind("problem", 0) == 0 ? 1 : 0;
-    document_open_failed = name.rfind("missing", 0) == 0;
+    document_check.open_failed = name.rfind("missing", 0) == 0;
 }
 
 // argv with the program name in front.
@@ -147,8 +148,8 @@ TEST_F(CommandLine, StatusIsTheWorstOfTheDocuments)
 
 TEST_F(CommandLine, AnOpenFailureOfOneDocumentDoesNotStickToTheNext)
 {
-    document_open_failed = true;
-    document_read_failed = true;
+    document_check.open_failed = true;
+    document_check.read_failed = true;
     EXPECT_EQ(take({"clean.txt"}).status, 0);
 }
 
@@ -156,23 +157,23 @@ TEST(ScanCommandLine, FindsTheModeAndTheRequestsWhereverTheyStand)
 {
     struct Case {
         std::vector<std::string> words;
-        RunMode mode;
+        const Output* mode;
         bool help;
         bool version;
         int documents;
     } cases[] = {
-        {{}, RUN_SCREEN, false, false, 0},
-        {{"a", "b", "-b"}, RUN_BATCH, false, false, 2},
-        {{"-B", "a"}, RUN_BATCH, false, false, 1},
-        {{"-l", "a"}, RUN_LINES, false, false, 1},
-        {{"-b", "-l"}, RUN_LINES, false, false, 0},
-        {{"-r", "-b", "a"}, RUN_SCREEN, false, false, 1},  // -b is the value of -r
-        {{"--", "-b"}, RUN_SCREEN, false, false, 1},
-        {{"a", "--help"}, RUN_SCREEN, true, false, 1},
-        {{"--", "--help"}, RUN_SCREEN, false, false, 1},
-        {{"--version"}, RUN_SCREEN, false, true, 0},
-        {{"-t", "--version"}, RUN_SCREEN, false, false, 0},
-        {{"-r"}, RUN_SCREEN, false, false, 0},
+        {{}, &OUTPUT_SCREEN, false, false, 0},
+        {{"a", "b", "-b"}, &OUTPUT_REPORT, false, false, 2},
+        {{"-B", "a"}, &OUTPUT_REPORT, false, false, 1},
+        {{"-l", "a"}, &OUTPUT_LINES, false, false, 1},
+        {{"-b", "-l"}, &OUTPUT_LINES, false, false, 0},
+        {{"-r", "-b", "a"}, &OUTPUT_SCREEN, false, false, 1},  // -b is the value of -r
+        {{"--", "-b"}, &OUTPUT_SCREEN, false, false, 1},
+        {{"a", "--help"}, &OUTPUT_SCREEN, true, false, 1},
+        {{"--", "--help"}, &OUTPUT_SCREEN, false, false, 1},
+        {{"--version"}, &OUTPUT_SCREEN, false, true, 0},
+        {{"-t", "--version"}, &OUTPUT_SCREEN, false, false, 0},
+        {{"-r"}, &OUTPUT_SCREEN, false, false, 0},
     };
     for (const Case& c : cases) {
         std::string trace;
@@ -181,7 +182,7 @@ TEST(ScanCommandLine, FindsTheModeAndTheRequestsWhereverTheyStand)
         SCOPED_TRACE(trace);
         Argv args(c.words);
         CommandLineScan scan = scan_command_line(args.argc(), args.argv());
-        EXPECT_EQ(scan.mode, c.mode);
+        EXPECT_EQ(scan.output, c.mode);
         EXPECT_EQ(scan.help, c.help);
         EXPECT_EQ(scan.version, c.version);
         EXPECT_EQ(scan.documents, c.documents);

@@ -134,8 +134,7 @@ TEST_F(UnknownKey, FileDialogMovesAndEndsOnlyOnItsKeys)
 TEST_F(UnknownKey, ProblemDialogAndSummaryWaitForTheirOwnKeys)
 {
     ASSERT_FALSE(open_document(dir.file("letter.txt").c_str()));
-    prepare_report_name();
-    reset_printer_header();
+    reset_document_check();
     bool rule_switch = true;
     keys({"Unknown", "F1"});
     EXPECT_TRUE(show_problem_dialog("the the ", "Doubled word", "Delete one word", rule_switch));

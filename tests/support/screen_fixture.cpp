@@ -1,10 +1,10 @@
 // The screen fixture and its key names, cell readers and failure dump.
+#include "check/outputs.h"
 #include "support/screen_fixture.h"
 
 #include <cstdio>
 
 #include "config/settings.h"
-#include "shell/run_mode.h"
 #include "ui/backend_memory.h"
 #include "ui/console.h"
 #include "ui/cp437.h"
@@ -46,7 +46,7 @@ void set_up_screen(bool has_colors)
     console_reset();
     init_screen();
     init_key_bar();
-    run_mode = RUN_SCREEN;
+    run_output = &OUTPUT_SCREEN;
 }
 
 const Cell& cell(int column, int row)

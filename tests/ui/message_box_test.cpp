@@ -2,8 +2,8 @@
 // "Wait" shown after), its one stderr line in batch runs, and the wait indicator.
 #include <string>
 
+#include "check/outputs.h"
 #include "config/settings.h"
-#include "shell/run_mode.h"
 #include "support/screen_fixture.h"
 #include "ui/backend_memory.h"
 #include "ui/console.h"
@@ -16,7 +16,7 @@ class MessageBox : public ScreenFixture {
 protected:
     void TearDown() override
     {
-        run_mode = RUN_SCREEN;
+        run_output = &OUTPUT_SCREEN;
         ScreenFixture::TearDown();
     }
     // The problem window as it was shown while the box waited for its key.
@@ -144,7 +144,7 @@ TEST_F(MessageBox, BatchRunWritesOneEscapedLineOnStandardError)
         {{"Error opening", "csi\x9b" "1m and \xc2\x9b" "2m caf\xc3\xa9", "", ""},
          "tavrel: Error opening csi\\x9b1m and \\xc2\\x9b2m caf\xc3\xa9\n"},
     };
-    run_mode = RUN_BATCH;
+    run_output = &OUTPUT_REPORT;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         testing::internal::CaptureStderr();

@@ -1,0 +1,29 @@
+// The three outputs, each made of functions that live with the code they call:
+// the messages in the message box, the problems in the problem dialog and the
+// report file, the summaries in the summary screen, the highlighting in the
+// progress display.
+#include "check/outputs.h"
+
+#include "check/progress_display.h"
+#include "check/summary_screen.h"
+#include "report/problem_dialog.h"
+#include "report/report_file.h"
+#include "ui/message_box.h"
+
+namespace {
+
+// The one-line format has no summary.
+void no_summary() {}
+
+// Nothing is drawn.
+void no_highlight() {}
+
+}  // namespace
+
+const Output OUTPUT_SCREEN{show_problem_dialog, show_message_box, show_summary_screen,
+                           show_problem_words, true};
+const Output OUTPUT_REPORT{output_problem_block, message_to_stderr, output_summary, no_highlight,
+                           false};
+const Output OUTPUT_LINES{output_problem_line, message_to_stderr, no_summary, no_highlight, false};
+
+const Output* run_output = &OUTPUT_SCREEN;

@@ -1,0 +1,27 @@
+// Where what a check finds goes: the screen, the report text of -b on standard
+// output, or the one-line problems of -l. Each is one constant record of what
+// happens on a problem, a message and the summary, and whether the screen is
+// drawn; start-up chooses one for the whole run. A new kind of output is one
+// more record, and nothing else asks which output it is.
+#pragma once
+
+struct Output {
+    // Tell the user of a problem; false when the user answered Quit. The user
+    // may switch the rule off for the rest of the document (rule_switch false).
+    bool (*problem)(const char* problem, const char* description, const char* suggestion,
+                    bool& rule_switch);
+    // A message with its caption (what closes it) and four lines, any of them empty.
+    void (*message)(const char* caption, const char* const lines[4]);
+    // The summary at the end of a document.
+    void (*summary)();
+    // The current problem's words were found, whether or not the problem is
+    // shown: the screen highlights them in the running text.
+    void (*words_found)();
+    // Whether anything is drawn: the windows, the running words, the bar, "Wait".
+    bool draws;
+};
+
+// The output of this run: the screen's until start-up chooses another. The
+// records, and this pointer with them, are made in check/outputs.cpp, the
+// lowest place from which all of their parts may be named.
+extern const Output* run_output;
