@@ -1,23 +1,22 @@
 // One complete check of one document: open, reset every per-document state, hand
 // each word to the phrase matcher and the word rules, then the balance check, the
-// summary and the clean-up. Also the per-document counters.
+// summary and the clean-up.
 #include "check/check_driver.h"
 
 #include <utility>
 
-#include "check/document_reader.h"
-#include "check/progress_display.h"
-#include "check/statistics.h"
-#include "check/summary_screen.h"
 #include "config/settings.h"
 #include "phrases/phrase_match.h"
 #include "report/report_file.h"
 #include "rules/balance_rules.h"
 #include "rules/preposition_rules.h"
 #include "rules/word_rules.h"
+#include "screens/progress_display.h"
+#include "screens/summary_screen.h"
+#include "text/document_reader.h"
+#include "text/statistics.h"
 #include "ui/message_box.h"
 
-CheckCounters counters;
 DocumentCheck document_check;
 
 namespace {
@@ -31,8 +30,6 @@ int progress_percent(int64_t position, int64_t length) {
 }
 
 }  // namespace
-
-void reset_counters() { counters = CheckCounters{}; }
 
 void reset_document_check() {
     document_check = DocumentCheck{};

@@ -1,20 +1,6 @@
-// One complete check of one document, and the per-document counters.
+// One complete check of one document.
 #pragma once
-#include <cstdint>
-
-struct CheckCounters {
-    uint32_t words;
-    uint32_t sentences;
-    uint32_t syllables;
-    uint32_t complex_words;
-    uint32_t passive_sentences;
-    uint32_t small_words;
-    uint32_t suffix_words;
-    uint32_t problems_detected;
-    uint32_t problems_reported;
-};
-
-extern CheckCounters counters;
+#include "text/check_counters.h"
 
 // The check of one document. The driver keeps how it ended and the counters;
 // every other part belongs to its module (the phrase matcher's ignores, the rule
@@ -28,7 +14,6 @@ struct DocumentCheck {
 
 extern DocumentCheck document_check;
 
-void reset_counters();
 // Every per-document state made new, for the document just opened (the report
 // name is chosen for it). Draws the empty windows when the output draws.
 void reset_document_check();

@@ -4,10 +4,10 @@
 // progress display.
 #include "check/outputs.h"
 
-#include "check/progress_display.h"
-#include "check/summary_screen.h"
-#include "report/problem_dialog.h"
 #include "report/report_file.h"
+#include "screens/problem_dialog.h"
+#include "screens/progress_display.h"
+#include "screens/summary_screen.h"
 #include "ui/message_box.h"
 
 namespace {

@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include "config/settings.h"
-#include "phrases/phrase_file.h"
 
 namespace {
 
@@ -197,17 +196,10 @@ void apply_spelling_preference()
         settings.SPELLING_PREFERENCE = 1;
 }
 
-void apply_pattern_file()
-{
-    if (const char* value = find_config_value("PATTERN_FILE"))
-        set_pattern_file(value);
-}
-
 void apply_all_keys()
 {
     apply_reporting_level();
     apply_spelling_preference();
-    apply_pattern_file();
     apply_integer("WORD_USAGE_SEVERITY", settings.WORD_USAGE_SEVERITY);
     apply_integer("PUNCTUATION_SEVERITY", settings.PUNCTUATION_SEVERITY);
     apply_integer("SPELLING_SEVERITY", settings.SPELLING_SEVERITY);
@@ -274,6 +266,8 @@ int load_settings()
     apply_all_keys();
     return 0;
 }
+
+const char* configured_pattern_file() { return find_config_value("PATTERN_FILE"); }
 
 int config_line_count() { return config_lines.count; }
 

@@ -16,6 +16,9 @@ int read_config_file(const char* path);
 const char* find_config_value(const char* key);
 // Find, read and apply the configuration. Returns 0 when a file was read, 1 when none was.
 int load_settings();
+// The phrase file the configuration names (PATTERN_FILE), or nullptr when it names
+// none; the phrase file's own code takes it from here.
+const char* configured_pattern_file();
 
 // Lines kept by the last successful read_config_file (at most CONFIG_LINE_MAX).
 int config_line_count();

@@ -2,12 +2,12 @@
 // tried against every entry that starts with it, reading ahead as far as each
 // entry needs and giving the words back afterwards.
 #include "phrases/phrase_match.h"
-#include "check/check_driver.h"
-#include "check/document_reader.h"
 #include "phrases/phrase_table.h"
 #include "phrases/string_pool.h"
-#include "report/problem_words.h"
 #include "rules/wildcard.h"
+#include "text/check_counters.h"
+#include "text/document_reader.h"
+#include "text/problem_words.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include "phrases/phrase_table.h"
 #include <algorithm>
 #include <cstring>
-#include "check/bits.h"
-#include "check/document_reader.h"
+#include "base/bits.h"
 #include "phrases/string_pool.h"
 #include "rules/wildcard.h"
+#include "text/document_reader.h"
 
 PhraseTable phrase_table = {{}, 0, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                                     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}, 0};

@@ -12,13 +12,13 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "check/bits.h"
-#include "check/simd.h"
+#include "base/bits.h"
+#include "base/control_text.h"
+#include "base/simd.h"
+#include "base/version.h"
 #include "report/printer.h"
-#include "report/problem_words.h"
-#include "ui/control_text.h"
+#include "text/problem_words.h"
 #include "ui/message_box.h"
-#include "ui/version.h"
 
 ContextWords context_words;
 

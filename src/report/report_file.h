@@ -3,8 +3,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "check/document_reader.h"
 #include "config/settings.h"
+#include "text/document_reader.h"
 
 enum ReportDestination { REPORT_FILE = 0, REPORT_PRINTER = 1, REPORT_STDOUT = 2 };
 

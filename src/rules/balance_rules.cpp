@@ -4,10 +4,10 @@
 
 #include <cstddef>
 
-#include "check/check_driver.h"
-#include "check/document_reader.h"
 #include "config/settings.h"
-#include "report/problem_words.h"
+#include "text/check_counters.h"
+#include "text/document_reader.h"
+#include "text/problem_words.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <strings.h>
 
-#include "check/check_driver.h"
-#include "check/document_reader.h"
 #include "config/settings.h"
-#include "report/problem_words.h"
 #include "rules/word_rules.h"
+#include "text/check_counters.h"
+#include "text/document_reader.h"
+#include "text/problem_words.h"
 
 uint32_t of_count = 0;
 

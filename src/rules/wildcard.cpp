@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "check/document_reader.h"
+#include "text/document_reader.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <strings.h>
 
-#include "check/check_driver.h"
-#include "check/bits.h"
-#include "check/simd.h"
-#include "check/document_reader.h"
+#include "base/bits.h"
+#include "base/simd.h"
 #include "config/settings.h"
-#include "report/problem_words.h"
 #include "rules/preposition_rules.h"
 #include "rules/wildcard.h"
+#include "text/check_counters.h"
+#include "text/document_reader.h"
+#include "text/problem_words.h"
 
 RuleSwitches rule_switches;
 

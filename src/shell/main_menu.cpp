@@ -2,11 +2,11 @@
 #include "shell/main_menu.h"
 
 #include "check/check_driver.h"
-#include "config/options_dialog.h"
 #include "config/settings.h"
-#include "phrases/pattern_editor.h"
+#include "screens/file_dialog.h"
+#include "screens/options_dialog.h"
+#include "screens/pattern_editor.h"
 #include "ui/console.h"
-#include "ui/file_dialog.h"
 #include "ui/key_bar.h"
 #include "ui/windows.h"
 

@@ -1,7 +1,7 @@
 // The title line and the main menu.
 #pragma once
 
-#include "ui/version.h"
+#include "base/version.h"
 
 constexpr const char* PROGRAM_TITLE = "Halvane (Tavrel)";
 

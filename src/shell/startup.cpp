@@ -12,13 +12,13 @@
 #include "check/outputs.h"
 #include "config/config_file.h"
 #include "config/settings.h"
-#include "phrases/pattern_editor.h"
 #include "phrases/phrase_file.h"
 #include "phrases/string_pool.h"
 #include "report/report_file.h"
+#include "screens/file_dialog.h"
+#include "screens/pattern_editor.h"
 #include "shell/main_menu.h"
 #include "ui/backend.h"
-#include "ui/file_dialog.h"
 #include "ui/key_bar.h"
 #include "ui/message_box.h"
 #include "ui/windows.h"
@@ -129,6 +129,15 @@ int finish_batch_output(int status)
     return status;
 }
 
+// The configuration file's settings, and the phrase file it names, which the
+// phrase file's code keeps.
+void load_configuration()
+{
+    load_settings();
+    if (const char* name = configured_pattern_file())
+        set_pattern_file(name);
+}
+
 int run_batch(int argc, char** argv, const CommandLineScan& scan)
 {
     if (scan.documents == 0) {
@@ -136,7 +145,7 @@ int run_batch(int argc, char** argv, const CommandLineScan& scan)
                              "given on the command line)\n");
         return EXIT_TROUBLE;
     }
-    load_settings();
+    load_configuration();
     reset_string_pool();
     load_phrases();
     ArgumentsTaken taken = take_arguments(argc, argv, check_named_document);
@@ -153,7 +162,7 @@ int run_screen(int argc, char** argv)
     }
     // A write to a vanished reader must fail, not end the program with the terminal raw.
     std::signal(SIGPIPE, SIG_IGN);
-    load_settings();
+    load_configuration();
     reset_string_pool();
     if (!backend_start())
         return EXIT_TROUBLE;

@@ -24,10 +24,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/control_text.h"
 #include "ui/backend.h"
 #include "ui/colours.h"
 #include "ui/console.h"
-#include "ui/control_text.h"
 #include "ui/cp437.h"
 #include "ui/key_map.h"
 #include "ui/text_wrap.h"

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
+#include "base/control_text.h"
 #include "config/settings.h"
 #include "ui/console.h"
-#include "ui/control_text.h"
 #include "ui/key_bar.h"
 #include "ui/output.h"
 #include "ui/windows.h"

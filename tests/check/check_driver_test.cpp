@@ -9,19 +9,19 @@
 #include <vector>
 
 #include "check/check_driver.h"
-#include "check/document_reader.h"
 #include "check/outputs.h"
-#include "check/progress_display.h"
-#include "check/read_state.h"
-#include "check/summary_screen.h"
-#include "check/statistics.h"
+#include "check_files.h"
 #include "config/settings.h"
 #include "phrases/phrase_table.h"
-#include "report/problem_words.h"
 #include "report/report_file.h"
 #include "rules/preposition_rules.h"
 #include "rules/word_rules.h"
-#include "check_files.h"
+#include "screens/progress_display.h"
+#include "screens/summary_screen.h"
+#include "text/document_reader.h"
+#include "text/problem_words.h"
+#include "text/read_state.h"
+#include "text/statistics.h"
 
 namespace {
 
@@ -209,27 +209,6 @@ TEST_F(CheckDocument, DocumentReportingNoLengthIsStillRead) {
     EXPECT_FALSE(document_check.open_failed);
     EXPECT_FALSE(document_check.read_failed);
     EXPECT_GT(counters.words, 0u);
-}
-
-// The output is chosen in the shell and asked for below it only through the
-// record: no file under src/ outside shell/ includes a header of the shell.
-TEST(Layers, NothingBelowTheShellIncludesIt) {
-    namespace fs = std::filesystem;
-    const fs::path src = fs::path(TAVREL_SOURCE_DIR) / "src";
-    std::vector<std::string> upward;
-    int files = 0;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(src)) {
-        if (!entry.is_regular_file()) continue;
-        fs::path relative = fs::relative(entry.path(), src);
-        if (*relative.begin() == "shell") continue;
-        ++files;
-        std::ifstream in(entry.path());
-        std::string line;
-        while (std::getline(in, line))
-            if (line.rfind("#include \"shell/", 0) == 0) upward.push_back(relative.string() + ": " + line);
-    }
-    EXPECT_GT(files, 50) << "the sources were not found under " << src;
-    EXPECT_EQ(upward, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <cstdio>
 
 #include "check/check_driver.h"
-#include "check/statistics.h"
 #include "config/settings.h"
-#include "report/problem_words.h"
 #include "rules/word_rules.h"
+#include "text/problem_words.h"
+#include "text/statistics.h"
 
 void reset_check_state(bool strict) {
     close_document();

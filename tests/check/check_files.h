@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "check/document_reader.h"
 #include "support/temp_dir.h"
+#include "text/document_reader.h"
 
 // Default settings, strict words as given, and every per-document state reset
 // as the check driver resets it.

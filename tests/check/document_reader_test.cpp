@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "check/check_driver.h"
-#include "check/document_bytes.h"
-#include "check/document_reader.h"
-#include "check/read_state.h"
-#include "check/statistics.h"
-#include "check/token_log.h"
-#include "config/settings.h"
 #include "check_files.h"
+#include "config/settings.h"
+#include "text/document_bytes.h"
+#include "text/document_reader.h"
+#include "text/read_state.h"
+#include "text/statistics.h"
+#include "text/token_log.h"
 
 namespace {
 

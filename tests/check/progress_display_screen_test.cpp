@@ -4,15 +4,15 @@
 #include <string>
 
 #include "check/check_driver.h"
-#include "check/progress_display.h"
-#include "check/document_reader.h"
+#include "check_files.h"
 #include "config/settings.h"
-#include "report/problem_words.h"
 #include "report/report_file.h"
+#include "screens/progress_display.h"
 #include "support/screen_fixture.h"
+#include "text/document_reader.h"
+#include "text/problem_words.h"
 #include "ui/console.h"
 #include "ui/windows.h"
-#include "check_files.h"
 
 namespace {
 

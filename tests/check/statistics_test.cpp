@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "check/check_driver.h"
-#include "check/document_reader.h"
-#include "check/document_bytes.h"
-#include "check/statistics.h"
+#include "check_files.h"
 #include "config/settings.h"
 #include "rules/preposition_rules.h"
-#include "check_files.h"
+#include "text/document_bytes.h"
+#include "text/document_reader.h"
+#include "text/statistics.h"
 
 namespace {
 

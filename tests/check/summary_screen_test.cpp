@@ -5,19 +5,19 @@
 #include <vector>
 
 #include "check/check_driver.h"
-#include "check/document_reader.h"
-#include "check/document_bytes.h"
 #include "check/outputs.h"
-#include "check/statistics.h"
-#include "check/summary_screen.h"
+#include "check_files.h"
 #include "config/settings.h"
+#include "report/report_file.h"
+#include "screens/summary_screen.h"
 #include "support/files.h"
 #include "support/screen_fixture.h"
+#include "text/document_bytes.h"
+#include "text/document_reader.h"
+#include "text/statistics.h"
 #include "ui/backend_memory.h"
 #include "ui/console.h"
 #include "ui/windows.h"
-#include "report/report_file.h"
-#include "check_files.h"
 
 namespace {
 

@@ -4,16 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include "check/document_reader.h"
-#include "check/statistics.h"
 #include "config/settings.h"
 #include "phrases/phrase_file.h"
 #include "phrases/phrase_match.h"
-#include "report/problem_words.h"
 #include "rules/balance_rules.h"
 #include "rules/preposition_rules.h"
 #include "rules/word_rules.h"
 #include "support/temp_dir.h"
+#include "text/document_reader.h"
+#include "text/problem_words.h"
+#include "text/statistics.h"
 
 namespace {
 

@@ -84,7 +84,6 @@ TEST(ExampleConfiguration, LoadingItKeepsEveryDefault) {
     std::snprintf(settings.FILENAME_PATTERN, sizeof settings.FILENAME_PATTERN, "%s", "x*");
     std::snprintf(settings.PRINTER, sizeof settings.PRINTER, "%s", "|cat");
     settings.UTF8_PUNCTUATION = 1;
-    set_pattern_file("elsewhere.tvp");
 
     EXPECT_EQ(load_settings(), 0);
     std::memcpy(program_dir, saved_dir, sizeof saved_dir);
@@ -117,9 +116,10 @@ TEST(ExampleConfiguration, LoadingItKeepsEveryDefault) {
 #undef EXPECT_DEFAULT
     EXPECT_STREQ(settings.FILENAME_PATTERN, defaults.FILENAME_PATTERN);
     EXPECT_STREQ(settings.PRINTER, defaults.PRINTER);
-    EXPECT_EQ(pattern_file(), initial_pattern_file);
+    // The phrase file it names is the one the program starts with.
+    ASSERT_NE(configured_pattern_file(), nullptr);
+    EXPECT_EQ(configured_pattern_file(), initial_pattern_file);
     reset_settings();
-    set_pattern_file(initial_pattern_file.c_str());
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 
 #include "config/config_file.h"
 #include "config/settings.h"
-#include "phrases/phrase_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -48,7 +47,6 @@ protected:
     void SetUp() override
     {
         reset_settings();
-        set_pattern_file("tavrel.tvp");
         std::snprintf(program_dir, sizeof program_dir, "%s", dir.make_dir("prog").c_str());
         system_dir = dir.make_dir("etc/tavrel");
         system_config_dir = system_dir.c_str();
@@ -59,7 +57,6 @@ protected:
     {
         system_config_dir = "/etc/tavrel";
         reset_settings();
-        set_pattern_file("tavrel.tvp");
     }
 
     // Write the program directory's tavrel.inf and load it.
@@ -152,7 +149,7 @@ TEST_F(ConfigFile, CopiesTextValuesWhole)
 {
     load("FILENAME_PATTERN=*.txt \nPATTERN_FILE=my phrases.tvp\nPRINTER=|lpr -P office");
     EXPECT_STREQ(filename_pattern(), "*.txt ");
-    EXPECT_STREQ(pattern_file(), "my phrases.tvp");
+    EXPECT_STREQ(configured_pattern_file(), "my phrases.tvp");
     EXPECT_STREQ(printer_target(), "|lpr -P office");
 }
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "screens/file_dialog.h"
 #include "support/screen_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/backend_memory.h"
 #include "ui/console.h"
-#include "ui/file_dialog.h"
 #include "ui/windows.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "config/options_dialog.h"
 #include "config/settings.h"
+#include "screens/options_dialog.h"
 #include "support/screen_fixture.h"
 #include "ui/backend_memory.h"
 #include "ui/windows.h"

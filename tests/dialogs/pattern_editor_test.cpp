@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "phrases/pattern_editor.h"
 #include "phrases/phrase_edit.h"
 #include "phrases/phrase_file.h"
 #include "phrases/phrase_table.h"
 #include "phrases/string_pool.h"
+#include "screens/pattern_editor.h"
 #include "support/screen_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/backend_memory.h"

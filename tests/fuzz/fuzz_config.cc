@@ -8,10 +8,10 @@
 #include <string>
 
 #include "check/check_driver.h"
-#include "check/statistics.h"
 #include "config/config_file.h"
 #include "config/settings.h"
 #include "fuzz_support.h"
+#include "text/statistics.h"
 #include "ui/console.h"
 #include "ui/windows.h"
 

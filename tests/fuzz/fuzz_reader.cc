@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "check/check_driver.h"
-#include "check/document_reader.h"
 #include "config/settings.h"
 #include "fuzz_support.h"
 #include "report/report_file.h"
+#include "text/document_reader.h"
 
 namespace {
 

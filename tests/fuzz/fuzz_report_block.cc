@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "check/check_driver.h"
-#include "check/document_reader.h"
 #include "fuzz_support.h"
-#include "report/problem_words.h"
 #include "report/report_file.h"
+#include "text/document_reader.h"
+#include "text/problem_words.h"
 
 namespace {
 

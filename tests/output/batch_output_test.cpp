@@ -9,11 +9,11 @@
 #include <cstring>
 #include <string>
 
-#include "check/document_reader.h"
 #include "check/outputs.h"
 #include "output/output_fixture.h"
-#include "report/problem_words.h"
 #include "report/report_file.h"
+#include "text/document_reader.h"
+#include "text/problem_words.h"
 
 namespace {
 

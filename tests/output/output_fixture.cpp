@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "check/document_reader.h"
 #include "config/settings.h"
 #include "report/report_file.h"
 #include "support/files.h"
+#include "text/document_reader.h"
 #include "ui/backend_memory.h"
 
 void WorkDir::enter() {

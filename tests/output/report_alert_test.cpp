@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "check/document_reader.h"
 #include "output/output_fixture.h"
 #include "report/report_file.h"
+#include "text/document_reader.h"
 #include "ui/backend_memory.h"
 
 namespace {

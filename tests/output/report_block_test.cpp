@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "check/document_reader.h"
 #include "output/output_fixture.h"
 #include "report/report_file.h"
+#include "text/document_reader.h"
 
 namespace {
 

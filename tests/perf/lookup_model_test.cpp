@@ -11,20 +11,20 @@
 #include <vector>
 
 #include "check/check_driver.h"
-#include "check/document_reader.h"
 #include "check/outputs.h"
 #include "config/settings.h"
-#include "check/statistics.h"
 #include "phrases/phrase_edit.h"
 #include "phrases/phrase_file.h"
 #include "phrases/phrase_match.h"
 #include "phrases/phrase_table.h"
 #include "phrases/string_pool.h"
-#include "report/problem_words.h"
 #include "rules/preposition_rules.h"
 #include "rules/wildcard.h"
 #include "rules/word_rules.h"
 #include "support/temp_dir.h"
+#include "text/document_reader.h"
+#include "text/problem_words.h"
+#include "text/statistics.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "check/check_driver.h"
-#include "check/document_reader.h"
-#include "check/read_state.h"
-#include "check/statistics.h"
 #include "config/settings.h"
 #include "support/temp_dir.h"
+#include "text/document_reader.h"
+#include "text/read_state.h"
+#include "text/statistics.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 #include <vector>
 
 #include "check/check_driver.h"
-#include "check/document_reader.h"
-#include "check/progress_display.h"
 #include "config/settings.h"
 #include "phrase_fixture.h"
 #include "phrases/phrase_file.h"
 #include "phrases/phrase_match.h"
 #include "phrases/string_pool.h"
-#include "report/problem_words.h"
+#include "screens/progress_display.h"
 #include "support/temp_dir.h"
+#include "text/document_reader.h"
+#include "text/problem_words.h"
 
 namespace {
 

@@ -7,18 +7,18 @@
 #include <string>
 
 #include "check/check_driver.h"
-#include "check/document_reader.h"
 #include "check/outputs.h"
-#include "check/summary_screen.h"
 #include "config/settings.h"
-#include "report/problem_dialog.h"
-#include "report/problem_words.h"
 #include "report/report_file.h"
 #include "rules/balance_rules.h"
 #include "rules/rule_harness.h"
 #include "rules/word_rules.h"
+#include "screens/problem_dialog.h"
+#include "screens/summary_screen.h"
 #include "support/screen_fixture.h"
 #include "support/temp_dir.h"
+#include "text/document_reader.h"
+#include "text/problem_words.h"
 #include "ui/backend_memory.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "check/check_driver.h"
-#include "check/document_reader.h"
-#include "check/progress_display.h"
 #include "config/settings.h"
-#include "report/problem_words.h"
+#include "screens/progress_display.h"
 #include "support/screen_fixture.h"
+#include "text/document_reader.h"
+#include "text/problem_words.h"
 #include "ui/backend_memory.h"
 
 namespace {

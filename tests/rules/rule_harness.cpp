@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "check/check_driver.h"
-#include "check/document_reader.h"
-#include "check/statistics.h"
 #include "config/settings.h"
-#include "report/problem_words.h"
 #include "rules/word_rules.h"
 #include "support/temp_dir.h"
+#include "text/document_reader.h"
+#include "text/problem_words.h"
+#include "text/statistics.h"
 
 std::vector<SeenProblem> seen_problems;
 

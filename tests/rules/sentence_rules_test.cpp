@@ -5,13 +5,13 @@
 #include <string>
 
 #include "check/check_driver.h"
-#include "check/document_reader.h"
 #include "config/settings.h"
 #include "rules/balance_rules.h"
 #include "rules/preposition_rules.h"
 #include "rules/rule_harness.h"
 #include "rules/word_rules.h"
 #include "support/temp_dir.h"
+#include "text/document_reader.h"
 
 namespace {
 

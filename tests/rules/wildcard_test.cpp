@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "check/document_reader.h"
 #include "rules/wildcard.h"
+#include "text/document_reader.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "check/check_driver.h"
-#include "check/document_reader.h"
-#include "check/token_log.h"
-#include "check/read_state.h"
 #include "config/settings.h"
-#include "report/problem_words.h"
 #include "report/report_file.h"
 #include "rules/rule_harness.h"
 #include "rules/word_rules.h"
 #include "support/temp_dir.h"
+#include "text/document_reader.h"
+#include "text/problem_words.h"
+#include "text/read_state.h"
+#include "text/token_log.h"
 
 namespace {
 

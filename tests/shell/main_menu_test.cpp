@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include "check/check_driver.h"
+#include "screens/file_dialog.h"
 #include "shell/main_menu.h"
 #include "support/screen_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/backend_memory.h"
 #include "ui/console.h"
-#include "ui/file_dialog.h"
 #include "ui/message_box.h"
 #include "ui/windows.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ui/control_text.h"
+#include "base/control_text.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The tallies, without a branch on each character: which one is a bracket is
 // no pattern a processor can learn.
-#include "check/tallies.h"
+#include "text/tallies.h"
 
-#include "check/token.h"
+#include "text/token.h"
 
 namespace {
 

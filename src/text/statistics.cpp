@@ -1,16 +1,16 @@
 // Word statistics gathered while a document is read, the reading grade (Gunning
 // fog index), the overall-style score with its band, and the summary text that
 // the screen, the report file and the printer share.
-#include "check/statistics.h"
+#include "text/statistics.h"
 
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "check/check_driver.h"
-#include "check/bits.h"
-#include "check/document_reader.h"
+#include "base/bits.h"
+#include "text/check_counters.h"
+#include "text/document_reader.h"
 
 bool be_verb_flag = false;
 

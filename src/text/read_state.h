@@ -2,7 +2,7 @@
 // log: for the reader's own units and for tests that look inside.
 #pragma once
 #include <cstdint>
-#include "check/tallies.h"
+#include "text/tallies.h"
 
 struct ReadState {
     uint16_t consumed;        // raw tokens consumed by the last read_token

@@ -1,5 +1,5 @@
 // The token log's places and its search.
-#include "check/token_log.h"
+#include "text/token_log.h"
 
 TokenLog token_log;
 

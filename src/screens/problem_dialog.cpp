@@ -1,11 +1,11 @@
 // The dialog in which the user meets a problem: the problem in the problem window,
 // a key-bar menu, and the answers Continue, Save, Print, Ignore and Quit. The screen
 // output's problem; the others write the problem out and never read a key.
-#include "report/problem_dialog.h"
+#include "screens/problem_dialog.h"
 
-#include "check/document_reader.h"
 #include "config/settings.h"
 #include "report/report_file.h"
+#include "text/document_reader.h"
 #include "ui/console.h"
 #include "ui/key_bar.h"
 #include "ui/windows.h"

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "check/document_reader.h"
+#include "text/document_reader.h"
 
 constexpr int PROBLEM_WORDS_MAX = 8;
 

@@ -1,12 +1,12 @@
 // The words of the current problem, and the decision whether a problem is shown:
 // the reporting level and the spelling preference.
-#include "report/problem_words.h"
+#include "text/problem_words.h"
 
 #include <cstring>
 #include <strings.h>
 
-#include "check/check_driver.h"
 #include "config/settings.h"
+#include "text/check_counters.h"
 #include "ui/output.h"
 
 ProblemWords problem_words;

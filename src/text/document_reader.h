@@ -4,8 +4,8 @@
 // (word_facts.h), the token log (token_log.h) and the tallies (tallies.h).
 #pragma once
 #include <cstdint>
-#include "check/tallies.h"
-#include "check/token.h"
+#include "text/tallies.h"
+#include "text/token.h"
 
 // Open a regular file for reading. Returns true on failure (nothing else
 // changes but the name).

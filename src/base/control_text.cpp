@@ -1,5 +1,5 @@
 // Which characters of a text a terminal would act on, and their escaped form.
-#include "ui/control_text.h"
+#include "base/control_text.h"
 
 #include <cstdio>
 

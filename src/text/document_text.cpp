@@ -2,9 +2,9 @@
 // has the ASCII forms, and the report shows the document's own bytes.
 #include <cstring>
 
-#include "check/document_reader.h"
-#include "check/read_state.h"
-#include "check/token_scan.h"
+#include "text/document_reader.h"
+#include "text/read_state.h"
+#include "text/token_scan.h"
 
 int token_document_text(const Token& token, char* out) {
     return token_document_text(token, token_text_length(token), out);

@@ -5,8 +5,8 @@
 // after a report), and each report context reads 40 words again.
 #pragma once
 #include <cstdint>
-#include "check/token.h"
-#include "check/word_facts.h"
+#include "text/token.h"
+#include "text/word_facts.h"
 
 // One raw token as a pass over the bytes found it, for reading it again: the
 // token as read_token gives it (but its position) and the facts.

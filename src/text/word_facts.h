@@ -4,9 +4,9 @@
 // reader's ASCII and UTF-8 paths and the public word tests (token.h) all come here.
 #pragma once
 #include <cstdint>
-#include "check/bits.h"
-#include "check/simd.h"
-#include "check/token.h"
+#include "base/bits.h"
+#include "base/simd.h"
+#include "text/token.h"
 
 // Character classes of the bytes of a document, one table lookup per byte.
 enum : unsigned char {

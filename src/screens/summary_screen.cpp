@@ -1,12 +1,12 @@
 // The summary screen at the end of every document, with Save and Print; the
 // report output writes the summary as a saved one, without keys.
-#include "check/summary_screen.h"
+#include "screens/summary_screen.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "check/statistics.h"
 #include "report/report_file.h"
+#include "text/statistics.h"
 #include "ui/console.h"
 #include "ui/cp437.h"
 #include "ui/key_bar.h"

@@ -3,8 +3,8 @@
 // read with UTF-8 punctuation taken as ASCII.
 #pragma once
 #include <cstdint>
-#include "check/document_bytes.h"
-#include "check/word_facts.h"
+#include "text/document_bytes.h"
+#include "text/word_facts.h"
 
 // The first position from i on (below fill) that holds a word character, or
 // fill. Sixteen bytes at a time (the buffer has room to read past fill): how

@@ -1,7 +1,7 @@
 // The raw-token scan: the common token found whole among the bytes held, a run
 // that is cut at 39 characters or that the end of the bytes held divides, and
 // the scan with UTF-8 punctuation.
-#include "check/token_scan.h"
+#include "text/token_scan.h"
 
 #include <cstring>
 

@@ -1,15 +1,15 @@
 // The reader's API: words from the token log when it holds them, else from the
 // scan of the bytes; each raw token tallied once and each word told to the
 // first-read hook once, the first time they are read.
-#include "check/document_reader.h"
+#include "text/document_reader.h"
 
 #include <cstring>
 
-#include "check/document_bytes.h"
 #include "config/settings.h"
-#include "check/read_state.h"
-#include "check/token_log.h"
-#include "check/token_scan.h"
+#include "text/document_bytes.h"
+#include "text/read_state.h"
+#include "text/token_log.h"
+#include "text/token_scan.h"
 
 ReadState read_state;
 

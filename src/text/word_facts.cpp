@@ -1,6 +1,6 @@
 // The word facts of any token that is not the common short word, and the
 // public word tests, built on the same classing.
-#include "check/word_facts.h"
+#include "text/word_facts.h"
 
 #include <strings.h>
 

@@ -1,6 +1,6 @@
 // The file selection dialog: lists the subdirectories and the files that match a DOS
 // wildcard pattern, pages through them, enters directories, edits the path, opens a file.
-#include "ui/file_dialog.h"
+#include "screens/file_dialog.h"
 
 #include <dirent.h>
 #include <fcntl.h>

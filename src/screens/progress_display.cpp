@@ -1,12 +1,12 @@
 // The running display while a document is checked: each checked word in the text
 // window (the problem's words highlighted), the problem window's resets, and the
 // progress bar. Outputs that draw nothing leave the screen alone.
-#include "check/progress_display.h"
+#include "screens/progress_display.h"
 
 #include <cstring>
 
-#include "check/document_reader.h"
-#include "report/problem_words.h"
+#include "text/document_reader.h"
+#include "text/problem_words.h"
 #include "ui/console.h"
 #include "ui/output.h"
 #include "ui/windows.h"

@@ -1,6 +1,6 @@
 // The options dialog: a reduced form with the reporting level and the target reader's
 // level, both aligned at screen column 28.
-#include "config/options_dialog.h"
+#include "screens/options_dialog.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // The document's bytes: the file and memory sources, the buffer and its history,
 // and reads at an offset for the report.
-#include "check/document_bytes.h"
+#include "text/document_bytes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // The pattern editor: shows the current phrase entry as a form of four fields and carries
 // out the command that ended the form on the phrase table in memory.
-#include "phrases/pattern_editor.h"
+#include "screens/pattern_editor.h"
 
 #include <cstdio>
 #include <cstdlib>

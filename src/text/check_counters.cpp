@@ -1,0 +1,5 @@
+#include "text/check_counters.h"
+
+CheckCounters counters;
+
+void reset_counters() { counters = CheckCounters{}; }
