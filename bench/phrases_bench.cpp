@@ -9,14 +9,14 @@
 
 #include "bench_support.h"
 #include "check/check_driver.h"
-#include "check/document_reader.h"
 #include "check/outputs.h"
 #include "config/settings.h"
 #include "phrases/phrase_file.h"
 #include "phrases/phrase_match.h"
 #include "phrases/phrase_table.h"
 #include "phrases/string_pool.h"
-#include "report/problem_words.h"
+#include "text/document_reader.h"
+#include "text/problem_words.h"
 
 namespace {
 

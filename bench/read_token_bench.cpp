@@ -6,8 +6,8 @@
 
 #include "bench_support.h"
 #include "check/check_driver.h"
-#include "check/document_reader.h"
 #include "config/settings.h"
+#include "text/document_reader.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <unistd.h>
 
 #include "check/check_driver.h"
-#include "check/document_reader.h"
 #include "check/outputs.h"
-#include "check/statistics.h"
 #include "config/settings.h"
-#include "report/problem_words.h"
 #include "rules/preposition_rules.h"
 #include "rules/wildcard.h"
 #include "rules/word_rules.h"
+#include "text/document_reader.h"
+#include "text/problem_words.h"
+#include "text/statistics.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "base/control_text.h"
 #include "check/outputs.h"
 #include "phrases/phrase_file.h"
 #include "phrases/phrase_table.h"
 #include "phrases/scramble.h"
 #include "phrases/string_pool.h"
-#include "ui/control_text.h"
 
 namespace {
 
