@@ -47,13 +47,7 @@ protected:
         ASSERT_TRUE(dir.write(std::string("w/") + LONG_NAME, DOCUMENT));
         ASSERT_TRUE(dir.write(std::string("w/") + CONTROL_NAME, DOCUMENT));
         ASSERT_TRUE(dir.write(".hidden.txt", DOCUMENT));
-        std::string shipped = std::string(TAVREL_BUILD_DIR) + "/tavrel.tvp";
-        ASSERT_EQ(std::system(("cp " + shell_quote(shipped) + " " +
-                               shell_quote(dir.file("phrases.tvp")))
-                                  .c_str()),
-                  0);
-        ASSERT_TRUE(dir.write("home/.config/tavrel/tavrel.inf",
-                              "PATTERN_FILE=" + dir.file("phrases.tvp") + "\n"));
+        ASSERT_TRUE(use_shipped_phrases(dir.path(), dir.file("home")));
         session = std::make_unique<TmuxSession>(
             program_command(TAVREL_BINARY, "", dir.file("status")), work, home);
         ASSERT_TRUE(session->started());

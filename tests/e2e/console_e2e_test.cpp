@@ -20,14 +20,7 @@ protected:
     void SetUp() override
     {
         home = dir.make_dir("home");
-        // The shipped phrase list, so the pattern editor has phrases to show.
-        std::string shipped = std::string(TAVREL_BUILD_DIR) + "/tavrel.tvp";
-        ASSERT_EQ(std::system(("cp " + shell_quote(shipped) + " " +
-                               shell_quote(dir.file("phrases.tvp")))
-                                  .c_str()),
-                  0);
-        ASSERT_TRUE(dir.write("home/.config/tavrel/tavrel.inf",
-                              "PATTERN_FILE=" + dir.file("phrases.tvp") + "\n"));
+        ASSERT_TRUE(use_shipped_phrases(dir.path(), dir.file("home")));
         // The program runs in a folder of its own: the file dialog lists ../ and letter.txt.
         work = dir.make_dir("w");
         ASSERT_TRUE(dir.write("w/letter.txt", "A short letter.\n"));

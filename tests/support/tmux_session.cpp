@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
@@ -315,3 +316,21 @@ void TmuxSession::resize(int width, int height)
 {
     tmux({"resize-window", "-x", std::to_string(width), "-y", std::to_string(height)});
 }
+
+::testing::AssertionResult use_shipped_phrases(const std::string& dir, const std::string& home)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path copy = fs::path(dir) / "phrases.tvp";
+    fs::copy_file(fs::path(TAVREL_BUILD_DIR) / "tavrel.tvp", copy,
+                  fs::copy_options::overwrite_existing, error);
+    if (error)
+        return ::testing::AssertionFailure() << "cannot copy the phrase list: " << error.message();
+    const fs::path config = fs::path(home) / ".config" / "tavrel";
+    fs::create_directories(config, error);
+    std::ofstream(config / "tavrel.inf") << "PATTERN_FILE=" << copy.string() << "\n";
+    if (!fs::exists(config / "tavrel.inf"))
+        return ::testing::AssertionFailure() << "cannot write " << (config / "tavrel.inf");
+    return ::testing::AssertionSuccess();
+}
+

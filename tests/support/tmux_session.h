@@ -90,3 +90,8 @@ std::string shell_quote(const std::string& word);
 // status_file, prints "tavrel-ended" on the pane and keeps the pane open.
 std::string program_command(const std::string& program, const std::string& args,
                             const std::string& status_file);
+
+// Give the program run with home as its HOME the phrase list the build made, as a
+// copy at phrases.tvp in dir (which the program may save over) named by the
+// user's tavrel.inf, so that the pattern editor has phrases to show.
+::testing::AssertionResult use_shipped_phrases(const std::string& dir, const std::string& home);
