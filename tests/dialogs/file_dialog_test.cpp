@@ -1,14 +1,11 @@
-// The file selection dialog over temporary directories: the listing rules, paging and
-// moving, entering directories and the parent, editing the path, and how names show.
-#include <sys/stat.h>
+// The file selection dialog over temporary directories: paging and moving, entering
+// directories and the parent, editing the path, and how names show.
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "config/settings.h"
 #include "screens/file_dialog.h"
@@ -22,123 +19,6 @@ namespace {
 
 constexpr int TEXT_TOP = 3;
 constexpr int PROBLEM_TOP = 18;
-
-struct PatternCase {
-    const char* pattern;
-    const char* name;
-    bool matches;
-};
-
-TEST(MatchDosPattern, FollowsDosWildcardRules)
-{
-    const PatternCase cases[] = {
-        {"*.*", "readme", true},          {"*.*", "a.b.c", true},
-        {"*.*", "notes.txt", true},       {"*.txt", "NOTES.TXT", true},
-        {"*.TXT", "notes.txt", true},     {"*.txt", "notes.txt.bak", false},
-        {"*.txt", "txt", false},          {"a?c", "abc", true},
-        {"a?c", "ac", false},             {"ab?", "ab", true},
-        {"ab?", "abcd", false},           {"*.", "readme", true},
-        {"*.", "a.txt", false},           {"doc.*", "doc", true},
-        {"doc.*", "DOC.txt", true},       {"doc.*", "docs", false},
-        {"*", "anything at all", true},   {"*a*b", "xxaYYb", true},
-        {"*a*b", "xxaYYbc", false},       {"caf?.txt", "caf\xc3\xa9.txt", true},
-        {"CAF\xc3\xa9*", "caf\xc3\xa9.md", true}, {"", "x", false},
-    };
-    for (const PatternCase& c : cases) {
-        SCOPED_TRACE(std::string(c.pattern) + " against " + c.name);
-        EXPECT_EQ(match_dos_pattern(c.pattern, c.name), c.matches);
-    }
-}
-
-// A "?" that ends the name part (a dot of the pattern follows its run) or the extension
-// also matches nothing, as a DOS name may be shorter than the field its pattern covers.
-TEST(MatchDosPattern, QuestionMarkMayMatchNothingWhereAPartEnds)
-{
-    const PatternCase cases[] = {
-        {"a?.txt", "a.txt", true},        {"a?.txt", "ab.txt", true},
-        {"a?.txt", "abc.txt", false},     {"a?.txt", "b.txt", false},
-        {"A?.TXT", "ab.txt", true},       {"a??.*", "a.txt", true},
-        {"a??.*", "ab.txt", true},        {"a??.*", "abc.txt", true},
-        {"a??.*", "abcd.txt", false},     {"a??.*", "a", true},
-        {"a??.*", "ab.c.d", true},        {"a??.txt", "a.x.txt", true},
-        {"a?b.txt", "ab.txt", false},     {"a?.b?.txt", "a.b.txt", true},
-        {"*?.txt", "a.b.txt", true},      {"?.txt", "x.txt", true},
-        {"x.t??", "x.t", true},           {"x.t??", "x.tx", true},
-        {"x.t??", "x.txt", true},         {"x.t??", "x.txtx", false},
-        {"caf??.txt", "caf\xc3\xa9.txt", true},
-    };
-    for (const PatternCase& c : cases) {
-        SCOPED_TRACE(std::string(c.pattern) + " against " + c.name);
-        EXPECT_EQ(match_dos_pattern(c.pattern, c.name), c.matches);
-    }
-}
-
-// The rules written out as plain recursion, for ASCII names: every way a "*" or a "?" can
-// go is tried.
-bool fold_equal(char a, char b) { return std::tolower(a) == std::tolower(b); }
-
-bool model_glob(std::string_view p, std::string_view n)
-{
-    if (p.empty())
-        return n.empty();
-    std::string_view rest = p.substr(1);
-    if (p[0] == '*') {
-        for (std::size_t k = 0; k <= n.size(); ++k)
-            if (model_glob(rest, n.substr(k)))
-                return true;
-        return false;
-    }
-    if (p[0] == '?') {
-        if (n.empty())
-            return model_glob(rest, n);
-        std::size_t after_run = p.find_first_not_of('?');
-        bool ends_name_part = after_run != std::string_view::npos && p[after_run] == '.';
-        return model_glob(rest, n.substr(1)) ||
-               (ends_name_part && n[0] == '.' && model_glob(rest, n));
-    }
-    return !n.empty() && fold_equal(p[0], n[0]) && model_glob(rest, n.substr(1));
-}
-
-bool model_match(std::string_view p, std::string_view n)
-{
-    if (model_glob(p, n))
-        return true;
-    if (p.size() >= 2 && p.substr(p.size() - 2) == ".*")
-        return model_glob(p.substr(0, p.size() - 2), n);
-    if (!p.empty() && p.back() == '.' && n.find('.') == std::string_view::npos)
-        return model_glob(p.substr(0, p.size() - 1), n);
-    return false;
-}
-
-// Every string of up to max_len characters from alphabet.
-std::vector<std::string> all_strings(std::string_view alphabet, std::size_t max_len)
-{
-    std::vector<std::string> out = {""};
-    for (std::size_t from = 0; from < out.size(); ++from)
-        if (out[from].size() < max_len)
-            for (char c : alphabet)
-                out.push_back(out[from] + c);
-    return out;
-}
-
-TEST(MatchDosPattern, AgreesWithEveryWayTheWildcardsCanGo)
-{
-    std::vector<std::string> names = all_strings("aB.", 5);
-    int wrong = 0;
-    for (const std::string& pattern : all_strings("Ab.*?", 5))
-        for (const std::string& name : names)
-            if (match_dos_pattern(pattern.c_str(), name.c_str()) != model_match(pattern, name) &&
-                ++wrong <= 10)
-                ADD_FAILURE() << "pattern \"" << pattern << "\" name \"" << name << "\"";
-    EXPECT_EQ(wrong, 0);
-}
-
-TEST(MatchDosPattern, ManyStarsAgainstALongNameFinish)
-{
-    std::string name(250, 'a');
-    EXPECT_FALSE(match_dos_pattern("*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b", name.c_str()));
-    EXPECT_TRUE(match_dos_pattern("*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a", name.c_str()));
-}
 
 class FileDialogTest : public ScreenFixture {
 protected:
@@ -163,8 +43,6 @@ protected:
         }
     }
 
-    std::string entry(int i) const { return file_dialog.entries[i].name; }
-
     // Run the dialog over the scripted keys; the chosen path, or "" when none was chosen.
     std::string choose()
     {
@@ -187,105 +65,15 @@ protected:
     TempDir dir;
 };
 
-TEST_F(FileDialogTest, ListsDirectoriesAndMatchingFilesSorted)
-{
-    dir.write("b.txt", "x");
-    dir.write("A.txt", "x");
-    dir.write("notes.md", "x");
-    dir.write(".hidden.txt", "x");
-    dir.make_dir("sub");
-    dir.make_dir(".hiddendir");
-    ASSERT_EQ(symlink((dir.path() + "/sub").c_str(), dir.file("link").c_str()), 0);
-    ASSERT_EQ(symlink("nowhere", dir.file("dangling.txt").c_str()), 0);
-    ASSERT_EQ(mkfifo(dir.file("pipe.txt").c_str(), 0600), 0);
-    ASSERT_FALSE(build_file_list((dir.path() + "/*.TXT").c_str()));
-    ASSERT_EQ(file_dialog.entry_count, 5);
-    const char* expected[] = {"../", "A.txt", "b.txt", "link/", "sub/"};
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(entry(i), expected[i]);
-}
-
-TEST_F(FileDialogTest, ParentStaysFirstBeforeNamesThatSortEarlier)
-{
-    dir.write("-dash", "x");
-    dir.write(" space", "x");
-    ASSERT_FALSE(build_file_list(file_dialog.path));
-    EXPECT_EQ(entry(0), "../");
-    EXPECT_EQ(entry(1), " space");
-    EXPECT_EQ(entry(2), "-dash");
-}
-
-TEST_F(FileDialogTest, RootHasNoParentEntry)
-{
-    ASSERT_FALSE(build_file_list("/*.*"));
-    for (int i = 0; i < file_dialog.entry_count; ++i)
-        EXPECT_NE(entry(i), "../");
-}
-
-TEST_F(FileDialogTest, MissingDirectoryIsNotValid)
-{
-    EXPECT_TRUE(build_file_list((dir.path() + "/nope/*.*").c_str()));
-    EXPECT_EQ(file_dialog.entry_count, 0);
-}
-
-TEST_F(FileDialogTest, TooManyFilesMarksTheLastEntry)
-{
-    files("f", 200);
-    ASSERT_FALSE(build_file_list(file_dialog.path));
-    EXPECT_EQ(file_dialog.entry_count, DIALOG_ENTRY_MAX);
-    EXPECT_EQ(entry(DIALOG_ENTRY_MAX - 1), "Too Many!");
-    EXPECT_EQ(entry(0), "../");
-
-    ASSERT_FALSE(build_file_list((dir.path() + "/f00?").c_str()));
-    EXPECT_EQ(file_dialog.entry_count, 11) << "the parent and f000 to f009";
-    EXPECT_EQ(entry(10), "f009");
-}
-
-TEST_F(FileDialogTest, QuestionMarksListShorterNames)
-{
-    for (const char* name : {"a.txt", "ab.txt", "abc.txt", "abcd.txt", "b.txt", "a"})
-        ASSERT_TRUE(dir.write(name, "x"));
-    struct Case {
-        const char* pattern;
-        std::vector<std::string> listed;
-    } cases[] = {
-        {"a?.txt", {"../", "a.txt", "ab.txt"}},
-        {"a??.*", {"../", "a", "a.txt", "ab.txt", "abc.txt"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.pattern);
-        ASSERT_FALSE(build_file_list((dir.path() + "/" + c.pattern).c_str()));
-        std::vector<std::string> listed;
-        for (int i = 0; i < file_dialog.entry_count; ++i)
-            listed.push_back(entry(i));
-        EXPECT_EQ(listed, c.listed);
-    }
-}
-
+// The folder after "Too Many!" (the listing itself is tested in file_listing_test.cpp)
+// is reached and opens.
 TEST_F(FileDialogTest, TooManyTakesTheLastFileAndFoldersStay)
 {
     files("f", 200);
     dir.make_dir("zz");  // sorts after every file
-    ASSERT_FALSE(build_file_list(file_dialog.path));
-    ASSERT_EQ(file_dialog.entry_count, DIALOG_ENTRY_MAX);
-    EXPECT_EQ(entry(DIALOG_ENTRY_MAX - 1), "zz/");
-    EXPECT_EQ(entry(DIALOG_ENTRY_MAX - 2), "Too Many!");
-    EXPECT_EQ(entry(DIALOG_ENTRY_MAX - 3).substr(0, 1), "f");
-
     keys({"End", "Enter"});
     EXPECT_THROW(choose(), ScriptEnded);
     EXPECT_EQ(std::string(file_dialog.path), dir.path() + "/zz/*.*") << "the folder opens";
-}
-
-TEST_F(FileDialogTest, FullListOfFoldersGetsNoMarkInPlaceOfOne)
-{
-    for (int i = 0; i < DIALOG_ENTRY_MAX + 2; ++i)
-        dir.make_dir("d" + std::to_string(i));
-    dir.write("a.txt", "x");
-    ASSERT_FALSE(build_file_list(file_dialog.path));
-    ASSERT_EQ(file_dialog.entry_count, DIALOG_ENTRY_MAX);
-    for (int i = 0; i < DIALOG_ENTRY_MAX; ++i)
-        EXPECT_EQ(entry(i).back(), '/') << entry(i);
 }
 
 TEST_F(FileDialogTest, OpensTheHighlightedFileByItsPath)
@@ -615,7 +403,7 @@ TEST_F(FileDialogTest, ShowsNamesLegiblyAndOpensThemWhole)
 TEST_F(FileDialogTest, LongDirectoryNameKeepsItsSlash)
 {
     dir.make_dir("a-directory-with-a-long-name");
-    ASSERT_FALSE(build_file_list(file_dialog.path));
+    ASSERT_FALSE(list_files(file_dialog.path, file_dialog.list));
     EXPECT_THROW(choose(), ScriptEnded);
     EXPECT_EQ(row_text(TEXT_TOP + 1).substr(16, 16), "a-direc\xafg-name/ ");
 }

@@ -195,9 +195,9 @@ void run_file_dialog(uint8_t variant)
     FUZZ_CHECK(canary_intact(out + size, sizeof out - size));
     if (chosen)
         FUZZ_CHECK(strnlen(reinterpret_cast<char*>(out), size) < size);
-    FUZZ_CHECK(file_dialog.entry_count >= 0 && file_dialog.entry_count <= DIALOG_ENTRY_MAX);
-    for (int i = 0; i < file_dialog.entry_count; ++i)
-        FUZZ_CHECK(strnlen(file_dialog.entries[i].name, DIALOG_ENTRY_SIZE) < DIALOG_ENTRY_SIZE);
+    FUZZ_CHECK(file_dialog.list.count >= 0 && file_dialog.list.count <= DIALOG_ENTRY_MAX);
+    for (int i = 0; i < file_dialog.list.count; ++i)
+        FUZZ_CHECK(strnlen(file_dialog.list.entries[i].name, DIALOG_ENTRY_SIZE) < DIALOG_ENTRY_SIZE);
 }
 
 void run_pattern_editor()
