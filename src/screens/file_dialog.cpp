@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/files.h"
+#include "base/letters.h"
 #include "ui/console.h"
 #include "ui/cp437.h"
 #include "ui/key_bar.h"
@@ -54,7 +56,6 @@ constexpr Action DIALOG_KEYS[] = {
     {true, SCAN_HOME, DIALOG_FIRST},         {true, SCAN_END, DIALOG_LAST},
 };
 
-unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
 std::size_t char_length(const char* s, const char* end)
 {
@@ -96,7 +97,7 @@ bool take_one(const char* p, const char* p_end, const char* name, std::size_t le
         } else if (question) {
             to[i + char_length(name + i, name + len)] = true;
             to[i] = to[i] || (may_skip_dot && name[i] == '.');
-        } else if (fold(*p) == fold(name[i])) {
+        } else if (to_lower_letter(*p) == to_lower_letter(name[i])) {
             to[i + 1] = true;
         }
     }
@@ -121,18 +122,6 @@ bool glob(const char* p, const char* p_end, const char* name, std::size_t len)
 }
 
 const char* last_slash(const char* path) { return std::strrchr(path, '/'); }
-
-// The directory part of a dialog path: "/" for the root, "." when there is no slash.
-void directory_of(const char* path, char* out, std::size_t size)
-{
-    const char* slash = last_slash(path);
-    if (!slash)
-        std::snprintf(out, size, ".");
-    else if (slash == path)
-        std::snprintf(out, size, "/");
-    else
-        std::snprintf(out, size, "%.*s", static_cast<int>(slash - path), path);
-}
 
 // Symbolic links are followed; the entry's own type spares a stat where it is known.
 bool is_directory(int dir_fd, const dirent* d)
