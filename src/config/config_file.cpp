@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <locale.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/files.h"
+#include "base/letters.h"
 #include "config/settings.h"
 
 namespace {
@@ -71,21 +71,6 @@ void feed(LineBuilder& b, char c)
         add_char(b, c);
 }
 
-// Opened without blocking and only read when it is a regular file: a FIFO, a
-// directory or a device counts as a file that cannot be opened.
-int open_regular_file(const char* path)
-{
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 void read_lines(int fd)
 {
     LineBuilder builder;
@@ -140,7 +125,6 @@ bool find_config_file()
 }
 
 bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Kept to 16 bits as the settings hold them (the low 16 bits of the value).
 int16_t cut_to_16_bits(long n) { return static_cast<int16_t>(static_cast<uint16_t>(n & 0xFFFF)); }

@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
+#include "base/files.h"
+#include "base/letters.h"
 #include "phrases/scramble.h"
 #include "phrases/string_pool.h"
 #include "ui/message_box.h"
@@ -51,9 +53,7 @@ int out_of_memory()
     return 1;
 }
 
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool begins_word(char c) { return is_letter(c) || c == '*' || c == '?'; }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Reads one word at p into word; p is left on the character that ended it.
 void take_word(const char*& p, char* word)
@@ -62,7 +62,7 @@ void take_word(const char*& p, char* word)
     for (;;) {
         char c = *p;
         if (begins_word(c)) {
-            word[n++] = lower(c);
+            word[n++] = to_lower_letter(c);
         } else if (c == '\'' || c == '-') {
             if (p[1] == '|') {  // dropped before the field's end
                 ++p;
@@ -87,7 +87,7 @@ uint8_t read_severity(const char* text)
     if (*p == '+' || *p == '-')
         negative = *p++ == '-';
     unsigned value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
+    for (; is_digit(*p); ++p)
         value = (value * 10 + static_cast<unsigned>(*p - '0')) & 0xFFu;
     if (negative)
         value = (256u - value) & 0xFFu;
@@ -107,17 +107,9 @@ uint16_t store_field(const char* from, const char* to)
 // Opens a regular file for reading without ever blocking on a FIFO or device.
 std::FILE* open_regular(const char* name)
 {
-    int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = open_regular_file(name);
     if (fd < 0)
         return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return nullptr;
-    }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     std::FILE* stream = fdopen(fd, "r");
     if (stream == nullptr)
         close(fd);
@@ -168,15 +160,11 @@ void resolve_links(const char* name, char* out, std::size_t size)
             return;
         target[n] = '\0';
         char next[PATH_CAPACITY];
-        const char* slash = std::strrchr(out, '/');
-        if (target[0] == '/' || slash == nullptr) {
+        if (target[0] == '/') {
             if (!copy_text(next, sizeof next, target))
                 return;
-        } else {
-            int len = std::snprintf(next, sizeof next, "%.*s/%s",
-                                    static_cast<int>(slash - out), out, target);
-            if (len < 0 || len >= static_cast<int>(sizeof next))
-                return;
+        } else if (!path_beside(out, target, next, sizeof next)) {
+            return;
         }
         copy_text(out, size, next);
     }
@@ -185,29 +173,14 @@ void resolve_links(const char* name, char* out, std::size_t size)
 // The temporary file's path: "tavrel.$$$" in the directory of target.
 bool temp_path_for(const char* target, char* out, std::size_t size)
 {
-    const char* slash = std::strrchr(target, '/');
-    int n;
-    if (slash == nullptr)
-        n = std::snprintf(out, size, "%s", TEMP_PHRASE_FILE);
-    else if (slash == target)
-        n = std::snprintf(out, size, "/%s", TEMP_PHRASE_FILE);
-    else
-        n = std::snprintf(out, size, "%.*s/%s", static_cast<int>(slash - target), target,
-                          TEMP_PHRASE_FILE);
-    return n >= 0 && n < static_cast<int>(size);
+    return path_beside(target, TEMP_PHRASE_FILE, out, size);
 }
 
 // Makes the rename durable; a file system that cannot sync a directory is no error.
 void sync_directory(const char* temp)
 {
     char dir[PATH_CAPACITY];
-    const char* slash = std::strrchr(temp, '/');
-    if (slash == nullptr)
-        copy_text(dir, sizeof dir, ".");
-    else if (slash == temp)
-        copy_text(dir, sizeof dir, "/");
-    else
-        std::snprintf(dir, sizeof dir, "%.*s", static_cast<int>(slash - temp), temp);
+    directory_of(temp, dir, sizeof dir);
     int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
@@ -283,7 +256,7 @@ OldFile old_file_of(const char* target)
 
 // Writes every line of the source into the open temporary file and closes it.
 // Returns false when any write, the flush, the sync or the close failed.
-bool write_all(int fd, PhraseLineSource source, void* context, const OldFile& old,
+bool write_phrase_lines(int fd, PhraseLineSource source, void* context, const OldFile& old,
                struct stat& written)
 {
     std::FILE* stream = fdopen(fd, "w");
@@ -518,7 +491,7 @@ int write_phrase_file(const char* name, PhraseLineSource source, void* context)
     if (fd < 0)
         return temp_open_failed();
     struct stat written;
-    if (!write_all(fd, source, context, old, written))
+    if (!write_phrase_lines(fd, source, context, old, written))
         return temp_write_failed(temp);
     // Another saver may have replaced the temporary file meanwhile: never rename theirs.
     struct stat now;

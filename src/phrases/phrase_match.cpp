@@ -2,6 +2,7 @@
 // tried against every entry that starts with it, reading ahead as far as each
 // entry needs and giving the words back afterwards.
 #include "phrases/phrase_match.h"
+#include "base/letters.h"
 #include "phrases/phrase_table.h"
 #include "phrases/string_pool.h"
 #include "rules/wildcard.h"
@@ -17,8 +18,6 @@ inline const char* entry_word(const PhraseEntry& entry, int i)
     uint16_t offset = entry.words[i];
     return offset < POOL_SIZE ? string_pool.block + offset : "";
 }
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // match_token, after a quick look at the characters before the pattern's first
 // wildcard: they must stand in the word as they are, and most words fail there.
@@ -131,15 +130,15 @@ inline int candidate_of(const Token& token)
     // The norm begins with the text's first letter, lowered, unless it begins
     // with an apostrophe: nearly every word's, even one after a bracket or a mark.
     char c = token.norm[0];
-    if (c >= 'a' && c <= 'z')
+    if (is_lower_letter(c))
         return lookup_first_word(c, token);
     const char* p = token.text;
-    while (*p && !((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')))
+    while (*p && !is_letter(*p))
         ++p;
     if (*p == '\0')
         return -1;
     // The entries of the letter's run are found by their first words, not walked.
-    return lookup_first_word(lower(*p), token);
+    return lookup_first_word(to_lower_letter(*p), token);
 }
 
 }  // namespace
@@ -184,7 +183,7 @@ namespace {
                 char c = next->norm[0];
                 ++e;
                 if (e < phrase_table.count && phrase_lookup.follows[e] == FOLLOWS_SAME &&
-                    c >= 'a' && c <= 'z' &&
+                    is_lower_letter(c) &&
                     (phrase_lookup.run_leads[e] & ((uint32_t{1} << (c - 'a')) | LEADS_OTHER)) == 0)
                     e = phrase_lookup.run_end[e];  // none of them, to the last
                 while (e < phrase_table.count && phrase_lookup.follows[e] == FOLLOWS_SAME) {

@@ -115,30 +115,6 @@ bool start_job() {
     return true;
 }
 
-// One write with SIGPIPE held back, so a command that has gone away gives EPIPE
-// whatever the program's own disposition of SIGPIPE is. The kernel raises the
-// signal also for a write cut short when the reader leaves, so whatever this
-// write raised is taken back before the mask is restored.
-ssize_t write_without_sigpipe(int fd, const char* data, size_t length) {
-    sigset_t pipe_set, old_mask, pending;
-    sigemptyset(&pipe_set);
-    sigaddset(&pipe_set, SIGPIPE);
-    sigprocmask(SIG_BLOCK, &pipe_set, &old_mask);
-    sigpending(&pending);
-    bool was_pending = sigismember(&pending, SIGPIPE) == 1;
-    ssize_t n = write(fd, data, length);
-    int saved = errno;
-    sigpending(&pending);
-    if (!was_pending && sigismember(&pending, SIGPIPE) == 1) {
-        timespec zero{};
-        while (sigtimedwait(&pipe_set, nullptr, &zero) < 0 && errno == EINTR) {
-        }
-    }
-    sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-    errno = saved;
-    return n;
-}
-
 // Send the bytes to the job's channel, waiting in poll while it is full, until
 // the watch's time passes with no byte taken or a signal asks us to stop.
 PrintOutcome send_bytes(const char* data, size_t length, const PrintWatch& watch) {
@@ -222,21 +198,6 @@ PrintOutcome wait_for_command(const PrintWatch& watch, int& status) {
 }
 
 }  // namespace
-
-bool write_all(int fd, const char* data, size_t length, bool hold_sigpipe) {
-    while (length > 0) {
-        ssize_t n = hold_sigpipe ? write_without_sigpipe(fd, data, length)
-                                 : write(fd, data, length);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return false;
-        data += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 PrintOutcome printer_send(const char* data, size_t length, const PrintWatch& watch) {
     if (print_job.fd < 0 && !start_job()) return PRINT_FAILED;

@@ -7,9 +7,7 @@
 #include <cstddef>
 #include <sys/types.h>
 
-// Write all of data to fd, going on after short writes and EINTR; false on an error.
-// hold_sigpipe: a reader that has gone away gives EPIPE, never the signal.
-bool write_all(int fd, const char* data, size_t length, bool hold_sigpipe = false);
+#include "base/files.h"  // write_all, which the report file also takes from here
 
 // The print job of the current check.
 struct PrintJob {

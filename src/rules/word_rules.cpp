@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "base/bits.h"
+#include "base/letters.h"
 #include "base/simd.h"
 #include "config/settings.h"
 #include "rules/preposition_rules.h"
@@ -42,10 +43,6 @@ constexpr const char* IZE_PATTERNS[] = {"*ize*", "*izing"};
 
 constexpr const char* IZE_EXCEPTIONS[] = {"siz*", "priz*"};
 
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-bool is_lower_letter(char c) { return c >= 'a' && c <= 'z'; }
-
 // The longest of the i.e. and e.g. forms: a longer word is none of them.
 constexpr size_t FORM_LENGTH_MAX = 5;
 
@@ -56,7 +53,7 @@ bool fold_short_text(const char* text, char (&folded)[FORM_LENGTH_MAX + 1]) {
     for (; text[n] != '\0'; ++n) {
         if (n == FORM_LENGTH_MAX) return false;
         char c = text[n];
-        folded[n] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 0x20) : c;
+        folded[n] = to_lower_letter(c);
     }
     folded[n] = '\0';
     return true;
@@ -77,9 +74,8 @@ constexpr uint64_t form_letters(const char* form) {
     uint64_t letters = 0;
     int n = 0;
     for (const char* p = form; *p != '\0'; ++p) {
-        char c = *p;
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
-        if (c >= 'a' && c <= 'z') letters |= uint64_t{static_cast<unsigned char>(c)} << (8 * n++);
+        char c = to_lower_letter(*p);
+        if (is_lower_letter(c)) letters |= uint64_t{static_cast<unsigned char>(c)} << (8 * n++);
     }
     return letters;
 }

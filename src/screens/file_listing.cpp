@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/files.h"
+#include "base/letters.h"
 #include "config/settings.h"
 #include "ui/cp437.h"
 
@@ -17,8 +19,6 @@ namespace {
 
 constexpr const char* TOO_MANY = "Too Many!";
 constexpr const char* PARENT_ENTRY = "../";
-
-unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
 std::size_t char_length(const char* s, const char* end)
 {
@@ -60,7 +60,7 @@ bool take_one(const char* p, const char* p_end, const char* name, std::size_t le
         } else if (question) {
             to[i + char_length(name + i, name + len)] = true;
             to[i] = to[i] || (may_skip_dot && name[i] == '.');
-        } else if (fold(*p) == fold(name[i])) {
+        } else if (to_lower_letter(*p) == to_lower_letter(name[i])) {
             to[i + 1] = true;
         }
     }
@@ -231,13 +231,7 @@ const char* path_pattern(const char* path)
 
 void path_directory(const char* path, char* out, std::size_t size)
 {
-    const char* slash = last_slash(path);
-    if (!slash)
-        std::snprintf(out, size, ".");
-    else if (slash == path)
-        std::snprintf(out, size, "/");
-    else
-        std::snprintf(out, size, "%.*s", static_cast<int>(slash - path), path);
+    directory_of(path, out, size);
 }
 
 bool is_directory_entry(const char* entry)

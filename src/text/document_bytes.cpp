@@ -2,7 +2,6 @@
 // and reads at an offset for the report.
 #include "text/document_bytes.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/files.h"
 #include "ui/backend.h"
 
 static_assert(sizeof(off_t) == 8, "document positions need a 64-bit off_t");
@@ -107,18 +107,9 @@ bool open_file_bytes(const char* name) {
     std::snprintf(document_bytes.name, sizeof document_bytes.name, "%s", name);
     // Non-blocking so that a FIFO or a device never hangs the open; only regular
     // files are documents.
-    int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return true;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return true;
-    }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
-        close(fd);
-        return true;
-    }
+    int fd = open_regular_file(name, &st);
+    if (fd < 0) return true;
     return open_bytes(name, file_source(fd, st.st_size));
 }
 

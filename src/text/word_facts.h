@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include "base/bits.h"
+#include "base/letters.h"
 #include "base/simd.h"
 #include "text/token.h"
 
@@ -22,7 +23,7 @@ constexpr unsigned char class_of(int c) {
     unsigned char k = 0;
     if (c >= 0x21 && c <= 0x7E && c != '-') k |= CLASS_WORD;
     int lower = c | 0x20;
-    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    bool letter = is_letter(static_cast<char>(c));
     if (letter) k |= CLASS_LETTER;
     if (letter && (lower == 'a' || lower == 'e' || lower == 'i' || lower == 'o' || lower == 'u' ||
                    lower == 'y'))

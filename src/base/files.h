@@ -1,0 +1,38 @@
+// File helpers of the whole program: opening a document or a configuration
+// without hanging on a FIFO, the directory part of a path, and writing a whole
+// buffer to a descriptor.
+#pragma once
+#include <cstddef>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+// Opens path for reading, without blocking in the open (a FIFO without a writer
+// or a device that is not ready), and keeps it only when it is a regular file.
+// The descriptor that is returned blocks again; st, when given, holds its status.
+// -1 when the file cannot be opened or is no regular file.
+int open_regular_file(const char* path, struct stat* st = nullptr);
+
+// The directory part of path: the text before its last slash, "/" when that is
+// the first character, "." when there is no slash. out is cut to fit size;
+// false when it had to be.
+bool directory_of(const char* path, char* out, std::size_t size);
+
+// The path of name beside path, in the same directory: "dir/name" for "dir/x",
+// "/name" for "/x", and name alone when path has no slash. false when it does
+// not fit in size.
+bool path_beside(const char* path, const char* name, char* out, std::size_t size);
+
+// How write_all treats a reader that has gone away.
+enum class Sigpipe {
+    RAISED,  // the program's own disposition of SIGPIPE holds
+    HELD,    // the write fails with EPIPE and no signal is left behind
+};
+
+// One write(2) with SIGPIPE held back: a reader that has gone away gives EPIPE
+// whatever the program's disposition of SIGPIPE is.
+ssize_t write_without_sigpipe(int fd, const char* data, std::size_t length);
+
+// Writes all of data to fd, going on after short writes and EINTR. false on any
+// other error (EAGAIN on a non-blocking descriptor included, errno kept) or when
+// a write takes nothing.
+bool write_all(int fd, const char* data, std::size_t length, Sigpipe sigpipe = Sigpipe::RAISED);
