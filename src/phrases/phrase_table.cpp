@@ -1,5 +1,7 @@
 // The sorted phrase table, its first-letter index and the category texts that
 // descriptions and suggestions abbreviate as "^A" to "^Z".
+// Kept whole at about 400 lines: the lookup is the table's second index, built
+// again each time the table is sorted, so the two change together.
 #include "phrases/phrase_table.h"
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
-// The problem report file beside the document, the blocks and headers written
-// to it and to the printer, and the batch outputs on standard output (the
-// report text of -b, the one-line problems of -l) through a buffer of our own.
+// The problem report file beside the document: its name, its safe creation and
+// reopening, and the header that begins the report in the file, on the printer
+// and on standard output.
 #include "report/report_file.h"
 
 #include <cerrno>
@@ -12,24 +12,17 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "base/bits.h"
-#include "base/control_text.h"
-#include "base/simd.h"
+#include "base/files.h"
 #include "base/version.h"
 #include "report/printer.h"
+#include "report/report_internal.h"
 #include "text/problem_words.h"
 #include "ui/message_box.h"
-
-ContextWords context_words;
 
 namespace {
 
 constexpr const char* PROGRAM_TITLE = "Halvane (Tavrel)";
 constexpr const char* NOTICE_LINE = "Writing-style problems found, each with the text around it.";
-constexpr const char* RULE_LINE = "---------------------------------------------------------\n";
-constexpr const char* CONTEXT_LABEL = "    Context:     ";
-constexpr int LABEL_WIDTH = 17;
-constexpr int CONTEXT_LINE_LIMIT = 60;
 
 bool identify(int fd, FileIdentity& id) {
     struct statx st;
@@ -54,68 +47,6 @@ ReportState report_state{.name = {}, .suffix_at = 0, .number = 0, .fd = -1, .ope
                          .created = false, .created_file = {}, .file_header_pending = true,
                          .printer_header_pending = true, .stdout_header_pending = true};
 
-BatchOutput batch_output{.data = {}, .fill = 0, .failed = false, .alert_shown = false,
-                         .tty = -1};
-
-LineCheckpoint line_checkpoint{0, 1, 0};
-
-namespace {
-
-bool stdout_flush_buffer() {
-    if (batch_output.failed) return false;
-    bool ok = write_all(STDOUT_FILENO, batch_output.data, batch_output.fill);
-    batch_output.fill = 0;
-    if (!ok) {
-        batch_output.failed = true;
-        // A reader that went away (a pipe into head) is no error worth a message.
-        if (errno == EPIPE) batch_output.alert_shown = true;
-    }
-    return ok;
-}
-
-bool stdout_put_byte(char c) {
-    if (batch_output.fill == sizeof batch_output.data && !stdout_flush_buffer()) return false;
-    batch_output.data[batch_output.fill++] = c;
-    return true;
-}
-
-// Text shown on a terminal: each control character but the line end and the tab
-// as one '?', so that no name or phrase can drive the terminal.
-bool stdout_put_shown(const char* text, size_t length) {
-    for (size_t at = 0; at < length;) {
-        TextUnit unit = next_text_unit(text + at, length - at);
-        bool kept = !unit.control || text[at] == '\n' || text[at] == '\t';
-        if (!kept && !stdout_put_byte('?')) return false;
-        for (size_t i = 0; kept && i < unit.length; ++i)
-            if (!stdout_put_byte(text[at + i])) return false;
-        at += unit.length;
-    }
-    return true;
-}
-
-// Whether standard output is a terminal, asked once.
-bool stdout_is_terminal() {
-    if (batch_output.tty < 0) batch_output.tty = isatty(STDOUT_FILENO) ? 1 : 0;
-    return batch_output.tty == 1;
-}
-
-bool stdout_append(const char* text, size_t length) {
-    if (batch_output.failed) return false;
-    if (stdout_is_terminal()) return stdout_put_shown(text, length);
-    while (length > 0) {
-        if (batch_output.fill == sizeof batch_output.data && !stdout_flush_buffer()) return false;
-        size_t room = sizeof batch_output.data - batch_output.fill;
-        size_t n = length < room ? length : room;
-        memcpy(batch_output.data + batch_output.fill, text, n);
-        batch_output.fill += n;
-        text += n;
-        length -= n;
-    }
-    return true;
-}
-
-bool stdout_text(const char* text) { return stdout_append(text, strlen(text)); }
-
 void show_file_write_alert() {
     message_box("Cancel", "Error saving problem report.", "    Possible problems:",
                 "      * Disk is full.", "      * File is write-protected.");
@@ -126,12 +57,8 @@ void show_print_alert() {
                 "");
 }
 
-// Standard output is one stream for the whole run: its failure is told once.
-void show_stdout_alert_once() {
-    if (batch_output.alert_shown) return;
-    batch_output.alert_shown = true;
-    show_file_write_alert();
-}
+
+namespace {
 
 // Write the suffix for number n at its place in the name.
 void put_suffix(uint64_t n) {
@@ -221,76 +148,6 @@ int reopen_report_file() {
     return fd;
 }
 
-// The decimal digits of n into out (room for 20); returns how many.
-size_t format_decimal(uint64_t n, char* out) {
-    char digits[20];
-    size_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    for (size_t i = 0; i < count; ++i) out[i] = digits[count - 1 - i];
-    return count;
-}
-
-// The line ends among the first count bytes, and in after_last the index just
-// after the last of them (left as it is when there is none). Sixty-four bytes
-// at a time where the bytes can be read 64 past count, as the reader's can:
-// between two problems stand a line end or two, at no place a processor could
-// predict.
-uint64_t count_line_ends(const unsigned char* bytes, int64_t count, int64_t& after_last) {
-    uint64_t lines = 0;
-    for (int64_t i = 0; i < count; i += 64) {
-        uint64_t ends = 0;  // bit j: bytes[i + j] ends a line
-#pragma GCC unroll 4
-        for (int part = 0; part < 64; part += 16)
-            ends |= uint64_t{equal_mask(load16(bytes + i + part), '\n')} << part;
-        int64_t left = count - i < 64 ? count - i : 64;  // bytes of the block to count
-        ends &= ~uint64_t{0} >> (64 - left);
-        lines += static_cast<uint64_t>(bit_count(ends));
-        // Just past the highest end, if any: selected with a mask, not branched on.
-        int64_t after = i + 64 - __builtin_clzll(ends | 1);
-        int64_t found = -static_cast<int64_t>(ends != 0);
-        after_last = (after & found) | (after_last & ~found);
-    }
-    return lines;
-}
-
-// Count line ends from the checkpoint up to `offset`, from the bytes the reader
-// holds or read from the document at their offset, leaving the reader where it is.
-void advance_checkpoint(int64_t offset) {
-    if (offset < line_checkpoint.offset) line_checkpoint = LineCheckpoint{0, 1, 0};
-    if (!document_is_open()) return;
-    unsigned char chunk[4096];
-    while (line_checkpoint.offset < offset) {
-        // The reader usually still holds these bytes: count them there.
-        const unsigned char* held = nullptr;
-        int64_t available = buffered_bytes(line_checkpoint.offset, &held);
-        if (available > 0) {
-            int64_t take = available < offset - line_checkpoint.offset
-                               ? available
-                               : offset - line_checkpoint.offset;
-            int64_t after_last = -1;
-            line_checkpoint.line += count_line_ends(held, take, after_last);
-            if (after_last >= 0) line_checkpoint.line_start = line_checkpoint.offset + after_last;
-            line_checkpoint.offset += take;
-            continue;
-        }
-        int64_t want = offset - line_checkpoint.offset;
-        size_t size = want < static_cast<int64_t>(sizeof chunk) ? static_cast<size_t>(want)
-                                                                : sizeof chunk;
-        int64_t n = read_document_at(line_checkpoint.offset, chunk, static_cast<int64_t>(size));
-        if (n <= 0) return;
-        const unsigned char* p = chunk;
-        const unsigned char* end = chunk + n;
-        while ((p = static_cast<const unsigned char*>(memchr(p, '\n', static_cast<size_t>(end - p))))) {
-            ++line_checkpoint.line;
-            ++p;
-            line_checkpoint.line_start = line_checkpoint.offset + (p - chunk);
-        }
-        line_checkpoint.offset += n;
-    }
-}
 
 }  // namespace
 
@@ -381,179 +238,3 @@ void finish_printing() {
     if (!flush_report_output()) show_stdout_alert_once();
 }
 
-void read_context() {
-    int64_t here = tell_position();
-    seek_position(here >= 160 ? here - 160 : 0);
-    Token dropped;
-    read_token(dropped);  // may be the tail of a word that the seek cut
-    context_words.count = 0;
-    context_words.read_position = 0;
-    // Most of the words are read again from the token log, many at a time; the
-    // others one by one.
-    while (context_words.count < CONTEXT_WORDS_MAX) {
-        Token* next = context_words.words + context_words.count;
-        int words = read_words_again(next, CONTEXT_WORDS_MAX - context_words.count);
-        if (words == 0 && read_token(*next)) words = 1;
-        if (words == 0) break;
-        context_words.count += words;
-    }
-    seek_position(here);
-}
-
-namespace {
-
-// A label, a text and an ending in one write when they fit a line's buffer.
-bool emit_line(bool (*emit)(const char*), const char* label, const char* text, const char* end) {
-    char line[512];
-    size_t a = strlen(label), b = strlen(text), c = strlen(end);
-    if (a + b + c >= sizeof line) return emit(label) && emit(text) && emit(end);
-    memcpy(line, label, a);
-    memcpy(line + a, text, b);
-    memcpy(line + a + b, end, c + 1);
-    return emit(line);
-}
-
-}  // namespace
-
-bool write_problem_block(ReportDestination destination, const char* problem,
-                         const char* description, const char* suggestion) {
-    bool to_file = destination == REPORT_FILE;
-    if (to_file && !open_report_file()) return false;
-    bool (*emit)(const char*) = to_file                        ? write_report
-                                : destination == REPORT_PRINTER ? print_report
-                                                                : write_report_stdout;
-    bool ok = emit(RULE_LINE);
-    if (ok) {
-        // The words as the document holds them: a UTF-8 mark takes up to three
-        // bytes for each character of the word's text, which sets the line width.
-        char line[3 * (CONTEXT_LINE_LIMIT + TOKEN_TEXT_MAX) + 4];
-        memcpy(line, CONTEXT_LABEL, LABEL_WIDTH);
-        size_t length = LABEL_WIDTH;
-        size_t width = LABEL_WIDTH;
-        read_context();
-        for (int i = 0; ok && i < context_words.count; ++i) {
-            const Token& word = context_words.words[i];
-            int text_length = token_text_length(word);
-            size_t word_width = static_cast<size_t>(text_length);
-            if (width + word_width >= CONTEXT_LINE_LIMIT) {
-                line[length] = '\n';
-                line[length + 1] = '\0';
-                ok = emit(line);
-                memset(line, ' ', LABEL_WIDTH);
-                length = LABEL_WIDTH;
-                width = LABEL_WIDTH;
-            }
-            length += token_document_text(word, text_length, line + length);
-            width += word_width + 1;
-            line[length++] = ' ';
-        }
-        if (ok) {
-            line[length] = '\n';
-            line[length + 1] = '\0';
-            ok = emit(line);
-        }
-    }
-    ok = ok && emit_line(emit, "    Problem:     ", problem, "\n") &&
-         emit_line(emit, "    Description: ", description, "\n") &&
-         emit_line(emit, "    Suggestion:  ", suggestion, "\n\n");
-    if (to_file) close_report_file();
-    if (!ok) {
-        if (destination == REPORT_PRINTER)
-            show_print_alert();
-        else if (destination == REPORT_STDOUT)
-            show_stdout_alert_once();
-        else
-            show_file_write_alert();
-    }
-    return ok;
-}
-
-bool output_problem_block(const char* problem, const char* description, const char* suggestion,
-                          bool&) {
-    (void)write_problem_block(REPORT_STDOUT, problem, description, suggestion);
-    return true;
-}
-
-namespace {
-
-// One stretch of a line of output.
-struct LinePart {
-    const char* text;
-    size_t length;
-};
-
-// The parts one after another on standard output: joined straight into the
-// buffer when it is no terminal (whose bytes are escaped one by one) and the
-// line fits.
-bool stdout_parts(const LinePart* parts, int count) {
-    if (batch_output.failed) return false;
-    size_t total = 0;
-    for (int i = 0; i < count; ++i) total += parts[i].length;
-    if (stdout_is_terminal() || total > sizeof batch_output.data) {
-        for (int i = 0; i < count; ++i)
-            if (!stdout_append(parts[i].text, parts[i].length)) return false;
-        return true;
-    }
-    if (batch_output.fill + total > sizeof batch_output.data && !stdout_flush_buffer()) return false;
-    char* out = batch_output.data + batch_output.fill;
-    for (int i = 0; i < count; ++i) {
-        memcpy(out, parts[i].text, parts[i].length);
-        out += parts[i].length;
-    }
-    batch_output.fill += total;
-    return true;
-}
-
-}  // namespace
-
-void write_problem_line(const char* problem, const char* description, const char* suggestion) {
-    LinePart parts[10];
-    int count = 0;
-    auto add = [&](const char* text, size_t length) { parts[count++] = LinePart{text, length}; };
-    const char* name = document_name();
-    add(name, strlen(name));
-    char place[64];
-    if (problem_words.count > 0) {
-        advance_checkpoint(problem_words.words[0].start);
-        size_t length = 0;
-        place[length++] = ':';
-        length += format_decimal(line_checkpoint.line, place + length);
-        place[length++] = ':';
-        int64_t column = line_checkpoint.offset - line_checkpoint.line_start + 1;
-        length += format_decimal(static_cast<uint64_t>(column), place + length);
-        add(place, length);
-    }
-    add(": ", 2);
-    add(description, strlen(description));
-    add(": ", 2);
-    add(suggestion, strlen(suggestion));
-    if (problem_words.count > 0) {
-        size_t length = strlen(problem);
-        if (length > 0 && problem[length - 1] == ' ') --length;
-        add(" [", 2);
-        add(problem, length);
-        add("]", 1);
-    }
-    add("\n", 1);
-    if (!stdout_parts(parts, count)) show_stdout_alert_once();
-}
-
-bool output_problem_line(const char* problem, const char* description, const char* suggestion,
-                         bool&) {
-    write_problem_line(problem, description, suggestion);
-    return true;
-}
-
-bool flush_report_output() {
-    if (batch_output.fill == 0) return !batch_output.failed;
-    return stdout_flush_buffer();
-}
-
-bool report_output_failed() { return batch_output.failed; }
-
-void reset_report_output() {
-    batch_output.fill = 0;
-    batch_output.failed = false;
-    batch_output.alert_shown = false;
-    batch_output.tty = -1;
-}

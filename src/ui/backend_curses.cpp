@@ -4,6 +4,12 @@
 // on signals and when the terminal goes.
 // The only file that includes curses (so it must not include ui/key_bar.h:
 // ncurses declares its own key_name).
+// It stays one file of about 480 lines: nearly every part draws, reads or gives
+// back the terminal through curses, and the parts that do not (the clock, the
+// signal flag and handlers) share the terminal's state with those that do; cut
+// apart, that state would need a header of its own, and the curses knowledge a
+// second home. The pure parts it uses already live beside it in ui/ (the key
+// decoder, the colours, code page 437, the text wrap).
 #include <curses.h>
 #include <term.h>
 // term.h names every capability as a macro; these would clash with ordinary words.
