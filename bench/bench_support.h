@@ -20,7 +20,8 @@ namespace bench {
 // capitalised, until the text is at least bytes long; with a comma after every
 // seventh word and a paragraph break now and then when prose is set.
 inline std::string random_sentences(const std::vector<std::string>& words, size_t bytes,
-                                    uint32_t seed, int min_words, int max_words, bool prose) {
+                                    uint32_t seed, int min_words, int max_words, bool prose)
+{
     std::mt19937 random(seed);
     std::uniform_int_distribution<size_t> word(0, words.size() - 1);
     std::uniform_int_distribution<int> sentence_length(min_words, max_words);
@@ -30,11 +31,13 @@ inline std::string random_sentences(const std::vector<std::string>& words, size_
         int n = sentence_length(random);
         for (int i = 0; i < n; ++i) {
             std::string w = words[word(random)];
-            if (i == 0) w[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));
+            if (i == 0)
+                w[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));
             text += w;
             text += i + 1 == n ? ". " : (prose && i % 7 == 6 ? ", " : " ");
         }
-        if (prose && random() % 8 == 0) text += "\n\n";
+        if (prose && random() % 8 == 0)
+            text += "\n\n";
     }
     return text;
 }
@@ -44,10 +47,12 @@ inline std::string random_sentences(const std::vector<std::string>& words, size_
 struct GeneratedDocument {
     std::string path;
     size_t size = 0;
-    explicit GeneratedDocument(const std::string& text) {
+    explicit GeneratedDocument(const std::string& text)
+    {
         char name[] = "/tmp/tavrel-bench-XXXXXX";
         int fd = mkstemp(name);
-        if (fd < 0) return;
+        if (fd < 0)
+            return;
         if (write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size())) {
             path = name;
             size = text.size();
@@ -58,15 +63,18 @@ struct GeneratedDocument {
     }
     GeneratedDocument(const GeneratedDocument&) = delete;
     GeneratedDocument& operator=(const GeneratedDocument&) = delete;
-    ~GeneratedDocument() {
-        if (!path.empty()) unlink(path.c_str());
+    ~GeneratedDocument()
+    {
+        if (!path.empty())
+            unlink(path.c_str());
     }
 };
 
 // Standard output to /dev/null for the duration of a benchmark.
 struct QuietOutput {
     int saved = -1;
-    QuietOutput() {
+    QuietOutput()
+    {
         std::fflush(stdout);
         saved = dup(STDOUT_FILENO);
         int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -75,7 +83,8 @@ struct QuietOutput {
             close(null);
         }
     }
-    ~QuietOutput() {
+    ~QuietOutput()
+    {
         std::fflush(stdout);
         if (saved >= 0) {
             dup2(saved, STDOUT_FILENO);
@@ -86,12 +95,15 @@ struct QuietOutput {
 
 // The phrase file to measure with: $TAVREL_PHRASE_FILE, else tavrel.tvp at the
 // top of this benchmark's build tree (the benchmarks live in build/bench/).
-inline std::string phrase_file_path() {
+inline std::string phrase_file_path()
+{
     const char* named = getenv("TAVREL_PHRASE_FILE");
-    if (named != nullptr && *named != '\0') return named;
+    if (named != nullptr && *named != '\0')
+        return named;
     char exe[PATH_CAPACITY];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return "build/tavrel.tvp";
+    if (n <= 0)
+        return "build/tavrel.tvp";
     exe[n] = '\0';
     std::string dir(exe);
     dir = dir.substr(0, dir.rfind('/'));

@@ -20,28 +20,152 @@ using bench::GeneratedDocument;
 constexpr size_t DOCUMENT_BYTES = 10 * 1000 * 1000;
 
 // Common words with phrases of the list, spellings and punctuation among them.
-const GeneratedDocument& document() {
-    static const std::vector<std::string> WORDS = {
-        "the", "of", "and", "a", "to", "in", "is", "was", "that", "for", "it", "with", "as",
-        "his", "on", "be", "at", "by", "this", "had", "not", "are", "but", "from", "or",
-        "have", "an", "they", "which", "one", "you", "were", "her", "all", "she", "there",
-        "would", "their", "we", "him", "been", "has", "when", "who", "will", "more", "no",
-        "if", "out", "so", "said", "what", "up", "its", "about", "into", "than", "them",
-        "can", "only", "other", "new", "some", "could", "time", "these", "two", "may",
-        "then", "do", "first", "any", "my", "now", "such", "like", "our", "over", "man",
-        "me", "even", "most", "made", "after", "also", "did", "many", "before", "must",
-        "through", "years", "where", "much", "your", "way", "well", "down", "should",
-        "because", "each", "just", "those", "people", "how", "too", "little", "state",
-        "good", "very", "make", "world", "still", "own", "see", "men", "work", "long",
-        "a lot", "in order to", "at this point in time", "utilize", "realise", "realize",
-        "government", "development", "information", "administration", "responsibility",
-        "don't", "it's", "(see", "page)", "well-known", "1992", "U.S.", "e.g.", "\"quoted\""};
+const GeneratedDocument& document()
+{
+    static const std::vector<std::string> WORDS = {"the",
+                                                   "of",
+                                                   "and",
+                                                   "a",
+                                                   "to",
+                                                   "in",
+                                                   "is",
+                                                   "was",
+                                                   "that",
+                                                   "for",
+                                                   "it",
+                                                   "with",
+                                                   "as",
+                                                   "his",
+                                                   "on",
+                                                   "be",
+                                                   "at",
+                                                   "by",
+                                                   "this",
+                                                   "had",
+                                                   "not",
+                                                   "are",
+                                                   "but",
+                                                   "from",
+                                                   "or",
+                                                   "have",
+                                                   "an",
+                                                   "they",
+                                                   "which",
+                                                   "one",
+                                                   "you",
+                                                   "were",
+                                                   "her",
+                                                   "all",
+                                                   "she",
+                                                   "there",
+                                                   "would",
+                                                   "their",
+                                                   "we",
+                                                   "him",
+                                                   "been",
+                                                   "has",
+                                                   "when",
+                                                   "who",
+                                                   "will",
+                                                   "more",
+                                                   "no",
+                                                   "if",
+                                                   "out",
+                                                   "so",
+                                                   "said",
+                                                   "what",
+                                                   "up",
+                                                   "its",
+                                                   "about",
+                                                   "into",
+                                                   "than",
+                                                   "them",
+                                                   "can",
+                                                   "only",
+                                                   "other",
+                                                   "new",
+                                                   "some",
+                                                   "could",
+                                                   "time",
+                                                   "these",
+                                                   "two",
+                                                   "may",
+                                                   "then",
+                                                   "do",
+                                                   "first",
+                                                   "any",
+                                                   "my",
+                                                   "now",
+                                                   "such",
+                                                   "like",
+                                                   "our",
+                                                   "over",
+                                                   "man",
+                                                   "me",
+                                                   "even",
+                                                   "most",
+                                                   "made",
+                                                   "after",
+                                                   "also",
+                                                   "did",
+                                                   "many",
+                                                   "before",
+                                                   "must",
+                                                   "through",
+                                                   "years",
+                                                   "where",
+                                                   "much",
+                                                   "your",
+                                                   "way",
+                                                   "well",
+                                                   "down",
+                                                   "should",
+                                                   "because",
+                                                   "each",
+                                                   "just",
+                                                   "those",
+                                                   "people",
+                                                   "how",
+                                                   "too",
+                                                   "little",
+                                                   "state",
+                                                   "good",
+                                                   "very",
+                                                   "make",
+                                                   "world",
+                                                   "still",
+                                                   "own",
+                                                   "see",
+                                                   "men",
+                                                   "work",
+                                                   "long",
+                                                   "a lot",
+                                                   "in order to",
+                                                   "at this point in time",
+                                                   "utilize",
+                                                   "realise",
+                                                   "realize",
+                                                   "government",
+                                                   "development",
+                                                   "information",
+                                                   "administration",
+                                                   "responsibility",
+                                                   "don't",
+                                                   "it's",
+                                                   "(see",
+                                                   "page)",
+                                                   "well-known",
+                                                   "1992",
+                                                   "U.S.",
+                                                   "e.g.",
+                                                   "\"quoted\""};
     static GeneratedDocument generated(
         bench::random_sentences(WORDS, DOCUMENT_BYTES, 20241, 5, 25, true));
     return generated;
 }
 
-void run_checks(benchmark::State& state) {
+void run_checks(benchmark::State& state)
+{
     const GeneratedDocument& doc = document();
     if (doc.path.empty()) {
         state.SkipWithError("cannot write the generated document");
@@ -63,7 +187,8 @@ void run_checks(benchmark::State& state) {
     state.counters["phrases"] = static_cast<double>(phrase_count());
 }
 
-void BM_CheckDocumentNoPhrases(benchmark::State& state) {
+void BM_CheckDocumentNoPhrases(benchmark::State& state)
+{
     reset_settings();
     reset_string_pool();
     phrase_table.count = 0;
@@ -71,7 +196,8 @@ void BM_CheckDocumentNoPhrases(benchmark::State& state) {
     run_checks(state);
 }
 
-void BM_CheckDocumentPhraseFile(benchmark::State& state) {
+void BM_CheckDocumentPhraseFile(benchmark::State& state)
+{
     const std::string file = bench::phrase_file_path();
     if (access(file.c_str(), R_OK) != 0) {
         state.SkipWithError("no phrase file found");

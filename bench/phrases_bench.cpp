@@ -39,16 +39,18 @@ bool load_default_list()
 std::string generated_text(std::size_t bytes)
 {
     std::vector<std::string> words = {
-        "the", "of", "and", "to", "in", "is", "was", "that", "for", "it", "with", "as", "his",
-        "on", "be", "at", "by", "this", "had", "not", "are", "but", "from", "or", "have",
-        "they", "which", "one", "you", "were", "her", "all", "she", "there", "would",
-        "their", "we", "him", "been", "has", "when", "who", "will", "more", "no", "if",
-        "out", "so", "said", "what", "up", "about", "into", "them", "can", "only", "other",
-        "new", "some", "could", "time", "these", "two", "may", "first", "any", "my", "now",
-        "such", "like", "our", "over", "man", "even", "most", "made", "after", "also",
-        "many", "before", "must", "through", "years", "where", "much", "way", "well",
-        "down", "should", "because", "each", "people", "how", "state", "good", "make",
-        "world", "still", "own", "see", "work", "long", "1994", "(see", "page)"};
+        "the",     "of",     "and",   "to",    "in",    "is",    "was",   "that",   "for",
+        "it",      "with",   "as",    "his",   "on",    "be",    "at",    "by",     "this",
+        "had",     "not",    "are",   "but",   "from",  "or",    "have",  "they",   "which",
+        "one",     "you",    "were",  "her",   "all",   "she",   "there", "would",  "their",
+        "we",      "him",    "been",  "has",   "when",  "who",   "will",  "more",   "no",
+        "if",      "out",    "so",    "said",  "what",  "up",    "about", "into",   "them",
+        "can",     "only",   "other", "new",   "some",  "could", "time",  "these",  "two",
+        "may",     "first",  "any",   "my",    "now",   "such",  "like",  "our",    "over",
+        "man",     "even",   "most",  "made",  "after", "also",  "many",  "before", "must",
+        "through", "years",  "where", "much",  "way",   "well",  "down",  "should", "because",
+        "each",    "people", "how",   "state", "good",  "make",  "world", "still",  "own",
+        "see",     "work",   "long",  "1994",  "(see",  "page)"};
     for (int i = 0; i < phrase_count(); i += 7) {
         std::string phrase;
         const PhraseEntry& entry = *phrase_at(i);

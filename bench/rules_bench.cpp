@@ -29,9 +29,11 @@ std::atomic<long> allocations{0};
 // replaced operators and warns of a mismatch.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-void* operator new(std::size_t size) {
+void* operator new(std::size_t size)
+{
     ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
     std::abort();  // out of memory in a benchmark: nothing to recover
 }
 void operator delete(void* p) noexcept { std::free(p); }
@@ -40,24 +42,26 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 constexpr const char* TYPICAL_WORDS[] = {
-    "the",       "organise",  "realize",  "otherwise", "document", "writing",
-    "sentence",  "advertise", "expertise", "size",     "organizing", "of",
-    "information", "criticising", "paradise", "a",      "through",  "checked",
+    "the",         "organise",    "realize",   "otherwise", "document",   "writing",
+    "sentence",    "advertise",   "expertise", "size",      "organizing", "of",
+    "information", "criticising", "paradise",  "a",         "through",    "checked",
 };
 
 constexpr const char* SPELLING_PATTERNS[] = {
-    "*ise*",    "*ising",   "ris*",      "wis*",     "promis*",   "otherwis*", "rais*",
-    "surpris*", "aris*",    "appris*",   "revis*",   "nois*",     "exercis*",  "multise*",
-    "vivise*",  "antise*",  "paradis*",  "practis*", "enterpris*", "advertis*", "advis*",
-    "compris*", "disease*", "expertise", "prais*",   "*ize*",     "*izing",    "siz*",
-    "priz*",
+    "*ise*",      "*ising",    "ris*",    "wis*",     "promis*",  "otherwis*",
+    "rais*",      "surpris*",  "aris*",   "appris*",  "revis*",   "nois*",
+    "exercis*",   "multise*",  "vivise*", "antise*",  "paradis*", "practis*",
+    "enterpris*", "advertis*", "advis*",  "compris*", "disease*", "expertise",
+    "prais*",     "*ize*",     "*izing",  "siz*",     "priz*",
 };
 
-void BM_MatchSpellingTables(benchmark::State& state) {
+void BM_MatchSpellingTables(benchmark::State& state)
+{
     long matches = 0;
     for (auto _ : state) {
         for (const char* word : TYPICAL_WORDS)
-            for (const char* pattern : SPELLING_PATTERNS) matches += match_wildcard(pattern, word);
+            for (const char* pattern : SPELLING_PATTERNS)
+                matches += match_wildcard(pattern, word);
         benchmark::DoNotOptimize(matches);
     }
     state.SetItemsProcessed(state.iterations() * std::size(TYPICAL_WORDS) *
@@ -65,7 +69,8 @@ void BM_MatchSpellingTables(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchSpellingTables);
 
-void BM_MatchManyStars(benchmark::State& state) {
+void BM_MatchManyStars(benchmark::State& state)
+{
     std::string word(39, 'a');
     for (auto _ : state)
         benchmark::DoNotOptimize(match_wildcard("aa*a*a*a*a*a*a*a*a*a*a*ab", word.c_str()));
@@ -86,19 +91,22 @@ const char* const SENTENCES[] = {
     "A careful writer checks every sentence before it goes out to readers. ",
 };
 
-std::string make_document(const char* path, size_t bytes) {
+std::string make_document(const char* path, size_t bytes)
+{
     std::FILE* f = std::fopen(path, "wb");
     size_t written = 0;
     for (size_t i = 0; written < bytes; ++i) {
         const char* s = SENTENCES[i % std::size(SENTENCES)];
         written += std::fwrite(s, 1, std::strlen(s), f);
-        if (i % 7 == 6) written += std::fwrite("\n", 1, 1, f);
+        if (i % 7 == 6)
+            written += std::fwrite("\n", 1, 1, f);
     }
     std::fclose(f);
     return path;
 }
 
-void BM_WordRulesTenMegabytes(benchmark::State& state) {
+void BM_WordRulesTenMegabytes(benchmark::State& state)
+{
     char path[] = "/tmp/tavrel-rules-bench-XXXXXX";
     int fd = mkstemp(path);
     if (fd < 0) {
@@ -135,7 +143,8 @@ void BM_WordRulesTenMegabytes(benchmark::State& state) {
     }
     std::remove(path);
     state.SetBytesProcessed(bytes);
-    state.counters["words"] = benchmark::Counter(static_cast<double>(words), benchmark::Counter::kIsRate);
+    state.counters["words"] =
+        benchmark::Counter(static_cast<double>(words), benchmark::Counter::kIsRate);
     state.counters["problems_per_pass"] =
         static_cast<double>(problems) / static_cast<double>(state.iterations());
     state.counters["allocations"] = static_cast<double>(checking_allocations);

@@ -1,18 +1,18 @@
 // tavrel-phrases: packs a plain phrase list into the scrambled phrase file that
 // tavrel reads, unpacks one back to plain text, and checks one for the faults that
 // would make tavrel refuse it or miss its phrases. Lines are judged by tavrel's own parser.
-#include <csignal>
-#include <cstdio>
-#include <cstring>
-#include <map>
-#include <string>
-#include <vector>
 #include "base/control_text.h"
 #include "check/outputs.h"
 #include "phrases/phrase_file.h"
 #include "phrases/phrase_table.h"
 #include "phrases/scramble.h"
 #include "phrases/string_pool.h"
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -151,13 +151,11 @@ int validate(const char* file, const Lines& lines, bool scrambled)
             ++faults;
         }
         char text[PHRASE_TEXT_CAPACITY];
-        if (expand_categories(pool_text(entry.description), text, sizeof text) >
-            PHRASE_FIELD_MAX) {
+        if (expand_categories(pool_text(entry.description), text, sizeof text) > PHRASE_FIELD_MAX) {
             report(file, number, "the description is longer than 40 characters");
             ++faults;
         }
-        if (expand_categories(pool_text(entry.suggestion), text, sizeof text) >
-            PHRASE_FIELD_MAX) {
+        if (expand_categories(pool_text(entry.suggestion), text, sizeof text) > PHRASE_FIELD_MAX) {
             report(file, number, "the suggestion is longer than 40 characters");
             ++faults;
         }

@@ -8,11 +8,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-int open_regular_file(const char* path, struct stat* st) {
+int open_regular_file(const char* path, struct stat* st)
+{
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return -1;
+    if (fd < 0)
+        return -1;
     struct stat own;
-    if (st == nullptr) st = &own;
+    if (st == nullptr)
+        st = &own;
     if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
         close(fd);
         return -1;
@@ -25,7 +28,8 @@ int open_regular_file(const char* path, struct stat* st) {
     return fd;
 }
 
-bool directory_of(const char* path, char* out, std::size_t size) {
+bool directory_of(const char* path, char* out, std::size_t size)
+{
     const char* slash = std::strrchr(path, '/');
     int n;
     if (slash == nullptr)
@@ -37,7 +41,8 @@ bool directory_of(const char* path, char* out, std::size_t size) {
     return n >= 0 && static_cast<std::size_t>(n) < size;
 }
 
-bool path_beside(const char* path, const char* name, char* out, std::size_t size) {
+bool path_beside(const char* path, const char* name, char* out, std::size_t size)
+{
     const char* slash = std::strrchr(path, '/');
     int n;
     if (slash == nullptr)
@@ -50,7 +55,8 @@ bool path_beside(const char* path, const char* name, char* out, std::size_t size
 // The kernel raises the signal also for a write cut short when the reader
 // leaves, so whatever this write raised is taken back before the mask is
 // restored.
-ssize_t write_without_sigpipe(int fd, const char* data, std::size_t length) {
+ssize_t write_without_sigpipe(int fd, const char* data, std::size_t length)
+{
     sigset_t pipe_set, old_mask, pending;
     sigemptyset(&pipe_set);
     sigaddset(&pipe_set, SIGPIPE);
@@ -70,15 +76,18 @@ ssize_t write_without_sigpipe(int fd, const char* data, std::size_t length) {
     return n;
 }
 
-bool write_all(int fd, const char* data, std::size_t length, Sigpipe sigpipe) {
+bool write_all(int fd, const char* data, std::size_t length, Sigpipe sigpipe)
+{
     while (length > 0) {
         ssize_t n = sigpipe == Sigpipe::HELD ? write_without_sigpipe(fd, data, length)
                                              : write(fd, data, length);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
-        if (n == 0) return false;
+        if (n == 0)
+            return false;
         data += n;
         length -= static_cast<std::size_t>(n);
     }

@@ -10,6 +10,7 @@ constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A capital made small; every other byte, a byte of a UTF-8 sequence included,
 // stays as it is.
-constexpr char to_lower_letter(char c) {
+constexpr char to_lower_letter(char c)
+{
     return is_upper_letter(c) ? static_cast<char>(c | 0x20) : c;
 }

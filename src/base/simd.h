@@ -29,18 +29,21 @@ inline Bytes16 equal16(Bytes16 v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_ep
 inline unsigned equal_mask(Bytes16 v, char c) { return mask_of(equal16(v, c)); }
 // Bit i: byte i is a word character (0x21 to 0x7E but the hyphen): above 0x20
 // as signed bytes (0x21 to 0x7F), but neither 0x7F nor the hyphen.
-inline unsigned word_char_mask(Bytes16 v) {
+inline unsigned word_char_mask(Bytes16 v)
+{
     __m128i not_word = _mm_or_si128(equal16(v, 0x7F), equal16(v, '-'));
     return mask_of(_mm_andnot_si128(not_word, _mm_cmpgt_epi8(v, _mm_set1_epi8(0x20))));
 }
 // Bit i: byte i of lowered bytes is a letter, from 'a' to 'z' as signed bytes
 // (bytes from 0x80 up are below).
-inline unsigned letter_mask(Bytes16 lower) {
+inline unsigned letter_mask(Bytes16 lower)
+{
     return mask_of(_mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
                                  _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1))));
 }
 // Bit i: byte i of lowered bytes is a, e, i, o, u or y.
-inline unsigned vowel_mask(Bytes16 lower) {
+inline unsigned vowel_mask(Bytes16 lower)
+{
     return mask_of(
         _mm_or_si128(_mm_or_si128(_mm_or_si128(equal16(lower, 'a'), equal16(lower, 'e')),
                                   _mm_or_si128(equal16(lower, 'i'), equal16(lower, 'o'))),
@@ -51,47 +54,62 @@ struct Bytes16 {
     unsigned char b[16];
 };
 
-inline Bytes16 load16(const void* p) {
+inline Bytes16 load16(const void* p)
+{
     Bytes16 v;
     std::memcpy(v.b, p, sizeof v.b);
     return v;
 }
 inline void store16(void* p, Bytes16 v) { std::memcpy(p, v.b, sizeof v.b); }
 inline Bytes16 zero16() { return Bytes16{}; }
-inline Bytes16 or16(Bytes16 a, Bytes16 b) {
-    for (int i = 0; i < 16; ++i) a.b[i] |= b.b[i];
+inline Bytes16 or16(Bytes16 a, Bytes16 b)
+{
+    for (int i = 0; i < 16; ++i)
+        a.b[i] |= b.b[i];
     return a;
 }
-inline Bytes16 and16(Bytes16 a, Bytes16 b) {
-    for (int i = 0; i < 16; ++i) a.b[i] &= b.b[i];
+inline Bytes16 and16(Bytes16 a, Bytes16 b)
+{
+    for (int i = 0; i < 16; ++i)
+        a.b[i] &= b.b[i];
     return a;
 }
-inline Bytes16 lower16(Bytes16 v) {
-    for (unsigned char& c : v.b) c |= 0x20;
+inline Bytes16 lower16(Bytes16 v)
+{
+    for (unsigned char& c : v.b)
+        c |= 0x20;
     return v;
 }
 // Bit i: byte i is wanted.
 template <typename Test>
-inline unsigned mask_where(const Bytes16& v, Test wanted) {
+inline unsigned mask_where(const Bytes16& v, Test wanted)
+{
     unsigned mask = 0;
-    for (int i = 0; i < 16; ++i) mask |= static_cast<unsigned>(wanted(v.b[i])) << i;
+    for (int i = 0; i < 16; ++i)
+        mask |= static_cast<unsigned>(wanted(v.b[i])) << i;
     return mask;
 }
-inline unsigned mask_of(Bytes16 v) {
+inline unsigned mask_of(Bytes16 v)
+{
     return mask_where(v, [](unsigned char b) { return (b & 0x80) != 0; });
 }
-inline Bytes16 equal16(Bytes16 v, char c) {
-    for (unsigned char& b : v.b) b = b == static_cast<unsigned char>(c) ? 0xFF : 0;
+inline Bytes16 equal16(Bytes16 v, char c)
+{
+    for (unsigned char& b : v.b)
+        b = b == static_cast<unsigned char>(c) ? 0xFF : 0;
     return v;
 }
 inline unsigned equal_mask(Bytes16 v, char c) { return mask_of(equal16(v, c)); }
-inline unsigned word_char_mask(Bytes16 v) {
+inline unsigned word_char_mask(Bytes16 v)
+{
     return mask_where(v, [](unsigned char b) { return b >= 0x21 && b <= 0x7E && b != '-'; });
 }
-inline unsigned letter_mask(Bytes16 lower) {
+inline unsigned letter_mask(Bytes16 lower)
+{
     return mask_where(lower, [](unsigned char b) { return b >= 'a' && b <= 'z'; });
 }
-inline unsigned vowel_mask(Bytes16 lower) {
+inline unsigned vowel_mask(Bytes16 lower)
+{
     return mask_where(lower, [](unsigned char b) {
         return b == 'a' || b == 'e' || b == 'i' || b == 'o' || b == 'u' || b == 'y';
     });
@@ -104,9 +122,11 @@ struct ByteMasks {
     unsigned char bytes[96];
 };
 
-constexpr ByteMasks make_byte_masks() {
+constexpr ByteMasks make_byte_masks()
+{
     ByteMasks t{};
-    for (int i = 0; i < 48; ++i) t.bytes[i] = 0xFF;
+    for (int i = 0; i < 48; ++i)
+        t.bytes[i] = 0xFF;
     return t;
 }
 

@@ -23,15 +23,19 @@ namespace {
 
 // How far through the document a position lies, 0 to 100. A length of 0 (files
 // under /proc report it and still hold text) gives 0 rather than a division.
-int progress_percent(int64_t position, int64_t length) {
-    if (length <= 0 || position <= 0) return 0;
-    if (position >= length) return 100;
+int progress_percent(int64_t position, int64_t length)
+{
+    if (length <= 0 || position <= 0)
+        return 0;
+    if (position >= length)
+        return 100;
     return static_cast<int>(static_cast<__int128>(position) * 100 / length);
 }
 
 }  // namespace
 
-void reset_document_check() {
+void reset_document_check()
+{
     document_check = DocumentCheck{};
     reset_counters();
     clear_phrase_ignores();
@@ -45,7 +49,8 @@ void reset_document_check() {
     reset_progress_display();
 }
 
-void check_document(const char* path) {
+void check_document(const char* path)
+{
     document_check = DocumentCheck{};
     if (open_document(path)) {
         document_check.open_failed = true;
@@ -65,15 +70,18 @@ void check_document(const char* path) {
     bool drawn = progress_drawn();  // batch runs skip the display's work per word
     bool more = read_token(*token);
     while (more) {
-        if (stop) break;
+        if (stop)
+            break;
         int64_t checked = token->position;
-        if (!match_phrases(*token)) stop = true;
+        if (!match_phrases(*token))
+            stop = true;
         // Counted here, in document order, so that read-ahead and report
         // context never move an "of" into the sentence being checked.
         count_of_word(*token);
         // Run even after a Quit above, as the user may still be asked about this word.
         bool next_taken = false;
-        if (!check_word_rules_reading_on(*token, *next, next_taken)) stop = true;
+        if (!check_word_rules_reading_on(*token, *next, next_taken))
+            stop = true;
         if (drawn) {
             show_word(*token);
             show_progress(progress_percent(checked, length));
@@ -85,7 +93,8 @@ void check_document(const char* path) {
     }
     // A document that reports no length is whole once its end is reached.
     int end_percent = progress_percent(tell_position(), length);
-    if (length <= 0 && !stop) end_percent = 100;
+    if (length <= 0 && !stop)
+        end_percent = 100;
     show_progress(end_percent);
 
     bool read_failed = document_read_error();
@@ -95,9 +104,11 @@ void check_document(const char* path) {
         document_check.read_failed = true;
         message_box("Noted", "Error reading", document_name(), "", "");
     }
-    if (!stop) check_balance();
+    if (!stop)
+        check_balance();
     // Words without a sentence end make one sentence.
-    if (counters.words > 0 && counters.sentences == 0) counters.sentences = 1;
+    if (counters.words > 0 && counters.sentences == 0)
+        counters.sentences = 1;
     show_summary();
     clear_problem_window();
     clear_word_display();

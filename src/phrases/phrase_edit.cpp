@@ -1,11 +1,11 @@
 // Adding, changing and searching phrases in the table in memory. An added or
 // changed phrase goes through the same parser as a line of the phrase file.
 #include "phrases/phrase_edit.h"
-#include <cstdio>
-#include <cstring>
 #include "phrases/phrase_file.h"
 #include "phrases/phrase_table.h"
 #include "ui/message_box.h"
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -43,8 +43,8 @@ bool found_in(const char* field, const char* text, bool anchored)
 
 }  // namespace
 
-int add_phrase(const char* phrase, const char* description, const char* suggestion,
-               int severity, int& current)
+int add_phrase(const char* phrase, const char* description, const char* suggestion, int severity,
+               int& current)
 {
     if (phrase_count() + 1 >= PHRASE_MAX) {
         message_box("Noted", "Out of memory while adding phrase.", "", "", "");
@@ -79,8 +79,8 @@ int add_phrase(const char* phrase, const char* description, const char* suggesti
     return 0;
 }
 
-int change_phrase(const char* phrase, const char* description, const char* suggestion,
-                  int severity, int& current)
+int change_phrase(const char* phrase, const char* description, const char* suggestion, int severity,
+                  int& current)
 {
     const PhraseEntry* old = phrase_at(current);
     if (old == nullptr)

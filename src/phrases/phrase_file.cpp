@@ -2,17 +2,17 @@
 // reading and writing its scrambled lines, and the messages of both (saving is in
 // phrase_save.cpp).
 #include "phrases/phrase_file.h"
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
-#include <cstring>
 #include "base/files.h"
 #include "base/letters.h"
 #include "phrases/phrase_file_shared.h"
 #include "phrases/scramble.h"
 #include "phrases/string_pool.h"
 #include "ui/message_box.h"
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 PhraseFileState phrase_file_state = {"tavrel.tvp", false, "", ""};
 
@@ -135,7 +135,6 @@ void empty_table()
     rebuild_letter_index();
 }
 
-
 }  // namespace
 
 void set_pattern_file(const char* name)
@@ -253,8 +252,8 @@ int load_phrase_file()
         if (line[0] == '\0' || line[0] == '#')
             continue;
         if (parse_phrase_line(line, phrase_table.entries[phrase_table.count]) != 0) {
-            phrase_message("Phrase file", phrase_file_state.name,
-                           "is invalid or is not compatible", "with this version of Tavrel.");
+            phrase_message("Phrase file", phrase_file_state.name, "is invalid or is not compatible",
+                           "with this version of Tavrel.");
             empty_table();
             std::fclose(stream);
             return 1;

@@ -1,16 +1,16 @@
 // Reading, validating and writing the phrase file.
 #pragma once
-#include <cstddef>
-#include <cstdio>
 #include "config/settings.h"
 #include "phrases/phrase_table.h"
+#include <cstddef>
+#include <cstdio>
 
 constexpr int PHRASE_LINE_MAX = 120;
 constexpr const char* TEMP_PHRASE_FILE = "tavrel.$$$";
 
 struct PhraseFileState {
-    char name[PATH_CAPACITY];  // the phrase file; completed with program_dir at load
-    bool quiet;                // keep messages for phrase_error instead of showing them
+    char name[PATH_CAPACITY];          // the phrase file; completed with program_dir at load
+    bool quiet;                        // keep messages for phrase_error instead of showing them
     char error[PHRASE_TEXT_CAPACITY];  // the last message, its lines joined by blanks
     const char* reason;                // why the last parse_phrase_line failed
 };

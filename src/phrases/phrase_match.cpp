@@ -56,10 +56,10 @@ bool opens_with(int index, const Token& token)
 struct LookAhead {
     Token words[PHRASE_WORDS];
     int64_t after[PHRASE_WORDS];  // the reading position right after each word
-    int count;   // words read so far
-    bool ended;  // the document has no word after the last one read
-    int64_t ended_at;  // the reading position after the read that found none
-    int64_t start;     // the reading position just after the current word
+    int count;                    // words read so far
+    bool ended;                   // the document has no word after the last one read
+    int64_t ended_at;             // the reading position after the read that found none
+    int64_t start;                // the reading position just after the current word
 };
 
 // Reads the words after the current one up to word k (from 0), or to the end

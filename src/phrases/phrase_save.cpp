@@ -1,16 +1,16 @@
 // Saving the phrase table: every line through a temporary file beside the phrase
 // file, flushed, synced and closed, that replaces the old file only when it has
 // been written whole; every failure leaves the old file as it was.
-#include "phrases/phrase_file.h"
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
-#include <cstring>
 #include "base/files.h"
+#include "phrases/phrase_file.h"
 #include "phrases/phrase_file_shared.h"
 #include "phrases/scramble.h"
 #include "phrases/string_pool.h"
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -135,7 +135,7 @@ OldFile old_file_of(const char* target)
 // Writes every line of the source into the open temporary file and closes it.
 // Returns false when any write, the flush, the sync or the close failed.
 bool write_phrase_lines(int fd, PhraseLineSource source, void* context, const OldFile& old,
-               struct stat& written)
+                        struct stat& written)
 {
     std::FILE* stream = fdopen(fd, "w");
     if (stream == nullptr) {
@@ -183,10 +183,9 @@ bool build_save_line(const PhraseEntry& entry, char* line, std::size_t size)
     char description[PHRASE_TEXT_CAPACITY];
     char suggestion[PHRASE_TEXT_CAPACITY];
     phrase_text(entry, phrase, sizeof phrase);
-    std::size_t dn = expand_categories(pool_text(entry.description), description,
-                                       sizeof description);
-    std::size_t sn = expand_categories(pool_text(entry.suggestion), suggestion,
-                                       sizeof suggestion);
+    std::size_t dn =
+        expand_categories(pool_text(entry.description), description, sizeof description);
+    std::size_t sn = expand_categories(pool_text(entry.suggestion), suggestion, sizeof suggestion);
     int n = std::snprintf(line, size, "%s|%s|%s|%d", phrase, description, suggestion,
                           phrase_severity(entry));
     bool stray = std::strchr(description, '^') || std::strchr(suggestion, '^');

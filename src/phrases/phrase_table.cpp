@@ -3,25 +3,47 @@
 // Kept whole at about 400 lines: the lookup is the table's second index, built
 // again each time the table is sorted, so the two change together.
 #include "phrases/phrase_table.h"
-#include <algorithm>
-#include <cstring>
 #include "base/bits.h"
 #include "phrases/string_pool.h"
 #include "rules/wildcard.h"
 #include "text/document_reader.h"
+#include <algorithm>
+#include <cstring>
 
-PhraseTable phrase_table = {{}, 0, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}, 0};
+PhraseTable phrase_table = {{},
+                            0,
+                            {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                             -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+                            0};
 
 // "Classifying a singluar" is kept as spelled: it is a stored text that files may rely on.
 const char* const category_texts[26] = {
-    "Awkward",           "British spelling", "Often confused with ", "Double comparison",
-    "American spelling", "",                 "Usage error",          "",
-    "Rewrite",           "Jargon",           "",                     "",
-    "Often misused for ", "Double negative", "Omit",                 "Passive verb",
-    "Qualifying an absolute", "Redundant",   "Stilted",              "",
-    "",                  "Vague",            "Wordy",                "",
-    "Classifying a singluar", "",
+    "Awkward",
+    "British spelling",
+    "Often confused with ",
+    "Double comparison",
+    "American spelling",
+    "",
+    "Usage error",
+    "",
+    "Rewrite",
+    "Jargon",
+    "",
+    "",
+    "Often misused for ",
+    "Double negative",
+    "Omit",
+    "Passive verb",
+    "Qualifying an absolute",
+    "Redundant",
+    "Stilted",
+    "",
+    "",
+    "Vague",
+    "Wordy",
+    "",
+    "Classifying a singluar",
+    "",
 };
 
 namespace {
@@ -304,7 +326,8 @@ inline int with_wild_entries(unsigned letter, int found, const char* norm)
 
 // The probe for a word of eight characters or more, from the first slot whose
 // key is the word's: such keys tell only the first eight characters.
-[[gnu::noinline]] int lookup_long_word(unsigned letter, uint32_t slot, uint64_t key, const char* norm)
+[[gnu::noinline]] int lookup_long_word(unsigned letter, uint32_t slot, uint64_t key,
+                                       const char* norm)
 {
     int found = -1;
     for (;; slot = (slot + 1) & (LOOKUP_SLOTS - 1)) {
@@ -333,7 +356,8 @@ int lookup_first_word(char letter, const Token& token)
     unsigned l = static_cast<unsigned>(letter - 'a');
     if (l >= 26 || phrase_table.letter_index[l] < 0)
         return -1;
-    if (phrase_lookup.stamp != phrase_table.lookup_stamp || phrase_lookup.count != phrase_table.count)
+    if (phrase_lookup.stamp != phrase_table.lookup_stamp ||
+        phrase_lookup.count != phrase_table.count)
         return lookup_after_build(letter, token);
     int found = -1;
     // A first word without wildcards matches only the very same word.

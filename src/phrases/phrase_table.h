@@ -76,8 +76,8 @@ struct PhraseLookup {
     // first word and find their first slot free in these 512 bytes, which stay
     // in the cache, without a look at the larger arrays.
     uint64_t taken[LOOKUP_SLOTS / 64];
-    int16_t wild[PHRASE_MAX];        // entries whose first word has a wildcard, in order
-    int16_t wild_begin[27];          // the letter's stretch of wild
+    int16_t wild[PHRASE_MAX];  // entries whose first word has a wildcard, in order
+    int16_t wild_begin[27];    // the letter's stretch of wild
     // Per entry: how its first word follows the entry before's (FOLLOWS_*).
     uint8_t follows[PHRASE_MAX];
     // Per entry: the character its second word begins with when that is no

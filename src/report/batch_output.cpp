@@ -9,54 +9,67 @@
 #include "report/report_file.h"
 #include "report/report_internal.h"
 
-BatchOutput batch_output{.data = {}, .fill = 0, .failed = false, .alert_shown = false,
-                         .tty = -1};
+BatchOutput batch_output{.data = {}, .fill = 0, .failed = false, .alert_shown = false, .tty = -1};
 
 namespace {
 
-bool stdout_flush_buffer() {
-    if (batch_output.failed) return false;
+bool stdout_flush_buffer()
+{
+    if (batch_output.failed)
+        return false;
     bool ok = write_all(STDOUT_FILENO, batch_output.data, batch_output.fill);
     batch_output.fill = 0;
     if (!ok) {
         batch_output.failed = true;
         // A reader that went away (a pipe into head) is no error worth a message.
-        if (errno == EPIPE) batch_output.alert_shown = true;
+        if (errno == EPIPE)
+            batch_output.alert_shown = true;
     }
     return ok;
 }
 
-bool stdout_put_byte(char c) {
-    if (batch_output.fill == sizeof batch_output.data && !stdout_flush_buffer()) return false;
+bool stdout_put_byte(char c)
+{
+    if (batch_output.fill == sizeof batch_output.data && !stdout_flush_buffer())
+        return false;
     batch_output.data[batch_output.fill++] = c;
     return true;
 }
 
 // Text shown on a terminal: each control character but the line end and the tab
 // as one '?', so that no name or phrase can drive the terminal.
-bool stdout_put_shown(const char* text, size_t length) {
+bool stdout_put_shown(const char* text, size_t length)
+{
     for (size_t at = 0; at < length;) {
         TextUnit unit = next_text_unit(text + at, length - at);
         bool kept = !unit.control || text[at] == '\n' || text[at] == '\t';
-        if (!kept && !stdout_put_byte('?')) return false;
+        if (!kept && !stdout_put_byte('?'))
+            return false;
         for (size_t i = 0; kept && i < unit.length; ++i)
-            if (!stdout_put_byte(text[at + i])) return false;
+            if (!stdout_put_byte(text[at + i]))
+                return false;
         at += unit.length;
     }
     return true;
 }
 
 // Whether standard output is a terminal, asked once.
-bool stdout_is_terminal() {
-    if (batch_output.tty < 0) batch_output.tty = isatty(STDOUT_FILENO) ? 1 : 0;
+bool stdout_is_terminal()
+{
+    if (batch_output.tty < 0)
+        batch_output.tty = isatty(STDOUT_FILENO) ? 1 : 0;
     return batch_output.tty == 1;
 }
 
-bool stdout_append(const char* text, size_t length) {
-    if (batch_output.failed) return false;
-    if (stdout_is_terminal()) return stdout_put_shown(text, length);
+bool stdout_append(const char* text, size_t length)
+{
+    if (batch_output.failed)
+        return false;
+    if (stdout_is_terminal())
+        return stdout_put_shown(text, length);
     while (length > 0) {
-        if (batch_output.fill == sizeof batch_output.data && !stdout_flush_buffer()) return false;
+        if (batch_output.fill == sizeof batch_output.data && !stdout_flush_buffer())
+            return false;
         size_t room = sizeof batch_output.data - batch_output.fill;
         size_t n = length < room ? length : room;
         memcpy(batch_output.data + batch_output.fill, text, n);
@@ -67,32 +80,37 @@ bool stdout_append(const char* text, size_t length) {
     return true;
 }
 
-
 }  // namespace
 
 bool stdout_text(const char* text) { return stdout_append(text, strlen(text)); }
 
 // Standard output is one stream for the whole run: its failure is told once.
-void show_stdout_alert_once() {
-    if (batch_output.alert_shown) return;
+void show_stdout_alert_once()
+{
+    if (batch_output.alert_shown)
+        return;
     batch_output.alert_shown = true;
     show_file_write_alert();
 }
 
-
 // The parts one after another on standard output: joined straight into the
 // buffer when it is no terminal (whose bytes are escaped one by one) and the
 // line fits.
-bool stdout_parts(const LinePart* parts, int count) {
-    if (batch_output.failed) return false;
+bool stdout_parts(const LinePart* parts, int count)
+{
+    if (batch_output.failed)
+        return false;
     size_t total = 0;
-    for (int i = 0; i < count; ++i) total += parts[i].length;
+    for (int i = 0; i < count; ++i)
+        total += parts[i].length;
     if (stdout_is_terminal() || total > sizeof batch_output.data) {
         for (int i = 0; i < count; ++i)
-            if (!stdout_append(parts[i].text, parts[i].length)) return false;
+            if (!stdout_append(parts[i].text, parts[i].length))
+                return false;
         return true;
     }
-    if (batch_output.fill + total > sizeof batch_output.data && !stdout_flush_buffer()) return false;
+    if (batch_output.fill + total > sizeof batch_output.data && !stdout_flush_buffer())
+        return false;
     char* out = batch_output.data + batch_output.fill;
     for (int i = 0; i < count; ++i) {
         memcpy(out, parts[i].text, parts[i].length);
@@ -102,15 +120,17 @@ bool stdout_parts(const LinePart* parts, int count) {
     return true;
 }
 
-
-bool flush_report_output() {
-    if (batch_output.fill == 0) return !batch_output.failed;
+bool flush_report_output()
+{
+    if (batch_output.fill == 0)
+        return !batch_output.failed;
     return stdout_flush_buffer();
 }
 
 bool report_output_failed() { return batch_output.failed; }
 
-void reset_report_output() {
+void reset_report_output()
+{
     batch_output.fill = 0;
     batch_output.failed = false;
     batch_output.alert_shown = false;

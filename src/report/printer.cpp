@@ -35,7 +35,8 @@ constexpr int GRACE_SLICE_MS = 10;
 // The program's own waits: the full time limit and the terminal's signal flag.
 constexpr PrintWatch TERMINAL_WATCH = {PRINT_STALL_MS, backend_signal_pending};
 
-long long monotonic_ms() {
+long long monotonic_ms()
+{
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
@@ -47,9 +48,11 @@ void pause_ms(long long ms) { poll(nullptr, 0, static_cast<int>(std::clamp(ms, 1
 // Spawn argv with its standard input the read end of a new pipe, its output
 // and errors on /dev/null, the signals it must see at their defaults, and a
 // process group of its own, so that giving it up reaches what it started too.
-bool spawn_with_pipe(const char* file, char* const argv[], bool search_path) {
+bool spawn_with_pipe(const char* file, char* const argv[], bool search_path)
+{
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) return false;
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return false;
     // Only our end waits on nobody; the command reads as usual.
     if (fcntl(ends[1], F_SETFL, O_NONBLOCK) != 0) {
         close(ends[0]);
@@ -89,7 +92,8 @@ bool spawn_with_pipe(const char* file, char* const argv[], bool search_path) {
     return true;
 }
 
-bool start_job() {
+bool start_job()
+{
     // A signal that ends the program while this job runs ends its command too.
     backend_at_signal_exit(printer_abandon_job);
     const char* target = printer_target();
@@ -107,9 +111,9 @@ bool start_job() {
     }
     // Non-blocking: a FIFO without a reader fails at once (ENXIO) instead of
     // waiting in open, and a device that is not ready is waited for by poll.
-    int fd = open(target, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                  0666);
-    if (fd < 0) return false;
+    int fd = open(target, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0)
+        return false;
     print_job.fd = fd;
     print_job.child = -1;
     return true;
@@ -117,11 +121,13 @@ bool start_job() {
 
 // Send the bytes to the job's channel, waiting in poll while it is full, until
 // the watch's time passes with no byte taken or a signal asks us to stop.
-PrintOutcome send_bytes(const char* data, size_t length, const PrintWatch& watch) {
+PrintOutcome send_bytes(const char* data, size_t length, const PrintWatch& watch)
+{
     long long last_taken = monotonic_ms();
     bool wait_shown = false;
     while (length > 0) {
-        if (watch.stop_asked()) return PRINT_STOPPED;
+        if (watch.stop_asked())
+            return PRINT_STOPPED;
         ssize_t n = write_without_sigpipe(print_job.fd, data, length);
         if (n > 0) {
             data += n;
@@ -129,10 +135,13 @@ PrintOutcome send_bytes(const char* data, size_t length, const PrintWatch& watch
             last_taken = monotonic_ms();
             continue;
         }
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0 || errno != EAGAIN) return PRINT_FAILED;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 || errno != EAGAIN)
+            return PRINT_FAILED;
         long long left = watch.stall_ms - (monotonic_ms() - last_taken);
-        if (left <= 0) return PRINT_FAILED;
+        if (left <= 0)
+            return PRINT_FAILED;
         if (!wait_shown) {
             show_wait();
             wait_shown = true;
@@ -145,7 +154,8 @@ PrintOutcome send_bytes(const char* data, size_t length, const PrintWatch& watch
 
 // Whether the command has ended, without reaping it: while it stands unreaped
 // its pid, and so its process group's number, can belong to nobody else.
-bool command_has_ended(pid_t pid) {
+bool command_has_ended(pid_t pid)
+{
     siginfo_t info{};
     int rc;
     do {
@@ -157,11 +167,13 @@ bool command_has_ended(pid_t pid) {
 // Give the command up: SIGTERM to its process group (and SIGCONT, should it be
 // stopped), a short grace for it to end, then SIGKILL to whatever of the group
 // is left, and reap it.
-void end_command(pid_t pid) {
+void end_command(pid_t pid)
+{
     kill(-pid, SIGTERM);
     kill(-pid, SIGCONT);
     long long started = monotonic_ms();
-    while (!command_has_ended(pid) && monotonic_ms() - started < GRACE_MS) pause_ms(GRACE_SLICE_MS);
+    while (!command_has_ended(pid) && monotonic_ms() - started < GRACE_MS)
+        pause_ms(GRACE_SLICE_MS);
     kill(-pid, SIGKILL);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -170,7 +182,8 @@ void end_command(pid_t pid) {
 
 // Wait for the job's command to end and reap it, its status in status. Given up
 // (and ended) when the watch's time passes or a signal asks us to stop.
-PrintOutcome wait_for_command(const PrintWatch& watch, int& status) {
+PrintOutcome wait_for_command(const PrintWatch& watch, int& status)
+{
     long long started = monotonic_ms();
     long long nap = 1;  // short naps first: most commands end at once
     bool wait_shown = false;
@@ -181,8 +194,9 @@ PrintOutcome wait_for_command(const PrintWatch& watch, int& status) {
             return r > 0 ? PRINT_DONE : PRINT_FAILED;
         }
         long long left = watch.stall_ms - (monotonic_ms() - started);
-        PrintOutcome give_up = watch.stop_asked() ? PRINT_STOPPED : left <= 0 ? PRINT_FAILED
-                                                                             : PRINT_DONE;
+        PrintOutcome give_up = watch.stop_asked() ? PRINT_STOPPED
+                               : left <= 0        ? PRINT_FAILED
+                                                  : PRINT_DONE;
         if (give_up != PRINT_DONE) {
             end_command(print_job.child);
             print_job.child = -1;
@@ -199,41 +213,55 @@ PrintOutcome wait_for_command(const PrintWatch& watch, int& status) {
 
 }  // namespace
 
-PrintOutcome printer_send(const char* data, size_t length, const PrintWatch& watch) {
-    if (print_job.fd < 0 && !start_job()) return PRINT_FAILED;
+PrintOutcome printer_send(const char* data, size_t length, const PrintWatch& watch)
+{
+    if (print_job.fd < 0 && !start_job())
+        return PRINT_FAILED;
     PrintOutcome outcome = send_bytes(data, length, watch);
-    if (outcome != PRINT_DONE) printer_abandon_job();
+    if (outcome != PRINT_DONE)
+        printer_abandon_job();
     return outcome;
 }
 
-PrintOutcome printer_finish(const PrintWatch& watch) {
-    if (print_job.fd < 0) return PRINT_DONE;
+PrintOutcome printer_finish(const PrintWatch& watch)
+{
+    if (print_job.fd < 0)
+        return PRINT_DONE;
     bool closed = close(print_job.fd) == 0 || errno == EINTR;
     print_job.fd = -1;
-    if (print_job.child <= 0) return closed ? PRINT_DONE : PRINT_FAILED;
+    if (print_job.child <= 0)
+        return closed ? PRINT_DONE : PRINT_FAILED;
     int status = 0;
     PrintOutcome outcome = wait_for_command(watch, status);
-    if (outcome != PRINT_DONE) return outcome;
+    if (outcome != PRINT_DONE)
+        return outcome;
     return closed && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? PRINT_DONE : PRINT_FAILED;
 }
 
-void printer_abandon_job() {
-    if (print_job.fd >= 0) close(print_job.fd);
+void printer_abandon_job()
+{
+    if (print_job.fd >= 0)
+        close(print_job.fd);
     print_job.fd = -1;
-    if (print_job.child > 0) end_command(print_job.child);
+    if (print_job.child > 0)
+        end_command(print_job.child);
     print_job.child = -1;
 }
 
-bool printer_write(const char* data, size_t length) {
+bool printer_write(const char* data, size_t length)
+{
     PrintOutcome outcome = printer_send(data, length, TERMINAL_WATCH);
-    if (outcome == PRINT_STOPPED) backend_poll_signal();  // ends the program
+    if (outcome == PRINT_STOPPED)
+        backend_poll_signal();  // ends the program
     return outcome == PRINT_DONE;
 }
 
 bool printer_job_active() { return print_job.fd >= 0; }
 
-bool printer_end_job() {
+bool printer_end_job()
+{
     PrintOutcome outcome = printer_finish(TERMINAL_WATCH);
-    if (outcome == PRINT_STOPPED) backend_poll_signal();  // ends the program
+    if (outcome == PRINT_STOPPED)
+        backend_poll_signal();  // ends the program
     return outcome == PRINT_DONE;
 }

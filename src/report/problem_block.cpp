@@ -17,7 +17,8 @@ constexpr int CONTEXT_LINE_LIMIT = 60;
 
 }  // namespace
 
-void read_context() {
+void read_context()
+{
     int64_t here = tell_position();
     seek_position(here >= 160 ? here - 160 : 0);
     Token dropped;
@@ -29,8 +30,10 @@ void read_context() {
     while (context_words.count < CONTEXT_WORDS_MAX) {
         Token* next = context_words.words + context_words.count;
         int words = read_words_again(next, CONTEXT_WORDS_MAX - context_words.count);
-        if (words == 0 && read_token(*next)) words = 1;
-        if (words == 0) break;
+        if (words == 0 && read_token(*next))
+            words = 1;
+        if (words == 0)
+            break;
         context_words.count += words;
     }
     seek_position(here);
@@ -39,10 +42,12 @@ void read_context() {
 namespace {
 
 // A label, a text and an ending in one write when they fit a line's buffer.
-bool emit_line(bool (*emit)(const char*), const char* label, const char* text, const char* end) {
+bool emit_line(bool (*emit)(const char*), const char* label, const char* text, const char* end)
+{
     char line[512];
     size_t a = strlen(label), b = strlen(text), c = strlen(end);
-    if (a + b + c >= sizeof line) return emit(label) && emit(text) && emit(end);
+    if (a + b + c >= sizeof line)
+        return emit(label) && emit(text) && emit(end);
     memcpy(line, label, a);
     memcpy(line + a, text, b);
     memcpy(line + a + b, end, c + 1);
@@ -52,10 +57,12 @@ bool emit_line(bool (*emit)(const char*), const char* label, const char* text, c
 }  // namespace
 
 bool write_problem_block(ReportDestination destination, const char* problem,
-                         const char* description, const char* suggestion) {
+                         const char* description, const char* suggestion)
+{
     bool to_file = destination == REPORT_FILE;
-    if (to_file && !open_report_file()) return false;
-    bool (*emit)(const char*) = to_file                        ? write_report
+    if (to_file && !open_report_file())
+        return false;
+    bool (*emit)(const char*) = to_file                         ? write_report
                                 : destination == REPORT_PRINTER ? print_report
                                                                 : write_report_stdout;
     bool ok = emit(RULE_LINE);
@@ -92,7 +99,8 @@ bool write_problem_block(ReportDestination destination, const char* problem,
     ok = ok && emit_line(emit, "    Problem:     ", problem, "\n") &&
          emit_line(emit, "    Description: ", description, "\n") &&
          emit_line(emit, "    Suggestion:  ", suggestion, "\n\n");
-    if (to_file) close_report_file();
+    if (to_file)
+        close_report_file();
     if (!ok) {
         if (destination == REPORT_PRINTER)
             show_print_alert();
@@ -105,7 +113,8 @@ bool write_problem_block(ReportDestination destination, const char* problem,
 }
 
 bool output_problem_block(const char* problem, const char* description, const char* suggestion,
-                          bool&) {
+                          bool&)
+{
     (void)write_problem_block(REPORT_STDOUT, problem, description, suggestion);
     return true;
 }

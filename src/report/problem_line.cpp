@@ -13,14 +13,16 @@ LineCheckpoint line_checkpoint{0, 1, 0};
 namespace {
 
 // The decimal digits of n into out (room for 20); returns how many.
-size_t format_decimal(uint64_t n, char* out) {
+size_t format_decimal(uint64_t n, char* out)
+{
     char digits[20];
     size_t count = 0;
     do {
         digits[count++] = static_cast<char>('0' + n % 10);
         n /= 10;
     } while (n != 0);
-    for (size_t i = 0; i < count; ++i) out[i] = digits[count - 1 - i];
+    for (size_t i = 0; i < count; ++i)
+        out[i] = digits[count - 1 - i];
     return count;
 }
 
@@ -29,7 +31,8 @@ size_t format_decimal(uint64_t n, char* out) {
 // at a time where the bytes can be read 64 past count, as the reader's can:
 // between two problems stand a line end or two, at no place a processor could
 // predict.
-uint64_t count_line_ends(const unsigned char* bytes, int64_t count, int64_t& after_last) {
+uint64_t count_line_ends(const unsigned char* bytes, int64_t count, int64_t& after_last)
+{
     uint64_t lines = 0;
     for (int64_t i = 0; i < count; i += 64) {
         uint64_t ends = 0;  // bit j: bytes[i + j] ends a line
@@ -49,9 +52,12 @@ uint64_t count_line_ends(const unsigned char* bytes, int64_t count, int64_t& aft
 
 // Count line ends from the checkpoint up to `offset`, from the bytes the reader
 // holds or read from the document at their offset, leaving the reader where it is.
-void advance_checkpoint(int64_t offset) {
-    if (offset < line_checkpoint.offset) line_checkpoint = LineCheckpoint{0, 1, 0};
-    if (!document_is_open()) return;
+void advance_checkpoint(int64_t offset)
+{
+    if (offset < line_checkpoint.offset)
+        line_checkpoint = LineCheckpoint{0, 1, 0};
+    if (!document_is_open())
+        return;
     unsigned char chunk[4096];
     while (line_checkpoint.offset < offset) {
         // The reader usually still holds these bytes: count them there.
@@ -63,18 +69,21 @@ void advance_checkpoint(int64_t offset) {
                                : offset - line_checkpoint.offset;
             int64_t after_last = -1;
             line_checkpoint.line += count_line_ends(held, take, after_last);
-            if (after_last >= 0) line_checkpoint.line_start = line_checkpoint.offset + after_last;
+            if (after_last >= 0)
+                line_checkpoint.line_start = line_checkpoint.offset + after_last;
             line_checkpoint.offset += take;
             continue;
         }
         int64_t want = offset - line_checkpoint.offset;
-        size_t size = want < static_cast<int64_t>(sizeof chunk) ? static_cast<size_t>(want)
-                                                                : sizeof chunk;
+        size_t size =
+            want < static_cast<int64_t>(sizeof chunk) ? static_cast<size_t>(want) : sizeof chunk;
         int64_t n = read_document_at(line_checkpoint.offset, chunk, static_cast<int64_t>(size));
-        if (n <= 0) return;
+        if (n <= 0)
+            return;
         const unsigned char* p = chunk;
         const unsigned char* end = chunk + n;
-        while ((p = static_cast<const unsigned char*>(memchr(p, '\n', static_cast<size_t>(end - p))))) {
+        while ((
+            p = static_cast<const unsigned char*>(memchr(p, '\n', static_cast<size_t>(end - p))))) {
             ++line_checkpoint.line;
             ++p;
             line_checkpoint.line_start = line_checkpoint.offset + (p - chunk);
@@ -85,7 +94,8 @@ void advance_checkpoint(int64_t offset) {
 
 }  // namespace
 
-void write_problem_line(const char* problem, const char* description, const char* suggestion) {
+void write_problem_line(const char* problem, const char* description, const char* suggestion)
+{
     LinePart parts[10];
     int count = 0;
     auto add = [&](const char* text, size_t length) { parts[count++] = LinePart{text, length}; };
@@ -108,17 +118,20 @@ void write_problem_line(const char* problem, const char* description, const char
     add(suggestion, strlen(suggestion));
     if (problem_words.count > 0) {
         size_t length = strlen(problem);
-        if (length > 0 && problem[length - 1] == ' ') --length;
+        if (length > 0 && problem[length - 1] == ' ')
+            --length;
         add(" [", 2);
         add(problem, length);
         add("]", 1);
     }
     add("\n", 1);
-    if (!stdout_parts(parts, count)) show_stdout_alert_once();
+    if (!stdout_parts(parts, count))
+        show_stdout_alert_once();
 }
 
 bool output_problem_line(const char* problem, const char* description, const char* suggestion,
-                         bool&) {
+                         bool&)
+{
     write_problem_line(problem, description, suggestion);
     return true;
 }

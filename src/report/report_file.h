@@ -1,10 +1,10 @@
 // The problem report file beside the document, the printer, and the blocks and
 // summaries written to them, and the report text of -b on standard output.
 #pragma once
-#include <cstddef>
-#include <cstdint>
 #include "config/settings.h"
 #include "text/document_reader.h"
+#include <cstddef>
+#include <cstdint>
 
 enum ReportDestination { REPORT_FILE = 0, REPORT_PRINTER = 1, REPORT_STDOUT = 2 };
 
@@ -34,11 +34,11 @@ struct FileIdentity {
 // The report of the document under check.
 struct ReportState {
     char name[PATH_CAPACITY + SUFFIX_ROOM];
-    size_t suffix_at;     // where ".Tnn" stands: the extension of the name's last part
-    uint64_t number;      // nn of the chosen name
-    int fd;               // the open report file, -1 when none
-    bool open;            // open for writing
-    bool created;         // this check has created its report file
+    size_t suffix_at;           // where ".Tnn" stands: the extension of the name's last part
+    uint64_t number;            // nn of the chosen name
+    int fd;                     // the open report file, -1 when none
+    bool open;                  // open for writing
+    bool created;               // this check has created its report file
     FileIdentity created_file;  // the file made last, checked on every reopen
     bool file_header_pending;
     bool printer_header_pending;
@@ -52,9 +52,9 @@ extern ReportState report_state;
 struct BatchOutput {
     char data[65536];
     size_t fill;
-    bool failed;        // a write failed; later output is dropped
-    bool alert_shown;   // the failure has been reported once
-    int tty;            // -1 not yet asked, else whether standard output is a terminal
+    bool failed;       // a write failed; later output is dropped
+    bool alert_shown;  // the failure has been reported once
+    int tty;           // -1 not yet asked, else whether standard output is a terminal
 };
 
 extern BatchOutput batch_output;

@@ -28,18 +28,21 @@ constexpr BalanceRow BALANCE_ROWS[] = {
 
 }  // namespace
 
-void check_balance() {
+void check_balance()
+{
     uint16_t severity = punctuation_severity();
     const Tallies& t = document_tallies();
     const bool holds[] = {
-        t.paren_balance < 0,   t.paren_balance > 0,   t.brace_balance < 0,
-        t.brace_balance > 0,   t.bracket_balance < 0, t.bracket_balance > 0,
+        t.paren_balance<0, t.paren_balance> 0,
+        t.brace_balance<0, t.brace_balance> 0,
+        t.bracket_balance<0, t.bracket_balance> 0,
         (t.quote_count % 2) != 0,
     };
     // Ignore here has no lasting effect: the switch is read by nothing else.
     bool scratch_switch = true;
     for (std::size_t row = 0; row < sizeof holds / sizeof holds[0]; ++row) {
-        if (!holds[row]) continue;
+        if (!holds[row])
+            continue;
         ++counters.problems_detected;
         if (!report_problem("--", BALANCE_ROWS[row].description, BALANCE_ROWS[row].suggestion,
                             severity, scratch_switch))

@@ -15,31 +15,36 @@ uint32_t of_count = 0;
 namespace {
 
 constexpr const char* PREPOSITIONS[] = {
-    "about",  "above",   "across", "after",   "against", "along",  "among",  "around",
-    "at",     "before",  "behind", "below",   "beneath", "beside", "between", "beyond",
-    "by",     "down",    "during", "except",  "for",     "from",   "in",     "inside",
-    "into",   "like",    "near",   "of",      "off",     "on",     "since",  "through",
-    "to",     "toward",  "under",  "until",   "up",      "upon",   "with",   "within",
+    "about", "above",  "across", "after",  "against", "along",  "among",   "around",
+    "at",    "before", "behind", "below",  "beneath", "beside", "between", "beyond",
+    "by",    "down",   "during", "except", "for",     "from",   "in",      "inside",
+    "into",  "like",   "near",   "of",     "off",     "on",     "since",   "through",
+    "to",    "toward", "under",  "until",  "up",      "upon",   "with",    "within",
 };
 
 }  // namespace
 
-bool is_preposition(const Token& word) {
+bool is_preposition(const Token& word)
+{
     // Every entry is in lower case: a word can equal it, case ignored, only when
     // its first character does too (the 0x20 bit makes a capital small).
     char first = static_cast<char>(word.norm[0] | 0x20);
     for (const char* preposition : PREPOSITIONS)
-        if (preposition[0] == first && strcasecmp(word.norm, preposition) == 0) return true;
+        if (preposition[0] == first && strcasecmp(word.norm, preposition) == 0)
+            return true;
     return false;
 }
 
-void count_of_word(const Token& token) {
-    if (token.norm[0] == 'o' && token.norm[1] == 'f' && token.norm[2] == '\0') ++of_count;
+void count_of_word(const Token& token)
+{
+    if (token.norm[0] == 'o' && token.norm[1] == 'f' && token.norm[2] == '\0')
+        ++of_count;
 }
 
 void reset_preposition_count() { of_count = 0; }
 
-bool check_prepositions(const Token& word) {
+bool check_prepositions(const Token& word)
+{
     uint16_t severity = word_usage_severity();
     bool go_on = true;
     if (is_preposition(word)) {

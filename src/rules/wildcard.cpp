@@ -30,20 +30,24 @@ struct MemoMatch {
     uint64_t failed[MEMO_PATTERN_MAX];  // bit j of row i: the star at i fails from j on
 };
 
-bool row_touched(const MemoMatch& m, size_t star) {
+bool row_touched(const MemoMatch& m, size_t star)
+{
     return (m.touched[star / 64] >> (star % 64)) & 1u;
 }
 
-bool has_failed(const MemoMatch& m, size_t star, size_t j) {
+bool has_failed(const MemoMatch& m, size_t star, size_t j)
+{
     return row_touched(m, star) && ((m.failed[star] >> j) & 1u);
 }
 
-void mark_failed(MemoMatch& m, size_t star, size_t from, size_t to) {
+void mark_failed(MemoMatch& m, size_t star, size_t from, size_t to)
+{
     if (!row_touched(m, star)) {
         m.touched[star / 64] |= uint64_t{1} << (star % 64);
         m.failed[star] = 0;
     }
-    for (size_t j = from; j < to; ++j) m.failed[star] |= uint64_t{1} << j;
+    for (size_t j = from; j < to; ++j)
+        m.failed[star] |= uint64_t{1} << j;
 }
 
 // The length of s, or limit when s is at least that long. (The C library's
@@ -55,35 +59,46 @@ bool match_from(MemoMatch& m, size_t i, size_t j);
 
 // The star at pattern position star, with the text from j on: the rest of the
 // pattern is tried at every text position that still holds a character.
-bool match_star(MemoMatch& m, size_t star, size_t j) {
+bool match_star(MemoMatch& m, size_t star, size_t j)
+{
     size_t rest = star + 1;
-    if (m.text[j] == '\0') return m.pattern[rest] == '\0';
-    if (m.pattern[rest] == '\0') return true;
+    if (m.text[j] == '\0')
+        return m.pattern[rest] == '\0';
+    if (m.pattern[rest] == '\0')
+        return true;
     // A letter right after the star can only match where the text holds it.
     char first = m.pattern[rest];
     bool literal = first != '*' && first != '?';
     size_t k = j;
     for (; m.text[k] != '\0'; ++k) {
-        if (literal && m.text[k] != first) continue;
+        if (literal && m.text[k] != first)
+            continue;
         // A failure from k on is a failure from every later position too.
-        if (has_failed(m, star, k)) break;
-        if (match_from(m, rest, k)) return true;
+        if (has_failed(m, star, k))
+            break;
+        if (match_from(m, rest, k))
+            return true;
     }
     mark_failed(m, star, j, k);
     return false;
 }
 
-bool match_from(MemoMatch& m, size_t i, size_t j) {
+bool match_from(MemoMatch& m, size_t i, size_t j)
+{
     for (;;) {
         char p = m.pattern[i];
-        if (p == '\0') return m.text[j] == '\0';
-        if (p == '*') return match_star(m, i, j);
+        if (p == '\0')
+            return m.text[j] == '\0';
+        if (p == '*')
+            return match_star(m, i, j);
         if (p == '?') {
             ++i;
-            if (m.text[j] != '\0') ++j;  // at the end of the text "?" consumes nothing
+            if (m.text[j] != '\0')
+                ++j;  // at the end of the text "?" consumes nothing
             continue;
         }
-        if (m.text[j] == '\0' || m.text[j] != p) return false;
+        if (m.text[j] == '\0' || m.text[j] != p)
+            return false;
         ++i;
         ++j;
     }
@@ -97,7 +112,8 @@ struct Row {
 
 bool row_bit(const Row& r, size_t j) { return (r.bits[j / 64] >> (j % 64)) & 1u; }
 
-void set_row_bit(Row& r, size_t j, bool on) {
+void set_row_bit(Row& r, size_t j, bool on)
+{
     uint64_t mask = uint64_t{1} << (j % 64);
     if (on)
         r.bits[j / 64] |= mask;
@@ -106,7 +122,8 @@ void set_row_bit(Row& r, size_t j, bool on) {
 }
 
 // The same results for strings beyond the table: pattern x text steps, two rows.
-bool match_by_rows(const char* pattern, size_t plen, const char* text, size_t tlen) {
+bool match_by_rows(const char* pattern, size_t plen, const char* text, size_t tlen)
+{
     Row next{};
     Row cur{};
     set_row_bit(next, tlen, true);  // the empty pattern matches only the empty text
@@ -131,24 +148,28 @@ bool match_by_rows(const char* pattern, size_t plen, const char* text, size_t tl
 
 }  // namespace
 
-bool match_wildcard(const char* pattern, const char* text) {
+bool match_wildcard(const char* pattern, const char* text)
+{
     size_t plen = bounded_length(pattern, MEMO_PATTERN_MAX + 1);
     size_t tlen = bounded_length(text, MEMO_TEXT_MAX + 1);
     if (plen <= MEMO_PATTERN_MAX && tlen <= MEMO_TEXT_MAX) {
         MemoMatch m;
         m.pattern = pattern;
         m.text = text;
-        for (uint64_t& row : m.touched) row = 0;
+        for (uint64_t& row : m.touched)
+            row = 0;
         return match_from(m, 0, 0);
     }
     plen = std::strlen(pattern);
     tlen = std::strlen(text);
     // No word of a document is this long; a longer text is refused rather than
     // matched in a table that would not fit on the stack.
-    if (tlen > ROW_TEXT_MAX) return false;
+    if (tlen > ROW_TEXT_MAX)
+        return false;
     return match_by_rows(pattern, plen, text, tlen);
 }
 
-bool match_token(const char* pattern, const Token& token) {
+bool match_token(const char* pattern, const Token& token)
+{
     return match_wildcard(pattern, token.norm);
 }

@@ -21,22 +21,22 @@ RuleSwitches rule_switches;
 namespace {
 
 constexpr const char* IE_FORMS[] = {
-    "ie",   "ie,",   "ie.",  "i.e,",  "ie.,", "i.e.",  "ie:",  "ie.:",
-    "(ie",  "(ie,",  "(ie.", "(i.e",  "(ie.,", "(i.e.", "(ie:", "(ie.:",
+    "ie",  "ie,",  "ie.",  "i.e,", "ie.,",  "i.e.",  "ie:",  "ie.:",
+    "(ie", "(ie,", "(ie.", "(i.e", "(ie.,", "(i.e.", "(ie:", "(ie.:",
 };
 
 constexpr const char* EG_FORMS[] = {
-    "eg",   "eg,",   "eg.",  "e.g,",  "eg.,", "e.g.",  "eg:",  "eg.:",
-    "(eg",  "(eg,",  "(eg.", "(e.g",  "(eg.,", "(e.g.", "(eg:", "(eg.:",
+    "eg",  "eg,",  "eg.",  "e.g,", "eg.,",  "e.g.",  "eg:",  "eg.:",
+    "(eg", "(eg,", "(eg.", "(e.g", "(eg.,", "(e.g.", "(eg:", "(eg.:",
 };
 
 constexpr const char* ISE_PATTERNS[] = {"*ise*", "*ising"};
 
 constexpr const char* ISE_EXCEPTIONS[] = {
-    "ris*",     "wis*",      "promis*",    "otherwis*", "rais*",   "surpris*",
-    "aris*",    "appris*",   "revis*",     "nois*",     "exercis*", "multise*",
-    "vivise*",  "antise*",   "paradis*",   "practis*",  "enterpris*", "advertis*",
-    "advis*",   "compris*",  "disease*",   "expertise", "prais*",
+    "ris*",    "wis*",     "promis*",  "otherwis*", "rais*",      "surpris*",
+    "aris*",   "appris*",  "revis*",   "nois*",     "exercis*",   "multise*",
+    "vivise*", "antise*",  "paradis*", "practis*",  "enterpris*", "advertis*",
+    "advis*",  "compris*", "disease*", "expertise", "prais*",
 };
 
 constexpr const char* IZE_PATTERNS[] = {"*ize*", "*izing"};
@@ -48,10 +48,12 @@ constexpr size_t FORM_LENGTH_MAX = 5;
 
 // The text with its capital letters made small, when it is no longer than any
 // form; false for a longer text.
-bool fold_short_text(const char* text, char (&folded)[FORM_LENGTH_MAX + 1]) {
+bool fold_short_text(const char* text, char (&folded)[FORM_LENGTH_MAX + 1])
+{
     size_t n = 0;
     for (; text[n] != '\0'; ++n) {
-        if (n == FORM_LENGTH_MAX) return false;
+        if (n == FORM_LENGTH_MAX)
+            return false;
         char c = text[n];
         folded[n] = to_lower_letter(c);
     }
@@ -62,20 +64,24 @@ bool fold_short_text(const char* text, char (&folded)[FORM_LENGTH_MAX + 1]) {
 // Whether the folded text is one of the forms. (Only words whose norm is that
 // of the forms get here: few enough for a plain comparison with each.)
 template <size_t N>
-bool equals_any_form(const char* folded, const char* const (&forms)[N]) {
+bool equals_any_form(const char* folded, const char* const (&forms)[N])
+{
     for (const char* form : forms)
-        if (std::strcmp(folded, form) == 0) return true;
+        if (std::strcmp(folded, form) == 0)
+            return true;
     return false;
 }
 
 // The letters of a form lowered, as a token's norm holds them, in one number
 // (the first in the lowest byte).
-constexpr uint64_t form_letters(const char* form) {
+constexpr uint64_t form_letters(const char* form)
+{
     uint64_t letters = 0;
     int n = 0;
     for (const char* p = form; *p != '\0'; ++p) {
         char c = to_lower_letter(*p);
-        if (is_lower_letter(c)) letters |= uint64_t{static_cast<unsigned char>(c)} << (8 * n++);
+        if (is_lower_letter(c))
+            letters |= uint64_t{static_cast<unsigned char>(c)} << (8 * n++);
     }
     return letters;
 }
@@ -84,9 +90,11 @@ constexpr uint64_t IE_LETTERS = form_letters("ie");
 constexpr uint64_t EG_LETTERS = form_letters("eg");
 
 template <size_t N>
-constexpr bool all_of_letters(const char* const (&forms)[N], uint64_t letters) {
+constexpr bool all_of_letters(const char* const (&forms)[N], uint64_t letters)
+{
     for (const char* form : forms)
-        if (form_letters(form) != letters) return false;
+        if (form_letters(form) != letters)
+            return false;
     return true;
 }
 static_assert(all_of_letters(IE_FORMS, IE_LETTERS) && all_of_letters(EG_FORMS, EG_LETTERS),
@@ -94,31 +102,38 @@ static_assert(all_of_letters(IE_FORMS, IE_LETTERS) && all_of_letters(EG_FORMS, E
 
 // Whether the word may be an i.e. or e.g. form: its norm is "ie" or "eg", as
 // every form's is. Nearly every word is passed over here, with one comparison.
-bool may_be_form(const Token& word) {
+bool may_be_form(const Token& word)
+{
     uint64_t first_three = first_eight_bytes(word.norm) & 0xFFFFFF;
     return first_three == IE_LETTERS || first_three == EG_LETTERS;
 }
 
 template <size_t N>
-bool matches_any(const char* norm, const char* const (&patterns)[N]) {
+bool matches_any(const char* norm, const char* const (&patterns)[N])
+{
     for (const char* pattern : patterns)
-        if (match_wildcard(pattern, norm)) return true;
+        if (match_wildcard(pattern, norm))
+            return true;
     return false;
 }
 
 // Whether a, b and one of the two thirds stand side by side in the pattern,
 // none of them a wildcard.
-constexpr bool holds_literal_run(const char* pattern, char a, char b, char third, char other) {
+constexpr bool holds_literal_run(const char* pattern, char a, char b, char third, char other)
+{
     for (const char* p = pattern; p[0] != '\0' && p[1] != '\0'; ++p)
-        if (p[0] == a && p[1] == b && (p[2] == third || p[2] == other)) return true;
+        if (p[0] == a && p[1] == b && (p[2] == third || p[2] == other))
+            return true;
     return false;
 }
 
 template <size_t N>
-constexpr bool all_hold_literal_run(const char* const (&patterns)[N], char a, char b,
-                                    char third, char other) {
+constexpr bool all_hold_literal_run(const char* const (&patterns)[N], char a, char b, char third,
+                                    char other)
+{
     for (const char* pattern : patterns)
-        if (!holds_literal_run(pattern, a, b, third, other)) return false;
+        if (!holds_literal_run(pattern, a, b, third, other))
+            return false;
     return true;
 }
 
@@ -136,10 +151,12 @@ struct SpellingHints {
     bool iz;  // "ize" or "izi" stands in the word
 };
 
-SpellingHints spelling_hints_slowly(const char* norm) {
+SpellingHints spelling_hints_slowly(const char* norm)
+{
     SpellingHints hints{false, false};
     for (const char* p = norm; *p != '\0'; ++p) {
-        if (*p != 'i' || (p[1] != 's' && p[1] != 'z') || (p[2] != 'e' && p[2] != 'i')) continue;
+        if (*p != 'i' || (p[1] != 's' && p[1] != 'z') || (p[2] != 'e' && p[2] != 'i'))
+            continue;
         hints.is |= p[1] == 's';
         hints.iz |= p[1] == 'z';
     }
@@ -153,13 +170,15 @@ inline unsigned bytes_equal(Bytes16 v, char c) { return equal_mask(v, c); }
 
 // The bits of the characters before the NUL; 0 when the sixteen bytes hold no
 // NUL (a longer text) or the text is empty.
-inline unsigned text_bits(Bytes16 v) {
+inline unsigned text_bits(Bytes16 v)
+{
     unsigned nul = bytes_equal(v, '\0');
     return nul == 0 ? 0 : (nul & -nul) - 1;
 }
 
 // Inline: every word asks, and a call would cost about as much as the test.
-inline SpellingHints spelling_hints(const Token& word) {
+inline SpellingHints spelling_hints(const Token& word)
+{
     Bytes16 v = load16(word.norm);
     unsigned chars = text_bits(v);
     if (chars != 0 || word.norm[0] == '\0') {
@@ -171,18 +190,21 @@ inline SpellingHints spelling_hints(const Token& word) {
     return spelling_hints_slowly(word.norm);
 }
 
-bool british_with_hints(const char* norm, SpellingHints hints) {
+bool british_with_hints(const char* norm, SpellingHints hints)
+{
     return hints.is && matches_any(norm, ISE_PATTERNS) && !matches_any(norm, ISE_EXCEPTIONS);
 }
 
-bool american_with_hints(const char* norm, SpellingHints hints) {
+bool american_with_hints(const char* norm, SpellingHints hints)
+{
     return hints.iz && matches_any(norm, IZE_PATTERNS) && !matches_any(norm, IZE_EXCEPTIONS);
 }
 
 // Counts the problem whose words are already in the list, shows it while its
 // switch is on, and empties the list. False when the user answered Quit.
 bool raise_problem(const char* description, const char* suggestion, uint16_t severity,
-                   bool& rule_switch) {
+                   bool& rule_switch)
+{
     ++counters.problems_detected;
     bool go_on = true;
     if (rule_switch)
@@ -193,14 +215,16 @@ bool raise_problem(const char* description, const char* suggestion, uint16_t sev
 
 // A pair of words: the word and the one after it.
 bool raise_pair(const Token& word, const Token& next, const char* description,
-                const char* suggestion, uint16_t severity, bool& rule_switch) {
+                const char* suggestion, uint16_t severity, bool& rule_switch)
+{
     add_problem_word(word);
     add_problem_word(next);
     return raise_problem(description, suggestion, severity, rule_switch);
 }
 
 bool raise_single(const Token& word, const char* description, const char* suggestion,
-                  uint16_t severity, bool& rule_switch) {
+                  uint16_t severity, bool& rule_switch)
+{
     add_problem_word(word);
     return raise_problem(description, suggestion, severity, rule_switch);
 }
@@ -208,13 +232,16 @@ bool raise_single(const Token& word, const char* description, const char* sugges
 // A quick look before comparing whole texts: two texts that are the same but
 // for capitals have the same norm, and the first eight characters of the norms
 // of two different words seldom agree.
-bool norms_begin_alike(const Token& a, const Token& b) {
+bool norms_begin_alike(const Token& a, const Token& b)
+{
     return first_eight_bytes(a.norm) == first_eight_bytes(b.norm);
 }
 
-bool next_starts_small(const Token& next) {
+bool next_starts_small(const Token& next)
+{
     for (const char* c = next.text; *c != '\0'; ++c)
-        if (is_letter(*c)) return is_lower_letter(*c);
+        if (is_letter(*c))
+            return is_lower_letter(*c);
     return false;
 }
 
@@ -225,19 +252,23 @@ struct MarkTable {
     bool stops[256];
 };
 
-constexpr MarkTable make_mark_table() {
+constexpr MarkTable make_mark_table()
+{
     MarkTable t{};
     const char marks[] = ",.?;:";  // and its terminating NUL
-    for (char c : marks) t.stops[static_cast<unsigned char>(c)] = true;
+    for (char c : marks)
+        t.stops[static_cast<unsigned char>(c)] = true;
     return t;
 }
 
 constexpr MarkTable SPACING_MARKS = make_mark_table();
 
 // Whether the first of the spacing rule's marks stands right before a letter.
-bool mark_before_letter(const char* text) {
+bool mark_before_letter(const char* text)
+{
     const char* mark = text;
-    while (!SPACING_MARKS.stops[static_cast<unsigned char>(*mark)]) ++mark;
+    while (!SPACING_MARKS.stops[static_cast<unsigned char>(*mark)])
+        ++mark;
     return *mark != '\0' && is_letter(mark[1]);
 }
 
@@ -248,7 +279,8 @@ struct TextMarks {
     bool quote;               // a double quotation mark
 };
 
-TextMarks text_marks(const Token& word) {
+TextMarks text_marks(const Token& word)
+{
     // A text of up to fifteen characters in one look: the letter after its
     // first mark stands before the NUL, among the sixteen.
     Bytes16 v = load16(word.text);
@@ -264,9 +296,11 @@ TextMarks text_marks(const Token& word) {
     return {mark_before_letter(word.text), std::strchr(word.text, '"') != nullptr};
 }
 
-bool check_quotation(const Token& word) {
+bool check_quotation(const Token& word)
+{
     const char* quote = std::strrchr(word.text, '"');
-    if (quote == nullptr || quote == word.text) return true;
+    if (quote == nullptr || quote == word.text)
+        return true;
     bool go_on = true;
     if (quote[1] == '.' || quote[1] == ',')
         go_on &= raise_single(word, "Period or comma outside quotation",
@@ -281,25 +315,29 @@ bool check_quotation(const Token& word) {
 
 // Both spellings are detected once the switch is found on. The second is then shown
 // only while the switch is still on, so an Ignore given to the first one holds.
-bool check_spelling(const Token& word) {
-    if (!rule_switches.spelling) return true;
+bool check_spelling(const Token& word)
+{
+    if (!rule_switches.spelling)
+        return true;
     SpellingHints hints = spelling_hints(word);
-    if (!hints.is && !hints.iz) return true;
+    if (!hints.is && !hints.iz)
+        return true;
     bool go_on = true;
     if (british_with_hints(word.norm, hints))
-        go_on &= raise_single(word, "British spelling",
-                              "American spelling: change \"ise\" to \"ize\"", spelling_severity(),
-                              rule_switches.spelling);
+        go_on &=
+            raise_single(word, "British spelling", "American spelling: change \"ise\" to \"ize\"",
+                         spelling_severity(), rule_switches.spelling);
     if (american_with_hints(word.norm, hints))
-        go_on &= raise_single(word, "American spelling",
-                              "British spelling: change \"ize\" to \"ise\"", spelling_severity(),
-                              rule_switches.spelling);
+        go_on &=
+            raise_single(word, "American spelling", "British spelling: change \"ize\" to \"ise\"",
+                         spelling_severity(), rule_switches.spelling);
     return go_on;
 }
 
 }  // namespace
 
-void reset_rule_switches() {
+void reset_rule_switches()
+{
     rule_switches = RuleSwitches{
         .doubled_word = true,
         .sentence_capital = true,
@@ -315,27 +353,33 @@ void reset_rule_switches() {
 
 // The two patterns go first: most words match neither, and then the exceptions,
 // which can only turn a match down, need not be tried at all.
-bool is_british_spelling(const Token& word) {
+bool is_british_spelling(const Token& word)
+{
     return british_with_hints(word.norm, spelling_hints(word));
 }
 
-bool is_american_spelling(const Token& word) {
+bool is_american_spelling(const Token& word)
+{
     return american_with_hints(word.norm, spelling_hints(word));
 }
 
-bool check_word_rules(const Token& word) {
+bool check_word_rules(const Token& word)
+{
     Token next;
     bool next_taken = false;
     bool go_on = check_word_rules_reading_on(word, next, next_taken);
-    if (next_taken) rewind_to_token(next);
+    if (next_taken)
+        rewind_to_token(next);
     return go_on;
 }
 
-bool check_word_rules_reading_on(const Token& word, Token& next, bool& next_taken) {
+bool check_word_rules_reading_on(const Token& word, Token& next, bool& next_taken)
+{
     TextMarks marks = text_marks(word);
     bool sentence_end = word.sentence_end;
 
-    if (!read_token(next)) next.text[0] = '\0';
+    if (!read_token(next))
+        next.text[0] = '\0';
     // Non-word tokens skipped by the look-ahead stand between the two words.
     bool adjacent = last_read_consumed() <= 1;
     // Every report counts its problem before it may read the words around it,
@@ -364,11 +408,14 @@ bool check_word_rules_reading_on(const Token& word, Token& next, bool& next_take
     if (marks.mark_before_letter && !is_abbreviation(word))
         go_on &= raise_single(word, "Missing or incorrect spacing", "Insert space as needed",
                               punctuation_severity(), rule_switches.spacing);
-    if (marks.quote) go_on &= check_quotation(word);
+    if (marks.quote)
+        go_on &= check_quotation(word);
     go_on &= check_spelling(word);
-    if (sentence_end) go_on &= check_prepositions(word);
+    if (sentence_end)
+        go_on &= check_prepositions(word);
 
     next_taken = next.text[0] != '\0' && counters.problems_detected == detected;
-    if (next.text[0] != '\0' && !next_taken) rewind_to_token(next);
+    if (next.text[0] != '\0' && !next_taken)
+        rewind_to_token(next);
     return go_on;
 }

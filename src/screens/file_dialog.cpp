@@ -40,12 +40,18 @@ struct Action {
 };
 
 constexpr Action DIALOG_KEYS[] = {
-    {false, CHAR_ENTER, DIALOG_OPEN},        {true, SCAN_F1, DIALOG_OPEN},
-    {true, SCAN_F2, DIALOG_EDIT_PATH},       {false, CHAR_ESC, DIALOG_CANCEL},
-    {true, SCAN_UP, DIALOG_UP},              {true, SCAN_DOWN, DIALOG_DOWN},
-    {true, SCAN_LEFT, DIALOG_LEFT},          {true, SCAN_RIGHT, DIALOG_RIGHT},
-    {true, SCAN_PAGE_UP, DIALOG_PREVIOUS_PAGE}, {true, SCAN_PAGE_DOWN, DIALOG_NEXT_PAGE},
-    {true, SCAN_HOME, DIALOG_FIRST},         {true, SCAN_END, DIALOG_LAST},
+    {false, CHAR_ENTER, DIALOG_OPEN},
+    {true, SCAN_F1, DIALOG_OPEN},
+    {true, SCAN_F2, DIALOG_EDIT_PATH},
+    {false, CHAR_ESC, DIALOG_CANCEL},
+    {true, SCAN_UP, DIALOG_UP},
+    {true, SCAN_DOWN, DIALOG_DOWN},
+    {true, SCAN_LEFT, DIALOG_LEFT},
+    {true, SCAN_RIGHT, DIALOG_RIGHT},
+    {true, SCAN_PAGE_UP, DIALOG_PREVIOUS_PAGE},
+    {true, SCAN_PAGE_DOWN, DIALOG_NEXT_PAGE},
+    {true, SCAN_HOME, DIALOG_FIRST},
+    {true, SCAN_END, DIALOG_LAST},
 };
 
 // The glyphs an entry shows in its cell: the whole name, or its start, a marker and its
@@ -107,7 +113,10 @@ void draw_path_row()
         console_put_glyph(glyphs[i]);
 }
 
-bool next_page_exists() { return file_dialog.page_start + DIALOG_PAGE_SIZE < file_dialog.list.count; }
+bool next_page_exists()
+{
+    return file_dialog.page_start + DIALOG_PAGE_SIZE < file_dialog.list.count;
+}
 bool previous_page_exists() { return file_dialog.page_start >= DIALOG_PAGE_SIZE; }
 
 void show_page(int page_start, int entry)
@@ -340,11 +349,13 @@ bool select_file(char* out, std::size_t size)
         case DIALOG_RIGHT: go_right(); break;
         case DIALOG_PREVIOUS_PAGE:
             if (previous_page_exists())
-                show_page(file_dialog.page_start - DIALOG_PAGE_SIZE, file_dialog.page_start - DIALOG_PAGE_SIZE);
+                show_page(file_dialog.page_start - DIALOG_PAGE_SIZE,
+                          file_dialog.page_start - DIALOG_PAGE_SIZE);
             break;
         case DIALOG_NEXT_PAGE:
             if (next_page_exists())
-                show_page(file_dialog.page_start + DIALOG_PAGE_SIZE, file_dialog.page_start + DIALOG_PAGE_SIZE);
+                show_page(file_dialog.page_start + DIALOG_PAGE_SIZE,
+                          file_dialog.page_start + DIALOG_PAGE_SIZE);
             break;
         case DIALOG_FIRST: go_to_entry(0); break;
         case DIALOG_LAST: go_to_entry(file_dialog.list.count - 1); break;

@@ -46,8 +46,8 @@ void take_star(const char* name, std::size_t len, const bool* from, bool* to)
 // One "?" or letter. A "?" takes one character; it takes none at the end of the name, and
 // none at a dot of the name when it ends the pattern's name part. Returns whether any
 // offset is still reached.
-bool take_one(const char* p, const char* p_end, const char* name, std::size_t len,
-              const bool* from, bool* to)
+bool take_one(const char* p, const char* p_end, const char* name, std::size_t len, const bool* from,
+              bool* to)
 {
     bool question = *p == '?';
     bool may_skip_dot = question && ends_name_part(p, p_end);

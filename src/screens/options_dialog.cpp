@@ -38,16 +38,14 @@ void options_dialog()
     // As the summary prints it, rounded as printf rounds (7.25 gives "7.2"); the program
     // keeps LC_NUMERIC at "C", so the point is a point. The four cells show the first
     // four characters of a wider text (1e10 shows "1000").
-    std::snprintf(target, sizeof target, "%.1f",
-                  static_cast<double>(settings.TARGET_READER_LEVEL));
+    std::snprintf(target, sizeof target, "%.1f", static_cast<double>(settings.TARGET_READER_LEVEL));
     reset_form();
     add_field(10, 2, 1, LEVEL_LABEL, level);
     add_field(4, 4, 4, TARGET_LABEL, target);
     run_form(false);
     // Both read as the configuration file reads its numbers. One cell: a digit gives
     // 0 to 9, anything else 0.
-    settings.REPORTING_LEVEL =
-        static_cast<int16_t>(read_decimal_integer(field_text(LEVEL_LABEL)));
+    settings.REPORTING_LEVEL = static_cast<int16_t>(read_decimal_integer(field_text(LEVEL_LABEL)));
     settings.TARGET_READER_LEVEL =
         static_cast<float>(clamp_target(read_decimal_number(field_text(TARGET_LABEL))));
     select_window(WIN_TEXT);

@@ -120,9 +120,7 @@ bool carry_out(int code, const EditedEntry& e, int n)
             message_box("Noted", "Can't change problem pattern.", "Probably out of string space.",
                         "", "");
         break;
-    case FORM_DELETE:
-        remove_phrase(current);
-        break;
+    case FORM_DELETE: remove_phrase(current); break;
     case FORM_PREVIOUS:
         if (current > 0)
             --current;
@@ -131,20 +129,14 @@ bool carry_out(int code, const EditedEntry& e, int n)
         if (current < n - 1)
             ++current;
         break;
-    case FORM_SEARCH:
-        search();
-        return true;
-    case FORM_SEARCH_AGAIN:
-        search_again();
-        return true;
+    case FORM_SEARCH: search(); return true;
+    case FORM_SEARCH_AGAIN: search_again(); return true;
     case FORM_SAVE:
         if (save_phrase_file() != 0)
             message_box("Noted", "Error saving phrase file", "", "", "");
         break;
-    case FORM_DONE:
-        return false;
-    default:
-        break;
+    case FORM_DONE: return false;
+    default: break;
     }
     s.current = static_cast<uint16_t>(current < 0 ? 0 : current);
     return true;

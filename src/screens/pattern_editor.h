@@ -9,10 +9,10 @@ constexpr int SEARCH_TEXT_MAX = 80;
 
 // What the editor keeps from one opening to the next.
 struct PatternEditorState {
-    uint16_t current;                    // the entry shown
+    uint16_t current;                       // the entry shown
     char search_text[SEARCH_TEXT_MAX + 1];  // the text of the last Search
-    uint16_t last_found;                 // the entry the last successful search found
-    ColorPair colors;                    // taken once at start-up
+    uint16_t last_found;                    // the entry the last successful search found
+    ColorPair colors;                       // taken once at start-up
 };
 
 extern PatternEditorState pattern_editor_state;

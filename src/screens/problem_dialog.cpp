@@ -20,14 +20,16 @@ enum ProblemAnswer {
     ANSWER_PRINT = 4,
 };
 
-void select_problem_window() {
+void select_problem_window()
+{
     select_window(WIN_PROBLEM);
     ColorPair colors = problem_colors();
     set_colors(colors.fg, colors.bg);
 }
 
 // Four one-row texts fill the window; a longer one wraps and scrolls the first out.
-void draw_problem(const char* problem, const char* description, const char* suggestion) {
+void draw_problem(const char* problem, const char* description, const char* suggestion)
+{
     select_problem_window();
     console_clear();
     // The texts come from the document, its name and the phrase file: shown as glyphs.
@@ -41,7 +43,8 @@ void draw_problem(const char* problem, const char* description, const char* sugg
     console_write_text(suggestion);
 }
 
-int ask_answer() {
+int ask_answer()
+{
     clear_key_bar();
     add_key("Continue", SCAN_F1, true, ANSWER_CONTINUE);
     add_key("Save", SCAN_F2, true, ANSWER_SAVE);
@@ -54,13 +57,15 @@ int ask_answer() {
 }  // namespace
 
 bool show_problem_dialog(const char* problem, const char* description, const char* suggestion,
-                         bool& rule_switch) {
+                         bool& rule_switch)
+{
     draw_problem(problem, description, suggestion);
     int answer;
     for (;;) {
         answer = ask_answer();
         select_problem_window();
-        if (answer == ANSWER_CONTINUE || answer == ANSWER_QUIT) break;
+        if (answer == ANSWER_CONTINUE || answer == ANSWER_QUIT)
+            break;
         if (answer == ANSWER_IGNORE)
             rule_switch = false;
         else if (answer == ANSWER_SAVE)

@@ -21,100 +21,126 @@ bool drawing() { return run_output->draws; }
 
 bool progress_drawn() { return drawing(); }
 
-void reset_word_display() {
+void reset_word_display()
+{
     progress_display.last_shown = 0;
     progress_display.first_word = true;
     progress_display.text_colors = context_colors();
-    if (!drawing()) return;
+    if (!drawing())
+        return;
     select_window(WIN_TEXT);
     set_colors(progress_display.text_colors.fg, progress_display.text_colors.bg);
     console_clear();
 }
 
-void show_word(const Token& token) {
+void show_word(const Token& token)
+{
     ProgressDisplay& d = progress_display;
-    if (!drawing()) return;
+    if (!drawing())
+        return;
     uint64_t position = static_cast<uint64_t>(token.position);
-    if (!d.first_word && position <= d.last_shown) return;
+    if (!d.first_word && position <= d.last_shown)
+        return;
     select_window(WIN_TEXT);
     set_colors(d.text_colors.fg, d.text_colors.bg);
     bool highlight = is_problem_word(token);
-    if (highlight) set_highlight(1);
+    if (highlight)
+        set_highlight(1);
     size_t length = std::strlen(token.text);
-    if (console_column() + static_cast<int>(length) + 1 > SCREEN_COLUMNS) console_write("\r\n");
+    if (console_column() + static_cast<int>(length) + 1 > SCREEN_COLUMNS)
+        console_write("\r\n");
     char word[sizeof token.text + 1];
     std::memcpy(word, token.text, length);
     word[length] = ' ';
     console_write(std::string_view(word, length + 1));
-    if (highlight) set_highlight(0);
+    if (highlight)
+        set_highlight(0);
     d.first_word = false;
     d.last_shown = position;
     console_refresh();
 }
 
-void show_problem_words() {
+void show_problem_words()
+{
     for (int i = 0; i < problem_words.count && i < PROBLEM_WORDS_MAX; ++i)
         show_word(problem_words.words[i]);
 }
 
-bool is_problem_word(const Token& token) {
+bool is_problem_word(const Token& token)
+{
     for (int i = 0; i < problem_words.count && i < PROBLEM_WORDS_MAX; ++i) {
-        if (problem_words.words[i].position == token.position) return true;
+        if (problem_words.words[i].position == token.position)
+            return true;
     }
     return false;
 }
 
-void clear_word_display() {
-    if (!drawing()) return;
+void clear_word_display()
+{
+    if (!drawing())
+        return;
     select_window(WIN_TEXT);
     set_colors(progress_display.text_colors.fg, progress_display.text_colors.bg);
     console_clear();
 }
 
-void reset_problem_window() {
+void reset_problem_window()
+{
     progress_display.problem_pair = problem_colors();
-    if (!drawing()) return;
+    if (!drawing())
+        return;
     // Cleared in the colours now set, the text colours of the word display.
     select_window(WIN_PROBLEM);
     console_clear();
 }
 
-void clear_problem_window() {
-    if (!drawing()) return;
+void clear_problem_window()
+{
+    if (!drawing())
+        return;
     select_window(WIN_PROBLEM);
     set_colors(progress_display.problem_pair.fg, progress_display.problem_pair.bg);
     console_clear();
 }
 
-void reset_progress_display() {
+void reset_progress_display()
+{
     reset_word_display();
     reset_problem_window();
     reset_progress();
 }
 
-void reset_progress() {
+void reset_progress()
+{
     progress_display.last_bar_length = 0;
     progress_display.bar_colors = progress_colors();
-    if (!drawing()) return;
+    if (!drawing())
+        return;
     select_window(WIN_PROGRESS);
     set_colors(progress_display.bar_colors.fg, progress_display.bar_colors.bg);
     console_clear();
 }
 
-void show_progress(int percent) {
+void show_progress(int percent)
+{
     ProgressDisplay& d = progress_display;
-    if (!drawing()) return;
-    if (percent < 0) percent = 0;
-    if (percent > 100) percent = 100;
+    if (!drawing())
+        return;
+    if (percent < 0)
+        percent = 0;
+    if (percent > 100)
+        percent = 100;
     int length = percent * PROGRESS_CELLS / 100;
-    if (length == d.last_bar_length) return;
+    if (length == d.last_bar_length)
+        return;
     int window = current_window();
     ColorPair colors = get_colors();
     select_window(WIN_PROGRESS);
     set_colors(d.bar_colors.fg, d.bar_colors.bg);
     console_clear();
     // The last cell of the line must not scroll the bar away.
-    if (length == PROGRESS_CELLS) console_set_scrolling(false);
+    if (length == PROGRESS_CELLS)
+        console_set_scrolling(false);
     char cells[PROGRESS_CELLS];
     std::memset(cells, PROGRESS_BLOCK, sizeof cells);
     console_write(std::string_view(cells, static_cast<size_t>(length)));

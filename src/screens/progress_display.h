@@ -1,7 +1,7 @@
 // The running display of checked words, the problem window and the progress bar.
 #pragma once
-#include <cstdint>
 #include "config/settings.h"
+#include <cstdint>
 
 struct Token;
 
@@ -9,12 +9,12 @@ constexpr int PROGRESS_CELLS = 80;
 constexpr unsigned char PROGRESS_BLOCK = 219;  // full block in the PC character set
 
 struct ProgressDisplay {
-    bool first_word;           // the next word is shown whatever its position
-    uint64_t last_shown;       // position of the last word written to the text window
-    ColorPair text_colors;     // context colours, fetched at each document start
-    ColorPair problem_pair;    // problem colours, fetched at each document start
-    ColorPair bar_colors;      // progress colours, fetched at each document start
-    int16_t last_bar_length;   // cells drawn last
+    bool first_word;          // the next word is shown whatever its position
+    uint64_t last_shown;      // position of the last word written to the text window
+    ColorPair text_colors;    // context colours, fetched at each document start
+    ColorPair problem_pair;   // problem colours, fetched at each document start
+    ColorPair bar_colors;     // progress colours, fetched at each document start
+    int16_t last_bar_length;  // cells drawn last
 };
 
 extern ProgressDisplay progress_display;

@@ -31,49 +31,58 @@ constexpr int RESULT_PRINT = 2;
 struct ScreenSummary {
     char bullet[2048];  // the lines of the bullet under way, each ended by '\n'
     size_t length;
-    bool in_bullet;     // a bullet is being gathered
-    bool line_start;    // the next text begins a line
-    bool row_written;   // text stands on the row that the cursor is on
+    bool in_bullet;    // a bullet is being gathered
+    bool line_start;   // the next text begins a line
+    bool row_written;  // text stands on the row that the cursor is on
 };
 
 ScreenSummary screen_summary;
 
-int text_window_width() {
+int text_window_width()
+{
     const ScreenWindow& w = screen_windows[WIN_TEXT];
     return w.right - w.left + 1;
 }
 
 // A document name is shown as glyphs, its UTF-8 characters included: nothing in
 // it moves the cursor.
-void show_text(const char* text, size_t length) {
+void show_text(const char* text, size_t length)
+{
     console_write_text(std::string_view(text, length));
-    if (length > 0) screen_summary.row_written = true;
+    if (length > 0)
+        screen_summary.row_written = true;
 }
 
 // To the start of the next row, unless text that filled its row has taken the
 // cursor there already.
-void next_screen_row() {
-    if (!screen_summary.row_written || console_column() != 1) console_write("\r\n");
+void next_screen_row()
+{
+    if (!screen_summary.row_written || console_column() != 1)
+        console_write("\r\n");
     screen_summary.row_written = false;
 }
 
 // The bytes of the line that text begins with, without its '\n'.
-size_t line_length(const char* text, size_t length) {
+size_t line_length(const char* text, size_t length)
+{
     const char* end = static_cast<const char*>(std::memchr(text, '\n', length));
     return end ? static_cast<size_t>(end - text) : length;
 }
 
-bool lines_fit(const char* text, size_t length) {
+bool lines_fit(const char* text, size_t length)
+{
     const size_t width = static_cast<size_t>(text_window_width());
     for (size_t at = 0; at < length;) {
         size_t line = line_length(text + at, length - at);
-        if (glyph_count(text + at, line) > width) return false;
+        if (glyph_count(text + at, line) > width)
+            return false;
         at += line + 1;
     }
     return true;
 }
 
-void show_lines(const char* text, size_t length) {
+void show_lines(const char* text, size_t length)
+{
     for (size_t at = 0; at < length;) {
         size_t line = line_length(text + at, length - at);
         show_text(text + at, line);
@@ -83,7 +92,8 @@ void show_lines(const char* text, size_t length) {
 }
 
 // The words of the text in rows of the window's width, greedily.
-void fill_lines(const char* text, size_t length) {
+void fill_lines(const char* text, size_t length)
+{
     const size_t width = static_cast<size_t>(text_window_width());
     size_t row_width = 0;
     bool row_has_word = false;
@@ -93,7 +103,8 @@ void fill_lines(const char* text, size_t length) {
             continue;
         }
         size_t end = at;
-        while (end < length && text[end] != ' ' && text[end] != '\n') ++end;
+        while (end < length && text[end] != ' ' && text[end] != '\n')
+            ++end;
         size_t word = glyph_count(text + at, end - at);
         if (row_has_word && row_width + 1 + word > width) {
             next_screen_row();
@@ -113,9 +124,11 @@ void fill_lines(const char* text, size_t length) {
     next_screen_row();
 }
 
-void show_bullet() {
+void show_bullet()
+{
     ScreenSummary& s = screen_summary;
-    if (!s.in_bullet) return;
+    if (!s.in_bullet)
+        return;
     if (lines_fit(s.bullet, s.length))
         show_lines(s.bullet, s.length);
     else
@@ -124,7 +137,8 @@ void show_bullet() {
     s.in_bullet = false;
 }
 
-void gather(const char* text, size_t length) {
+void gather(const char* text, size_t length)
+{
     ScreenSummary& s = screen_summary;
     if (s.length + length > sizeof s.bullet) {
         show_bullet();  // never with the summary's own texts; shown early, not lost
@@ -139,7 +153,8 @@ void gather(const char* text, size_t length) {
 }
 
 // The screen's line writer: bullets are gathered, the lines before them shown.
-bool write_to_screen(const char* text) {
+bool write_to_screen(const char* text)
+{
     ScreenSummary& s = screen_summary;
     if (std::strcmp(text, "\r\n") == 0) {
         if (s.in_bullet)
@@ -161,7 +176,8 @@ bool write_to_screen(const char* text) {
     return true;
 }
 
-void show_screen_summary() {
+void show_screen_summary()
+{
     screen_summary.length = 0;
     screen_summary.in_bullet = false;
     screen_summary.line_start = true;
@@ -172,21 +188,25 @@ void show_screen_summary() {
 
 // A failed write is told as a failed problem block is, so that no lost summary
 // passes for a saved one.
-void save_summary() {
+void save_summary()
+{
     // open_report_file tells the user itself when it fails.
-    if (!open_report_file()) return;
+    if (!open_report_file())
+        return;
     bool saved = write_summary(write_report, "\n", '*');
     close_report_file();
     if (!saved) {
-        message_box("Cancel", "Error saving problem report.", "    Possible problems:",
-                    "      * Disk is full.", "      * File is write-protected.");
+        message_box("Cancel", "Error saving problem report.",
+                    "    Possible problems:", "      * Disk is full.",
+                    "      * File is write-protected.");
     }
 }
 
-void print_summary() {
+void print_summary()
+{
     if (!write_summary(print_report, "\n", '*')) {
-        message_box("Cancel", "Error printing problem report.", "Check that printer is online.",
-                    "", "");
+        message_box("Cancel", "Error printing problem report.", "Check that printer is online.", "",
+                    "");
     }
 }
 
@@ -199,7 +219,8 @@ void show_summary() { run_output->summary(); }
 // Standard output's own check reports a failed write, once for the run.
 void output_summary() { (void)write_summary(write_report_stdout, "\n", '*'); }
 
-void show_summary_screen() {
+void show_summary_screen()
+{
     select_window(WIN_TEXT);
     set_colors(summary_colors.fg, summary_colors.bg);
     console_clear();
@@ -211,8 +232,11 @@ void show_summary_screen() {
         add_key("Print", SCAN_F3, true, RESULT_PRINT);
         add_key("Done", CHAR_ESC, false, RESULT_DONE);
         int result = run_key_bar();
-        if (result == RESULT_DONE) return;
-        if (result == RESULT_SAVE) save_summary();
-        if (result == RESULT_PRINT) print_summary();
+        if (result == RESULT_DONE)
+            return;
+        if (result == RESULT_SAVE)
+            save_summary();
+        if (result == RESULT_PRINT)
+            print_summary();
     }
 }

@@ -42,7 +42,7 @@ enum ArgumentKind {
 
 struct Argument {
     ArgumentKind kind;
-    const char* text;   // the document path or the option's value
+    const char* text;  // the document path or the option's value
 };
 
 // The one reading of the command line, shared by the scan and the run. "-"
@@ -95,10 +95,7 @@ int document_status()
 
 void check_named_document(const char* path) { check_document(path); }
 
-void show_phrase_file_error()
-{
-    message_box("Noted", "Error opening phrase file", "", "", "");
-}
+void show_phrase_file_error() { message_box("Noted", "Error opening phrase file", "", "", ""); }
 
 void start_screen()
 {

@@ -9,10 +9,10 @@ int run_program(int argc, char** argv);
 
 // What the whole command line asks for, found before anything starts.
 struct CommandLineScan {
-    bool help;       // --help
-    bool version;    // --version
+    bool help;             // --help
+    bool version;          // --version
     const Output* output;  // -l the lines, else -b the report, else the screen
-    int documents;   // how many arguments name documents
+    int documents;         // how many arguments name documents
 };
 
 // Walk the command line by the same rules as take_arguments, without acting on it.

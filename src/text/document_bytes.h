@@ -3,8 +3,8 @@
 // which move within the buffer when they can. Every read of the document goes
 // through here, the report's counting of lines included.
 #pragma once
-#include <cstdint>
 #include "config/settings.h"
+#include <cstdint>
 
 // Bytes asked of the source at a time: few enough calls that reading costs
 // little beside checking, few enough bytes that memory stays small.
@@ -74,7 +74,8 @@ void seek_outside_buffer(int64_t offset);
 // the reading position left as it is: their count, 0 at the end, -1 on an error.
 int64_t read_document_at(int64_t offset, unsigned char* out, int64_t size);
 
-inline int64_t current_offset() {
+inline int64_t current_offset()
+{
     return document_bytes.buffer_offset + document_bytes.buffer_next;
 }
 
@@ -83,7 +84,8 @@ inline int64_t current_offset() {
 // call to the source. Reads from the token log (which leave a seek pending) and
 // from the bytes alternate at random, so the buffer index is selected with a
 // mask; only a seek outside the bytes held, which is rare, is branched on.
-inline void apply_seek() {
+inline void apply_seek()
+{
     DocumentBytes& d = document_bytes;
     int64_t at = d.known_position - d.buffer_offset;
     bool inside = static_cast<uint64_t>(at) <= static_cast<uint64_t>(d.buffer_fill);
@@ -98,17 +100,20 @@ inline void apply_seek() {
 }
 
 // The next byte, without the call overhead on the per-byte path.
-inline bool next_byte(unsigned char& c) {
+inline bool next_byte(unsigned char& c)
+{
     apply_seek();
     DocumentBytes& d = document_bytes;
-    if (d.buffer_next >= d.buffer_fill && !refill()) return false;
+    if (d.buffer_next >= d.buffer_fill && !refill())
+        return false;
     d.position_known = false;
     c = d.buffer[d.buffer_next++];
     return true;
 }
 
 // The reading position: where the next byte comes from.
-inline int64_t bytes_position() {
+inline int64_t bytes_position()
+{
     // Selected with a mask: reads from the log and from the bytes alternate at random.
     const DocumentBytes& d = document_bytes;
     int64_t known = -static_cast<int64_t>(d.position_known);
@@ -117,9 +122,11 @@ inline int64_t bytes_position() {
 
 // Make the next byte come from offset (0 for anything before). The buffer
 // follows at the next byte taken, so rewinds served by the token log cost nothing.
-inline void bytes_seek(int64_t offset) {
+inline void bytes_seek(int64_t offset)
+{
     DocumentBytes& d = document_bytes;
-    if (offset < 0) offset = 0;
+    if (offset < 0)
+        offset = 0;
     d.known_position = offset;
     d.position_known = true;
     d.seek_pending = d.open;

@@ -19,28 +19,33 @@ FirstReadHook first_read_hook = nullptr;
 
 // The image's sentence_end from the facts: a sentence mark at the end of an
 // abbreviation ends no sentence. (Only words are given, so only theirs counts.)
-inline void learn_sentence_end(LoggedToken& raw) {
+inline void learn_sentence_end(LoggedToken& raw)
+{
     raw.image.sentence_end =
         raw.facts.word && raw.facts.sentence_end && !is_abbreviation(raw.image);
 }
 
 // A raw token just scanned into place: its sentence end, the reading position
 // after it, and its place in the log.
-inline void finish_scanned(LoggedToken& place) {
+inline void finish_scanned(LoggedToken& place)
+{
     learn_sentence_end(place);
     place.facts.after = bytes_position();
     log_keep(&place);
 }
 
 // The tallies of a raw token read for the first time, and the bytes now tallied.
-inline void tally_first_read(const LoggedToken& raw) {
-    if (raw.facts.tally) tally_text(read_state.tallies, raw.image.text);
+inline void tally_first_read(const LoggedToken& raw)
+{
+    if (raw.facts.tally)
+        tally_text(read_state.tallies, raw.image.text);
     read_state.tallied_through = raw.facts.end;
 }
 
 // Leave the reader as a read that gave logged token k leaves it: k at the
 // cursor, the reading position just after it.
-inline void stand_after(int k) {
+inline void stand_after(int k)
+{
     token_log.cursor = k;
     bytes_seek(logged(k).facts.after);
 }
@@ -48,7 +53,8 @@ inline void stand_after(int k) {
 // A logged token's image as a read from position gives it. The offsets are
 // copied one by one, as the reader stored them: a wider load that straddles
 // fresh stores would wait for them to reach memory.
-inline void give_image(const Token& image, int64_t position, Token& token) {
+inline void give_image(const Token& image, int64_t position, Token& token)
+{
     std::memcpy(token.text, image.text, sizeof token.text);
     std::memcpy(token.norm, image.norm, sizeof token.norm);
     token.start = image.start;
@@ -59,7 +65,8 @@ inline void give_image(const Token& image, int64_t position, Token& token) {
 
 // Give the word raw as a read from position gives it, told to the hook when
 // this is its first read.
-inline void give_word(const LoggedToken& raw, int64_t position, bool first_read, Token& token) {
+inline void give_word(const LoggedToken& raw, int64_t position, bool first_read, Token& token)
+{
     give_image(raw.image, position, token);
     if (first_read && first_read_hook != nullptr)
         first_read_hook(token, raw.facts.norm_length, raw.facts.syllables, token.sentence_end);
@@ -67,7 +74,8 @@ inline void give_word(const LoggedToken& raw, int64_t position, bool first_read,
 
 // Give logged word k, already tallied and counted, as a read from position
 // that took consumed raw tokens (the word's own among them) gives it.
-inline void give_logged_word(int k, int64_t position, uint16_t consumed, Token& token) {
+inline void give_logged_word(int k, int64_t position, uint16_t consumed, Token& token)
+{
     stand_after(k);
     read_state.consumed = consumed;
     give_image(logged(k).image, position, token);
@@ -76,19 +84,23 @@ inline void give_logged_word(int k, int64_t position, uint16_t consumed, Token& 
 // The raw token that a read from here gives: from the log when it holds it,
 // else from the bytes (and kept in the log). nullptr at the end of the document.
 // k is the logged token that the read gives, -1 for none, or NOT_NEAR_CURSOR.
-const LoggedToken* next_raw_token(int64_t here, int k) {
-    if (k == NOT_NEAR_CURSOR) k = log_search(here);
+const LoggedToken* next_raw_token(int64_t here, int k)
+{
+    if (k == NOT_NEAR_CURSOR)
+        k = log_search(here);
     if (k >= 0) {
         stand_after(k);
         return &logged(k);
     }
     LoggedToken* place = log_place(here);
-    if (!scan_raw_token(place->image, place->facts, read_state.utf8_punctuation)) return nullptr;
+    if (!scan_raw_token(place->image, place->facts, read_state.utf8_punctuation))
+        return nullptr;
     finish_scanned(*place);
     return place;
 }
 
-void give_end(Token& token, int64_t position) {
+void give_end(Token& token, int64_t position)
+{
     token.position = position;
     token.start = bytes_position();
     token.end = token.start;
@@ -99,7 +111,8 @@ void give_end(Token& token, int64_t position) {
 
 // read_token from position on, the raw tokens before here already taken; k is
 // the logged token that a read from here gives, -1 for none, or NOT_NEAR_CURSOR.
-[[gnu::noinline]] bool read_token_on(Token& token, int64_t position, int64_t here, int k) {
+[[gnu::noinline]] bool read_token_on(Token& token, int64_t position, int64_t here, int k)
+{
     for (;;) {
         const LoggedToken* raw = next_raw_token(here, k);
         if (raw == nullptr) {
@@ -108,7 +121,8 @@ void give_end(Token& token, int64_t position) {
         }
         // Each byte is tallied once, in reading order, however often it is read.
         bool first_read = raw->image.start >= read_state.tallied_through;
-        if (first_read) tally_first_read(*raw);
+        if (first_read)
+            tally_first_read(*raw);
         ++read_state.consumed;
         here = raw->facts.after;
         if (raw->facts.word) {
@@ -119,7 +133,8 @@ void give_end(Token& token, int64_t position) {
     }
 }
 
-bool read_token_from(Token& token, int64_t position, int k) {
+bool read_token_from(Token& token, int64_t position, int k)
+{
     read_state.consumed = 0;
     return read_token_on(token, position, position, k);
 }
@@ -129,8 +144,10 @@ bool read_token_from(Token& token, int64_t position, int k) {
 // of the general path for that case, without its tests of every other case.
 // False, with nothing changed, for any other read; else true, with what
 // read_token returns in more.
-[[gnu::always_inline]] inline bool read_next_token_quickly(Token& token, bool& more) {
-    if (read_state.utf8_punctuation || token_log.count == 0) return false;
+[[gnu::always_inline]] inline bool read_next_token_quickly(Token& token, bool& more)
+{
+    if (read_state.utf8_punctuation || token_log.count == 0)
+        return false;
     const LoggedToken& last = logged(token_log.count - 1);
     int64_t position = bytes_position();
     int64_t at = position - document_bytes.buffer_offset;
@@ -162,25 +179,31 @@ bool read_token_from(Token& token, int64_t position, int k) {
 
 }  // namespace
 
-bool open_document(const char* name) {
-    if (open_file_bytes(name)) return true;
+bool open_document(const char* name)
+{
+    if (open_file_bytes(name))
+        return true;
     clear_token_log();
     return false;
 }
 
-void open_document_memory(const char* name, const unsigned char* bytes, int64_t length) {
+void open_document_memory(const char* name, const unsigned char* bytes, int64_t length)
+{
     open_bytes(name, memory_source(bytes, length));
     clear_token_log();
 }
 
-void close_document() {
+void close_document()
+{
     close_bytes();
     clear_token_log();
 }
 
-bool read_char(char& c) {
+bool read_char(char& c)
+{
     unsigned char byte;
-    if (!next_byte(byte)) return false;
+    if (!next_byte(byte))
+        return false;
     c = static_cast<char>(byte);
     return true;
 }
@@ -189,9 +212,11 @@ int64_t tell_position() { return bytes_position(); }
 
 void seek_position(int64_t offset) { bytes_seek(offset); }
 
-bool read_token(Token& token) {
+bool read_token(Token& token)
+{
     bool more;
-    if (read_next_token_quickly(token, more)) return more;
+    if (read_next_token_quickly(token, more))
+        return more;
     int64_t position = bytes_position();
     // A read past the log, as every first read is, needs no search: no logged
     // token starts at or after it.
@@ -208,7 +233,8 @@ bool read_token(Token& token) {
     return read_token_from(token, position, k);
 }
 
-int read_words_again(Token* out, int max) {
+int read_words_again(Token* out, int max)
+{
     // Each read begins where the word read last ended, so each comes from the
     // logged token after the one before, with no search of the log.
     int k = token_log.cursor;
@@ -224,7 +250,8 @@ int read_words_again(Token* out, int max) {
         const LoggedToken& t = logged(++k);
         ++consumed;
         here = t.facts.after;
-        if (!t.facts.word) continue;
+        if (!t.facts.word)
+            continue;
         give_logged_word(k, position, consumed, out[n++]);
         position = here;
         consumed = 0;
@@ -232,7 +259,8 @@ int read_words_again(Token* out, int max) {
     return n;
 }
 
-void rewind_to_token(const Token& token) {
+void rewind_to_token(const Token& token)
+{
     if (static_cast<uint64_t>(bytes_position()) > static_cast<uint64_t>(token.position))
         bytes_seek(token.position);
 }
@@ -243,7 +271,8 @@ const Tallies& document_tallies() { return read_state.tallies; }
 
 void set_first_read_hook(FirstReadHook hook) { first_read_hook = hook; }
 
-void reset_reader_state() {
+void reset_reader_state()
+{
     read_state.tallies = Tallies{};
     read_state.tallied_through = 0;
     read_state.consumed = 0;

@@ -3,9 +3,9 @@
 // bytes (document_bytes.h), the raw-token scan (token_scan.h), the word facts
 // (word_facts.h), the token log (token_log.h) and the tallies (tallies.h).
 #pragma once
-#include <cstdint>
 #include "text/tallies.h"
 #include "text/token.h"
+#include <cstdint>
 
 // Open a regular file for reading. Returns true on failure (nothing else
 // changes but the name).

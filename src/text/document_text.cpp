@@ -6,7 +6,8 @@
 #include "text/read_state.h"
 #include "text/token_scan.h"
 
-int token_document_text(const Token& token, char* out) {
+int token_document_text(const Token& token, char* out)
+{
     return token_document_text(token, token_text_length(token), out);
 }
 
@@ -15,18 +16,22 @@ namespace {
 // The bytes of the document that read as token (the UTF-8 punctuation among
 // them taken as ASCII) into out; false when they read otherwise (a document
 // changed since it was read).
-bool same_word_bytes(const Token& token, int text_length, char* out, int& length) {
+bool same_word_bytes(const Token& token, int text_length, char* out, int& length)
+{
     int64_t size = token.end - token.start;
-    if (size <= 0 || size > TOKEN_BYTES_MAX) return false;
+    if (size <= 0 || size > TOKEN_BYTES_MAX)
+        return false;
     unsigned char bytes[TOKEN_BYTES_MAX];
     int64_t n = read_document_at(token.start, bytes, size);
-    if (n != size) return false;
+    if (n != size)
+        return false;
     char ascii[TOKEN_BYTES_MAX + 1];
     int m = 0;
     for (int i = 0; i < n && m + 3 <= TOKEN_BYTES_MAX;) {
         const Utf8Punctuation* form = match_utf8_form(bytes + i, static_cast<int>(n) - i);
         if (form != nullptr) {
-            for (const char* a = form->ascii; *a != '\0'; ++a) ascii[m++] = *a;
+            for (const char* a = form->ascii; *a != '\0'; ++a)
+                ascii[m++] = *a;
             i += form->length;
         } else {
             ascii[m++] = static_cast<char>(bytes[i++]);
@@ -34,9 +39,11 @@ bool same_word_bytes(const Token& token, int text_length, char* out, int& length
     }
     for (int i = 0; i < m; ++i) {
         bool same = i < TOKEN_TEXT_MAX ? ascii[i] == token.text[i] : ascii[i] == '.';
-        if (!same || !is_word_char(static_cast<unsigned char>(ascii[i]))) return false;
+        if (!same || !is_word_char(static_cast<unsigned char>(ascii[i])))
+            return false;
     }
-    if (m < text_length) return false;
+    if (m < text_length)
+        return false;
     std::memcpy(out, bytes, static_cast<size_t>(n));
     out[n] = '\0';
     length = static_cast<int>(n);
@@ -45,7 +52,8 @@ bool same_word_bytes(const Token& token, int text_length, char* out, int& length
 
 }  // namespace
 
-int token_document_text(const Token& token, int text_length, char* out) {
+int token_document_text(const Token& token, int text_length, char* out)
+{
     // Without UTF-8 punctuation the text is the word as the document holds it.
     // (A fixed-size copy of the whole array: out has the room.)
     if (!read_state.utf8_punctuation) {
@@ -55,7 +63,8 @@ int token_document_text(const Token& token, int text_length, char* out) {
         return text_length;
     }
     int length = 0;
-    if (same_word_bytes(token, text_length, out, length)) return length;
+    if (same_word_bytes(token, text_length, out, length))
+        return length;
     std::memcpy(out, token.text, static_cast<size_t>(text_length));
     out[text_length] = '\0';
     return text_length;

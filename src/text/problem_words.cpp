@@ -15,28 +15,33 @@ ProblemObserver problem_observer = nullptr;
 namespace {
 
 // Whether the description names the spelling that the settings prefer.
-bool is_preferred_spelling(const char* description) {
+bool is_preferred_spelling(const char* description)
+{
     // Most descriptions begin with neither name's letter: no comparisons for them.
     char first = static_cast<char>(description[0] | 0x20);
-    if (first != 'b' && first != 'a') return false;
-    if (strcasecmp(description, "British spelling") == 0) return spelling_preference() == 1;
-    if (strcasecmp(description, "American spelling") == 0) return spelling_preference() == 0;
+    if (first != 'b' && first != 'a')
+        return false;
+    if (strcasecmp(description, "British spelling") == 0)
+        return spelling_preference() == 1;
+    if (strcasecmp(description, "American spelling") == 0)
+        return spelling_preference() == 0;
     return false;
 }
 
 }  // namespace
 
-void add_problem_word(const Token& token) {
-    if (problem_words.count >= PROBLEM_WORDS_MAX) return;
+void add_problem_word(const Token& token)
+{
+    if (problem_words.count >= PROBLEM_WORDS_MAX)
+        return;
     problem_words.words[problem_words.count] = token;
     ++problem_words.count;
 }
 
-void clear_problem_words() {
-    problem_words.count = 0;
-}
+void clear_problem_words() { problem_words.count = 0; }
 
-const char* problem_text() {
+const char* problem_text()
+{
     size_t length = 0;
     for (uint16_t i = 0; i < problem_words.count; ++i) {
         const char* text = problem_words.words[i].text;
@@ -50,13 +55,17 @@ const char* problem_text() {
 }
 
 bool report_problem(const char* problem, const char* description, const char* suggestion,
-                    uint16_t severity, bool& rule_switch) {
+                    uint16_t severity, bool& rule_switch)
+{
     rule_switch = true;
-    if (problem_observer != nullptr) problem_observer(problem, description, suggestion, severity);
+    if (problem_observer != nullptr)
+        problem_observer(problem, description, suggestion, severity);
     // The words are highlighted in the running text whether or not the problem is shown.
     run_output->words_found();
-    if (severity < reporting_level()) return true;
-    if (is_preferred_spelling(description)) return true;
+    if (severity < reporting_level())
+        return true;
+    if (is_preferred_spelling(description))
+        return true;
     ++counters.problems_reported;
     return run_output->problem(problem, description, suggestion, rule_switch);
 }

@@ -1,8 +1,8 @@
 // What the reader keeps between reads of words, beside the bytes and the token
 // log: for the reader's own units and for tests that look inside.
 #pragma once
-#include <cstdint>
 #include "text/tallies.h"
+#include <cstdint>
 
 struct ReadState {
     uint16_t consumed;        // raw tokens consumed by the last read_token

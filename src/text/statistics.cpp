@@ -27,23 +27,29 @@ constexpr double READABILITY_ZERO_DISTANCE = 6.0;
 // Diction: nothing left at ten problems per 100 words.
 constexpr double DICTION_ZERO_RATE = 10.0;
 
-double clamp01(double x) {
-    if (!std::isfinite(x)) return 0.0;
+double clamp01(double x)
+{
+    if (!std::isfinite(x))
+        return 0.0;
     return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x);
 }
 
 // 1 at or below full, 0 at or above zero, a straight line between.
-double falling(double value, double full, double zero) {
+double falling(double value, double full, double zero)
+{
     return clamp01((zero - value) / (zero - full));
 }
 
-uint32_t effective_sentences() {
+uint32_t effective_sentences()
+{
     return counters.words > 0 && counters.sentences == 0 ? 1 : counters.sentences;
 }
 
 // The percentage of sentences without a be-verb before their end, truncated.
-uint32_t active_share(uint32_t sentences) {
-    if (sentences == 0) return 0;
+uint32_t active_share(uint32_t sentences)
+{
+    if (sentences == 0)
+        return 0;
     uint64_t passive = static_cast<uint64_t>(counters.passive_sentences) * 100 / sentences;
     return passive >= 100 ? 0 : static_cast<uint32_t>(100 - passive);
 }
@@ -54,7 +60,8 @@ struct Weights {
 
 // Negative weights count as 0; a weight that is not a number, or a set that sums
 // to nothing, falls back to the built-in weights.
-Weights score_weights() {
+Weights score_weights()
+{
     Weights w = {active_voice_weight(), word_economy_weight(), readability_weight(),
                  diction_weight()};
     double* all[] = {&w.active_voice, &w.word_economy, &w.readability, &w.diction};
@@ -63,7 +70,8 @@ Weights score_weights() {
             return {DEFAULT_ACTIVE_VOICE_WEIGHT, DEFAULT_WORD_ECONOMY_WEIGHT,
                     DEFAULT_READABILITY_WEIGHT, DEFAULT_DICTION_WEIGHT};
         }
-        if (*x < 0.0) *x = 0.0;
+        if (*x < 0.0)
+            *x = 0.0;
     }
     if (w.active_voice + w.word_economy + w.readability + w.diction <= 0.0) {
         return {DEFAULT_ACTIVE_VOICE_WEIGHT, DEFAULT_WORD_ECONOMY_WEIGHT,
@@ -79,13 +87,16 @@ struct SummaryWriter {
 };
 
 // Pass one text on; after the first failed write nothing more is written.
-void emit(SummaryWriter& out, const char* text) {
-    if (out.ok) out.ok = out.writer(text);
+void emit(SummaryWriter& out, const char* text)
+{
+    if (out.ok)
+        out.ok = out.writer(text);
 }
 
 void emitf(SummaryWriter& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-void emitf(SummaryWriter& out, const char* format, ...) {
+void emitf(SummaryWriter& out, const char* format, ...)
+{
     // Room for the document name, which may be as long as a path can be.
     char line[PATH_CAPACITY + 128];
     va_list args;
@@ -99,23 +110,27 @@ void end_line(SummaryWriter& out) { emit(out, out.separator); }
 
 }  // namespace
 
-
-float reading_grade(uint32_t words, uint32_t sentences, uint32_t complex_words) {
-    if (words == 0 || sentences == 0) return 0.0f;
+float reading_grade(uint32_t words, uint32_t sentences, uint32_t complex_words)
+{
+    if (words == 0 || sentences == 0)
+        return 0.0f;
     float grade = (static_cast<float>(complex_words) * 400.0f / static_cast<float>(words) +
                    static_cast<float>(words) * 4.0f / static_cast<float>(sentences)) /
                   10.0f;
     return grade;
 }
 
-int style_score() {
+int style_score()
+{
     uint32_t words = counters.words;
-    if (words == 0) return 0;
+    if (words == 0)
+        return 0;
     uint32_t sentences = effective_sentences();
 
     // Active voice: the active share measured against the configured limit.
     int limit = active_voice_limit();
-    double active = limit <= 0 ? 1.0 : clamp01(active_share(sentences) / static_cast<double>(limit));
+    double active =
+        limit <= 0 ? 1.0 : clamp01(active_share(sentences) / static_cast<double>(limit));
 
     // Word economy: small words and noun-suffix words per word.
     double filler = (static_cast<double>(counters.small_words) + counters.suffix_words) / words;
@@ -136,22 +151,32 @@ int style_score() {
                    w.readability * readability + w.diction * diction) /
                   total;
     double percent = std::round(clamp01(mean) * 100.0);
-    if (percent < 1.0) return 1;
+    if (percent < 1.0)
+        return 1;
     return static_cast<int>(percent);
 }
 
-const char* score_band(int score) {
-    if (score == 0) return "undefined";
-    if (score < 19) return "very poor";
-    if (score <= 38) return "poor";
-    if (score <= 48) return "weak";
-    if (score <= 58) return "satisfactory";
-    if (score <= 68) return "good";
-    if (score <= 78) return "very good";
+const char* score_band(int score)
+{
+    if (score == 0)
+        return "undefined";
+    if (score < 19)
+        return "very poor";
+    if (score <= 38)
+        return "poor";
+    if (score <= 48)
+        return "weak";
+    if (score <= 58)
+        return "satisfactory";
+    if (score <= 68)
+        return "good";
+    if (score <= 78)
+        return "very good";
     return "excellent";
 }
 
-bool write_summary(LineWriter writer, const char* separator, char bullet) {
+bool write_summary(LineWriter writer, const char* separator, char bullet)
+{
     SummaryWriter out = {writer, separator, true};
     const CheckCounters& c = counters;
     float grade = reading_grade(c.words, c.sentences, c.complex_words);
@@ -166,8 +191,8 @@ bool write_summary(LineWriter writer, const char* separator, char bullet) {
     emitf(out, "%c %u problems were detected and %u were reported.", bullet, c.problems_detected,
           c.problems_reported);
     end_line(out);
-    emitf(out, "%c The document contains %u words and %u sentences. On average, each word",
-          bullet, c.words, c.sentences);
+    emitf(out, "%c The document contains %u words and %u sentences. On average, each word", bullet,
+          c.words, c.sentences);
     end_line(out);
     emitf(out, "  contains %.1f syllables and each sentence contains %.1f words.",
           static_cast<double>(c.syllables) / (c.words > 0 ? c.words : 1),
@@ -195,11 +220,13 @@ bool write_summary(LineWriter writer, const char* separator, char bullet) {
     if (target - 1.0f > grade) {
         emit(out, "Suggestion: use larger words and longer sentences to raise the");
         end_line(out);
-        emitf(out, "  writing to the target reader's level (%.1f years).", static_cast<double>(target));
+        emitf(out, "  writing to the target reader's level (%.1f years).",
+              static_cast<double>(target));
     } else if (target + 1.0f < grade) {
         emit(out, "Suggestion: use smaller words and shorter sentences to lower the");
         end_line(out);
-        emitf(out, "  writing to the target reader's level (%.1f years).", static_cast<double>(target));
+        emitf(out, "  writing to the target reader's level (%.1f years).",
+              static_cast<double>(target));
     } else {
         emitf(out, "This writing is within the target reader's level (%.1f years).",
               static_cast<double>(target));

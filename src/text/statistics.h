@@ -1,7 +1,7 @@
 // Word statistics, the reading grade, the overall-style score and the summary text.
 #pragma once
-#include <cstdint>
 #include "config/settings.h"
+#include <cstdint>
 
 struct Token;
 

@@ -13,7 +13,8 @@ struct TallySteps {
     uint64_t of[256];
 };
 
-constexpr TallySteps make_tally_steps() {
+constexpr TallySteps make_tally_steps()
+{
     TallySteps t{};
     for (int c = 0; c < 256; ++c) {
         int steps[4] = {(c == '(') - (c == ')'), (c == '{') - (c == '}'), (c == '[') - (c == ']'),
@@ -31,10 +32,12 @@ static_assert(TOKEN_TEXT_MAX * 0x101 < 0x10000, "a token's steps fit in a lane")
 
 }  // namespace
 
-void tally_text(Tallies& tallies, const char* text) {
+void tally_text(Tallies& tallies, const char* text)
+{
     uint64_t sum = 0;
     int n = 0;
-    for (; text[n] != '\0'; ++n) sum += TALLY_STEPS.of[static_cast<unsigned char>(text[n])];
+    for (; text[n] != '\0'; ++n)
+        sum += TALLY_STEPS.of[static_cast<unsigned char>(text[n])];
     auto lane = [&](int i) { return static_cast<int>((sum >> (16 * i)) & 0xFFFF) - 0x100 * n; };
     tallies.paren_balance = static_cast<int16_t>(tallies.paren_balance + lane(0));
     tallies.brace_balance = static_cast<int16_t>(tallies.brace_balance + lane(1));

@@ -13,11 +13,11 @@ constexpr int TOKEN_BYTES_MAX = 3 * TOKEN_TEXT_MAX;
 // writes them in whole sixteen-byte stores and a copy reads them back the same
 // way: a load that straddles a smaller, fresher store waits for it to reach memory.
 struct alignas(16) Token {
-    char text[48];     // raw characters (UTF-8 punctuation as ASCII), at most 39
-    char norm[48];     // lower-case letters and inner apostrophes, then zeros to byte 31 at least
-    int64_t start;     // offset of the word's first character
-    int64_t position;  // where the read began, before separators and skipped tokens
-    int64_t end;       // offset just after the word's last kept character
+    char text[48];      // raw characters (UTF-8 punctuation as ASCII), at most 39
+    char norm[48];      // lower-case letters and inner apostrophes, then zeros to byte 31 at least
+    int64_t start;      // offset of the word's first character
+    int64_t position;   // where the read began, before separators and skipped tokens
+    int64_t end;        // offset just after the word's last kept character
     bool sentence_end;  // is_sentence_end, as the reader learnt it with the characters
 };
 

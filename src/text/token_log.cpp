@@ -3,16 +3,20 @@
 
 TokenLog token_log;
 
-void clear_token_log() {
+void clear_token_log()
+{
     token_log.head = 0;
     token_log.count = 0;
     token_log.cursor = 0;
     token_log.from = 0;
 }
 
-int log_search(int64_t x) {
-    if (token_log.count == 0) return -1;
-    if (x < token_log.from || x > logged(token_log.count - 1).image.start) return -1;
+int log_search(int64_t x)
+{
+    if (token_log.count == 0)
+        return -1;
+    if (x < token_log.from || x > logged(token_log.count - 1).image.start)
+        return -1;
     int low = 0;
     int high = token_log.count - 1;  // logged(high) starts at or after x
     while (low < high) {
@@ -25,7 +29,8 @@ int log_search(int64_t x) {
     return log_serves(low, x) ? low : -1;
 }
 
-LoggedToken& log_next_place(int64_t served_from) {
+LoggedToken& log_next_place(int64_t served_from)
+{
     TokenLog& log = token_log;
     if (log.count == TOKEN_LOG_SIZE) {
         // The oldest quarter goes at once, rather than one token per read:
@@ -41,14 +46,17 @@ LoggedToken& log_next_place(int64_t served_from) {
     return place;
 }
 
-LoggedToken* log_place(int64_t from) {
+LoggedToken* log_place(int64_t from)
+{
     TokenLog& log = token_log;
     if (log.count > 0) {
         const LoggedToken& last = logged(log.count - 1);
         bool continues = from >= last.facts.end && from <= last.facts.after;
-        if (!continues && from >= log.from && from <= last.facts.after) return &log.unlogged;
+        if (!continues && from >= log.from && from <= last.facts.after)
+            return &log.unlogged;
         // A read from the end of the token before up to the new one gives it.
-        if (continues) return &log_next_place(last.facts.end);
+        if (continues)
+            return &log_next_place(last.facts.end);
         log.count = 0;
     }
     // A new stretch: a read from its start gives its first token.

@@ -4,9 +4,9 @@
 // the phrase matcher gives back its look-ahead words (and the rules theirs
 // after a report), and each report context reads 40 words again.
 #pragma once
-#include <cstdint>
 #include "text/token.h"
 #include "text/word_facts.h"
+#include <cstdint>
 
 // One raw token as a pass over the bytes found it, for reading it again: the
 // token as read_token gives it (but its position) and the facts.
@@ -33,14 +33,17 @@ extern TokenLog token_log;
 
 void clear_token_log();
 
-inline LoggedToken& logged(int k) {
+inline LoggedToken& logged(int k)
+{
     return token_log.tokens[(token_log.head + k) & (TOKEN_LOG_SIZE - 1)];
 }
 
 // Whether a read from x gives logged token k: x lies after the token before it
 // (in the separators between the two) and not past k's first byte.
-inline bool log_serves(int k, int64_t x) {
-    if (static_cast<unsigned>(k) >= static_cast<unsigned>(token_log.count)) return false;
+inline bool log_serves(int k, int64_t x)
+{
+    if (static_cast<unsigned>(k) >= static_cast<unsigned>(token_log.count))
+        return false;
     const LoggedToken& t = logged(k);
     return x <= t.image.start && x >= t.served_from;
 }
@@ -56,16 +59,21 @@ constexpr int NOT_NEAR_CURSOR = -2;
 // word given back), just after it (reading on through words read before) or
 // just before it (the phrase matcher read two words ahead and gave both back);
 // else NOT_NEAR_CURSOR. At most one logged token serves a read.
-inline int log_near_cursor(int64_t x) {
+inline int log_near_cursor(int64_t x)
+{
     int k = token_log.cursor;
-    if (log_serves(k, x)) return k;
-    if (log_serves(k + 1, x)) return k + 1;
-    if (log_serves(k - 1, x)) return k - 1;
+    if (log_serves(k, x))
+        return k;
+    if (log_serves(k + 1, x))
+        return k + 1;
+    if (log_serves(k - 1, x))
+        return k - 1;
     return NOT_NEAR_CURSOR;
 }
 
 // The logged token that a read from x gives, or -1.
-inline int log_find(int64_t x) {
+inline int log_find(int64_t x)
+{
     int k = log_near_cursor(x);
     return k != NOT_NEAR_CURSOR ? k : log_search(x);
 }
@@ -82,8 +90,10 @@ LoggedToken* log_place(int64_t from);
 
 // Keep the raw token just read into place (where log_place put it) as the
 // log's newest, and the cursor at it.
-inline void log_keep(const LoggedToken* place) {
-    if (place == &token_log.unlogged) return;
+inline void log_keep(const LoggedToken* place)
+{
+    if (place == &token_log.unlogged)
+        return;
     token_log.cursor = token_log.count;
     ++token_log.count;
 }

@@ -9,7 +9,8 @@ namespace {
 
 // The rest of read_raw_token for a run from next that find_whole_run could not
 // take: one longer than a token or reaching the end of the bytes held.
-void read_cut_run(Token& image, RawFacts& f, int next) {
+void read_cut_run(Token& image, RawFacts& f, int next)
+{
     DocumentBytes& d = document_bytes;
     const unsigned char* buffer = d.buffer;
     int fill = d.buffer_fill;
@@ -41,7 +42,8 @@ void read_cut_run(Token& image, RawFacts& f, int next) {
         bool more = refill();  // moves the held bytes even when none came
         next = d.buffer_next;
         fill = d.buffer_fill;
-        if (!more) break;
+        if (!more)
+            break;
     }
     d.buffer_next = next;
     image.text[n] = '\0';
@@ -53,14 +55,16 @@ void read_cut_run(Token& image, RawFacts& f, int next) {
 
 // A raw token from the bytes as they stand. Works on a local copy of the
 // buffer index, stored back before every refill and at the end.
-bool read_raw_token(Token& image, RawFacts& f) {
+bool read_raw_token(Token& image, RawFacts& f)
+{
     DocumentBytes& d = document_bytes;
     int next = d.buffer_next;
     int end = 0;
     for (;;) {
         if (next >= d.buffer_fill) {
             d.buffer_next = next;
-            if (!refill()) return false;
+            if (!refill())
+                return false;
             next = d.buffer_next;
         }
         d.position_known = false;
@@ -68,7 +72,8 @@ bool read_raw_token(Token& image, RawFacts& f) {
             take_whole_run(image, f, next, end);
             return true;
         }
-        if (next < d.buffer_fill) break;
+        if (next < d.buffer_fill)
+            break;
     }
     read_cut_run(image, f, next);
     return true;
@@ -89,9 +94,11 @@ inline bool may_start_utf8_form(unsigned char c) { return c == 0xE2 || c == 0xC2
 
 // The next character with UTF-8 punctuation taken as ASCII: its ASCII form
 // (1 to 3 characters, the byte itself for anything else) in chars.
-bool next_char_utf8(char (&chars)[3], int& count) {
+bool next_char_utf8(char (&chars)[3], int& count)
+{
     DocumentBytes& d = document_bytes;
-    if (d.buffer_next >= d.buffer_fill && !refill()) return false;
+    if (d.buffer_next >= d.buffer_fill && !refill())
+        return false;
     d.position_known = false;
     if (may_start_utf8_form(d.buffer[d.buffer_next])) {
         fill_ahead(3);
@@ -114,23 +121,30 @@ bool next_char_utf8(char (&chars)[3], int& count) {
 // characters is taken whole: when it does not fit, the characters that fit are
 // kept and the rest is dropped as the 40th character would be. kept receives
 // the offset just after the last kept character.
-int read_text_utf8(Token& token, int64_t& first, int64_t& kept, int64_t& end) {
+int read_text_utf8(Token& token, int64_t& first, int64_t& kept, int64_t& end)
+{
     char chars[3];
     int count = 0;
     for (;;) {
         first = current_offset();
-        if (!next_char_utf8(chars, count)) return -1;
-        if (is_word_char(static_cast<unsigned char>(chars[0]))) break;
+        if (!next_char_utf8(chars, count))
+            return -1;
+        if (is_word_char(static_cast<unsigned char>(chars[0])))
+            break;
     }
     int n = 0;
     for (;;) {
         bool cut = n + count > TOKEN_TEXT_MAX;
-        for (int i = 0; i < count && n < TOKEN_TEXT_MAX; ++i) token.text[n++] = chars[i];
+        for (int i = 0; i < count && n < TOKEN_TEXT_MAX; ++i)
+            token.text[n++] = chars[i];
         kept = current_offset();
         end = kept;
-        if (cut) break;  // a mark cut by the limit ends the token
-        if (!next_char_utf8(chars, count)) break;
-        if (!is_word_char(static_cast<unsigned char>(chars[0]))) break;
+        if (cut)
+            break;  // a mark cut by the limit ends the token
+        if (!next_char_utf8(chars, count))
+            break;
+        if (!is_word_char(static_cast<unsigned char>(chars[0])))
+            break;
         if (n == TOKEN_TEXT_MAX) {  // the 40th character is dropped
             end = current_offset();
             break;
@@ -142,20 +156,26 @@ int read_text_utf8(Token& token, int64_t& first, int64_t& kept, int64_t& end) {
 
 }  // namespace
 
-const Utf8Punctuation* match_utf8_form(const unsigned char* p, int available) {
-    if (!may_start_utf8_form(p[0])) return nullptr;
+const Utf8Punctuation* match_utf8_form(const unsigned char* p, int available)
+{
+    if (!may_start_utf8_form(p[0]))
+        return nullptr;
     for (const Utf8Punctuation& form : UTF8_FORMS) {
-        if (form.length <= available && std::memcmp(p, form.bytes, form.length) == 0) return &form;
+        if (form.length <= available && std::memcmp(p, form.bytes, form.length) == 0)
+            return &form;
     }
     return nullptr;
 }
 
-bool scan_raw_token(Token& image, RawFacts& f, bool utf8) {
+bool scan_raw_token(Token& image, RawFacts& f, bool utf8)
+{
     apply_seek();
-    if (!utf8) return read_raw_token(image, f);
+    if (!utf8)
+        return read_raw_token(image, f);
     // The ASCII text is learnt as any other: the word facts are one rule.
     int n = read_text_utf8(image, image.start, image.end, f.end);
-    if (n < 0) return false;
+    if (n < 0)
+        return false;
     learn_raw_token(image, image.text, n, f);
     return true;
 }

@@ -2,14 +2,15 @@
 // most 39 of them kept, each with its word facts; and the same for documents
 // read with UTF-8 punctuation taken as ASCII.
 #pragma once
-#include <cstdint>
 #include "text/document_bytes.h"
 #include "text/word_facts.h"
+#include <cstdint>
 
 // The first position from i on (below fill) that holds a word character, or
 // fill. Sixteen bytes at a time (the buffer has room to read past fill): how
 // many separators stand between two words is no pattern a processor can learn.
-inline int word_run_start(const unsigned char* bytes, int i, int fill) {
+inline int word_run_start(const unsigned char* bytes, int i, int fill)
+{
     for (; i < fill; i += 16) {
         unsigned words = word_char_mask(load16(bytes + i));
         if (words != 0) {
@@ -21,7 +22,8 @@ inline int word_run_start(const unsigned char* bytes, int i, int fill) {
 }
 
 // The first position from i on (below fill) that holds no word character, or fill.
-inline int word_run_end(const unsigned char* bytes, int i, int fill) {
+inline int word_run_end(const unsigned char* bytes, int i, int fill)
+{
     for (; i < fill; i += 16) {
         unsigned others = ~word_char_mask(load16(bytes + i)) & 0xFFFFu;
         if (others != 0) {
@@ -34,7 +36,8 @@ inline int word_run_end(const unsigned char* bytes, int i, int fill) {
 
 // Where the look for the end of a run from next stops: past room characters
 // and one more (which, if it belongs to the run, is dropped), or at fill.
-inline int run_limit(int next, int fill, int room) {
+inline int run_limit(int next, int fill, int room)
+{
     return fill - next > room + 1 ? next + room + 1 : fill;
 }
 
@@ -42,10 +45,12 @@ inline int run_limit(int next, int fill, int room) {
 // from in the buffer and ends, whole, before the last byte held (so its
 // separator is held too). False for any other: next is where the run starts
 // (the bytes held end when it is buffer_fill), end is unset.
-inline bool find_whole_run(int from, int& next, int& end) {
+inline bool find_whole_run(int from, int& next, int& end)
+{
     const DocumentBytes& d = document_bytes;
     next = word_run_start(d.buffer, from, d.buffer_fill);
-    if (next >= d.buffer_fill) return false;
+    if (next >= d.buffer_fill)
+        return false;
     // A run is looked at no further than a token reaches (its characters and a
     // dropped 40th), however long it is: a line of a gigabyte of letters costs
     // no more per token than a word.
@@ -56,7 +61,8 @@ inline bool find_whole_run(int from, int& next, int& end) {
 // Take the common token into image and f: the run of word characters from
 // next to end in the buffer, whole, and the separator after it (which the
 // buffer holds).
-inline void take_whole_run(Token& image, RawFacts& f, int next, int end) {
+inline void take_whole_run(Token& image, RawFacts& f, int next, int end)
+{
     const unsigned char* chars = document_bytes.buffer + next;
     int64_t first = document_bytes.buffer_offset + next;
     int run = end - next;

@@ -12,7 +12,8 @@ namespace {
 
 // class_sixteen for the first n characters of a text of 48 bytes, sixteen at a
 // time, with the lowered characters stored at lowered (48 bytes too).
-SixteenClasses class_text(const char* text, int n, char* lowered) {
+SixteenClasses class_text(const char* text, int n, char* lowered)
+{
     SixteenClasses c = class_sixteen(text);
     store16(lowered, c.lowered);
     for (int at = 16; at < n; at += 16) {
@@ -27,10 +28,13 @@ SixteenClasses class_text(const char* text, int n, char* lowered) {
 
 // The kept characters (bits of keep) of lowered, in order, into norm (48 bytes,
 // zero): the norm of a text, a final apostrophe left out. Returns its length.
-int gather_norm(const char* lowered, uint64_t keep, bool final_apostrophe, char* norm) {
+int gather_norm(const char* lowered, uint64_t keep, bool final_apostrophe, char* norm)
+{
     int m = 0;
-    for (uint64_t bits = keep; bits != 0; bits &= bits - 1) norm[m++] = lowered[__builtin_ctzll(bits)];
-    if (final_apostrophe) norm[--m] = '\0';
+    for (uint64_t bits = keep; bits != 0; bits &= bits - 1)
+        norm[m++] = lowered[__builtin_ctzll(bits)];
+    if (final_apostrophe)
+        norm[--m] = '\0';
     return m;
 }
 
@@ -40,20 +44,23 @@ struct NormBits {
     uint64_t vowels;
 };
 
-NormBits norm_bits(const char* norm, int m) {
+NormBits norm_bits(const char* norm, int m)
+{
     char lowered[48];
     SixteenClasses c = class_text(norm, m, lowered);
     uint64_t valid = (uint64_t{1} << m) - 1;
     return {c.letters & valid, c.vowels & valid};
 }
 
-int norm_length(const Token& token) {
+int norm_length(const Token& token)
+{
     return static_cast<int>(strnlen(token.norm, sizeof token.norm));
 }
 
 }  // namespace
 
-[[gnu::noinline]] void learn_token_at_once(Token& image, int n, RawFacts& f) {
+[[gnu::noinline]] void learn_token_at_once(Token& image, int n, RawFacts& f)
+{
     // text has room for three loads; what lies past its n characters is masked off.
     static_assert(sizeof image.text == 48 && sizeof image.norm == 48);
     const char* text = image.text;
@@ -82,7 +89,8 @@ int norm_length(const Token& token) {
     learn_word_facts(image.norm, m, bits.letters, bits.vowels, f);
 }
 
-void normalize_token(Token& token) {
+void normalize_token(Token& token)
+{
     token.text[TOKEN_TEXT_MAX] = '\0';
     int n = static_cast<int>(std::strlen(token.text));
     char lowered[48];
@@ -95,52 +103,63 @@ void normalize_token(Token& token) {
     std::memcpy(token.norm, norm, sizeof token.norm);
 }
 
-int token_text_length(const Token& token) {
+int token_text_length(const Token& token)
+{
     for (int at = 0; at < 32; at += 16) {
         unsigned nul = equal_mask(load16(token.text + at), '\0');
-        if (nul != 0) return at + __builtin_ctz(nul);
+        if (nul != 0)
+            return at + __builtin_ctz(nul);
     }
     return 32 + static_cast<int>(strnlen(token.text + 32, TOKEN_TEXT_MAX - 32));
 }
 
-bool is_word(const Token& token) {
+bool is_word(const Token& token)
+{
     int m = norm_length(token);
     NormBits bits = norm_bits(token.norm, m);
     return word_of(m, bits.letters, bits.vowels, token.norm);
 }
 
-uint16_t count_syllables(const Token& token) {
+uint16_t count_syllables(const Token& token)
+{
     int m = norm_length(token);
     return static_cast<uint16_t>(syllables_of(m, norm_bits(token.norm, m).vowels));
 }
 
-bool is_abbreviation(const Token& token) {
-    static constexpr const char* ABBREVIATIONS[] = {"ad", "am",  "bc", "eg", "etc",
+bool is_abbreviation(const Token& token)
+{
+    static constexpr const char* ABBREVIATIONS[] = {"ad", "am", "bc", "eg",  "etc",
                                                     "ie", "nb", "pm", "viz", "vs"};
     // Every entry is two or three letters long.
     const char* norm = token.norm;
     if (norm[0] != '\0' && norm[1] != '\0' && (norm[2] == '\0' || norm[3] == '\0')) {
         for (const char* a : ABBREVIATIONS) {
-            if ((norm[0] | 0x20) == a[0] && strcasecmp(norm, a) == 0) return true;
+            if ((norm[0] | 0x20) == a[0] && strcasecmp(norm, a) == 0)
+                return true;
         }
     }
     for (const char* p = token.text; *p != '\0'; p += 2) {
         bool letter = (CLASSES.of[static_cast<unsigned char>(p[0])] & CLASS_LETTER) != 0;
-        if (!letter || p[1] != '.') return false;
+        if (!letter || p[1] != '.')
+            return false;
     }
     return true;
 }
 
-bool is_sentence_end(const Token& token) {
+bool is_sentence_end(const Token& token)
+{
     // The first sentence mark or NUL, sixteen characters at once: how far the
     // mark stands is no pattern a processor can learn. (The rules ask only of
     // words that hold a mark.)
     const char* p = token.text;
     Bytes16 v = load16(token.text);
-    unsigned stops = mask_of(or16(or16(equal16(v, '.'), equal16(v, '!')),
-                                  or16(equal16(v, '?'), equal16(v, '\0'))));
-    if (stops != 0) p += __builtin_ctz(stops);
-    while (!(CLASSES.of[static_cast<unsigned char>(*p)] & CLASS_STOP)) ++p;
-    if (*p == '\0' || (p[1] != '\0' && p[1] != '"')) return false;
+    unsigned stops = mask_of(
+        or16(or16(equal16(v, '.'), equal16(v, '!')), or16(equal16(v, '?'), equal16(v, '\0'))));
+    if (stops != 0)
+        p += __builtin_ctz(stops);
+    while (!(CLASSES.of[static_cast<unsigned char>(*p)] & CLASS_STOP))
+        ++p;
+    if (*p == '\0' || (p[1] != '\0' && p[1] != '"'))
+        return false;
     return !is_abbreviation(token);
 }

@@ -3,11 +3,11 @@
 // mark and whether a sentence mark ends it. The one rule for all of them: the
 // reader's ASCII and UTF-8 paths and the public word tests (token.h) all come here.
 #pragma once
-#include <cstdint>
 #include "base/bits.h"
 #include "base/letters.h"
 #include "base/simd.h"
 #include "text/token.h"
+#include <cstdint>
 
 // Character classes of the bytes of a document, one table lookup per byte.
 enum : unsigned char {
@@ -19,19 +19,24 @@ enum : unsigned char {
     CLASS_STOP = 32,  // a full stop, exclamation mark or question mark, or the end of a text
 };
 
-constexpr unsigned char class_of(int c) {
+constexpr unsigned char class_of(int c)
+{
     unsigned char k = 0;
-    if (c >= 0x21 && c <= 0x7E && c != '-') k |= CLASS_WORD;
+    if (c >= 0x21 && c <= 0x7E && c != '-')
+        k |= CLASS_WORD;
     int lower = c | 0x20;
     bool letter = is_letter(static_cast<char>(c));
-    if (letter) k |= CLASS_LETTER;
+    if (letter)
+        k |= CLASS_LETTER;
     if (letter && (lower == 'a' || lower == 'e' || lower == 'i' || lower == 'o' || lower == 'u' ||
                    lower == 'y'))
         k |= CLASS_VOWEL;
     if (c == '(' || c == ')' || c == '{' || c == '}' || c == '[' || c == ']' || c == '"')
         k |= CLASS_TALLY;
-    if (c == '\'') k |= CLASS_APOSTROPHE;
-    if (c == '.' || c == '!' || c == '?' || c == '\0') k |= CLASS_STOP;
+    if (c == '\'')
+        k |= CLASS_APOSTROPHE;
+    if (c == '.' || c == '!' || c == '?' || c == '\0')
+        k |= CLASS_STOP;
     return k;
 }
 
@@ -39,9 +44,11 @@ struct ClassTable {
     unsigned char of[256];
 };
 
-constexpr ClassTable make_class_table() {
+constexpr ClassTable make_class_table()
+{
     ClassTable t{};
-    for (int c = 0; c < 256; ++c) t.of[c] = class_of(c);
+    for (int c = 0; c < 256; ++c)
+        t.of[c] = class_of(c);
     return t;
 }
 
@@ -54,7 +61,8 @@ struct ByteBits {
     unsigned char of[256];
 };
 
-constexpr ByteBits make_byte_bits() {
+constexpr ByteBits make_byte_bits()
+{
     ByteBits t{};
     for (int c = 0; c < 256; ++c)
         t.of[c] = static_cast<unsigned char>(bit_count(static_cast<uint64_t>(c)));
@@ -79,10 +87,14 @@ extern bool strict_word_test;
 
 // is_word from the length m of a norm and the bits of its letters and vowels
 // among some characters, which lowered holds lowered (in norm's order or not).
-inline bool word_of(int m, uint64_t letters, uint64_t vowels, const char* lowered) {
-    if (m > 30) return false;
-    if (!strict_word_test) return true;
-    if (letters == 0 || vowels == 0) return false;
+inline bool word_of(int m, uint64_t letters, uint64_t vowels, const char* lowered)
+{
+    if (m > 30)
+        return false;
+    if (!strict_word_test)
+        return true;
+    if (letters == 0 || vowels == 0)
+        return false;
     if ((letters & (letters - 1)) == 0) {
         char only = lowered[__builtin_ctzll(letters)];
         return only == 'a' || only == 'i' || only == 'o';
@@ -94,15 +106,16 @@ inline bool word_of(int m, uint64_t letters, uint64_t vowels, const char* lowere
 // runs of vowels and of other characters alternate, so a norm that begins with
 // a vowel has one syllable per run of others after its start, any other norm
 // one per run of vowels; at least one.
-inline int syllables_of(int m, uint64_t vowels) {
+inline int syllables_of(int m, uint64_t vowels)
+{
     uint64_t all = (uint64_t{1} << m) - 1;
     uint64_t others = ~vowels & all;
     // (The first character begins a run of its own kind, which is not counted.
     // Which kind is selected with a mask: whether a word begins with a vowel is
     // no pattern a processor's branch prediction can learn.)
     uint64_t first_vowel = uint64_t{0} - (vowels & 1);
-    uint64_t begun = ((others & ~(others << 1)) & first_vowel) |
-                     ((vowels & ~(vowels << 1)) & ~first_vowel);
+    uint64_t begun =
+        ((others & ~(others << 1)) & first_vowel) | ((vowels & ~(vowels << 1)) & ~first_vowel);
     // Most norms are short enough for two lookups of the set bits of a byte.
     int syllables = m <= 16 ? BITS_OF_BYTE.of[begun & 0xFF] + BITS_OF_BYTE.of[(begun >> 8) & 0xFF]
                             : bit_count(begun);
@@ -112,7 +125,8 @@ inline int syllables_of(int m, uint64_t vowels) {
 // The word test and the syllables from norm's letters and vowels: bit i of
 // letters and vowels tells about norm[i]; m is the length of norm.
 inline void learn_word_facts(const char* norm, int m, uint64_t letters, uint64_t vowels,
-                             RawFacts& f) {
+                             RawFacts& f)
+{
     f.norm_length = static_cast<uint8_t>(m);
     f.word = word_of(m, letters, vowels, norm);
     f.syllables = static_cast<uint8_t>(syllables_of(m, vowels));
@@ -126,7 +140,8 @@ struct SixteenClasses {
     uint64_t vowels;
 };
 
-inline SixteenClasses class_sixteen(const char* text) {
+inline SixteenClasses class_sixteen(const char* text)
+{
     Bytes16 v = load16(text);
     Bytes16 lower = lower16(v);
     uint64_t letters = letter_mask(lower);
@@ -137,14 +152,16 @@ inline SixteenClasses class_sixteen(const char* text) {
 // characters): whether one is a bracket or a double quotation mark, and whether
 // the first sentence mark among them ends the token (or stands before a final
 // quotation mark).
-inline void learn_marks(const char* chars, int n, uint64_t left_out, RawFacts& f) {
+inline void learn_marks(const char* chars, int n, uint64_t left_out, RawFacts& f)
+{
     unsigned char seen = 0;
     int stop = -1;
     for (uint64_t bits = left_out; bits != 0; bits &= bits - 1) {
         int i = __builtin_ctzll(bits);
         unsigned char k = CLASSES.of[static_cast<unsigned char>(chars[i])];
         seen |= k;
-        if ((k & CLASS_STOP) && stop < 0) stop = i;
+        if ((k & CLASS_STOP) && stop < 0)
+            stop = i;
     }
     f.tally = (seen & CLASS_TALLY) != 0;
     f.sentence_end = stop >= 0 && (stop == n - 1 || chars[stop + 1] == '"');
@@ -157,8 +174,10 @@ inline void learn_marks(const char* chars, int n, uint64_t left_out, RawFacts& f
 // learns. chars holds the text and can be read sixteen bytes past any
 // character of it.
 [[gnu::always_inline]] inline bool learn_short_token(Token& image, const char* chars, int n,
-                                                     RawFacts& f) {
-    if (n > 16) return false;
+                                                     RawFacts& f)
+{
+    if (n > 16)
+        return false;
     SixteenClasses c = class_sixteen(chars);
     uint64_t valid = (uint64_t{1} << n) - 1;
     uint64_t letters = c.letters & valid;
@@ -166,12 +185,15 @@ inline void learn_marks(const char* chars, int n, uint64_t left_out, RawFacts& f
     uint64_t keep = letters | apostrophes;
     int from = keep == 0 ? 0 : __builtin_ctzll(keep);  // the first kept character
     uint64_t run = keep >> from;
-    if ((run & (run + 1)) != 0) return false;  // a kept character after one left out
+    if ((run & (run + 1)) != 0)
+        return false;  // a kept character after one left out
     int m = __builtin_ctzll(run + 1);
-    if (apostrophes & (uint64_t{1} << (n - 1))) --m;  // a final apostrophe stays out of norm
+    if (apostrophes & (uint64_t{1} << (n - 1)))
+        --m;  // a final apostrophe stays out of norm
     // norm is m characters lowered from the first kept one on, then zeros.
     Bytes16 lowered = c.lowered;
-    if (from > 0) lowered = lower16(load16(chars + from));
+    if (from > 0)
+        lowered = lower16(load16(chars + from));
     store16(image.norm, and16(lowered, first_bytes(m)));
     store16(image.norm + 16, zero16());
     learn_marks(chars, n, valid & ~keep, f);
@@ -188,15 +210,19 @@ void learn_token_at_once(Token& image, int n, RawFacts& f);
 // copied from, so that a short token is classed without waiting for the stores
 // just made) and can be read sixteen bytes past any of them.
 [[gnu::always_inline]] inline void learn_raw_token(Token& image, const char* chars, int n,
-                                                   RawFacts& f) {
-    if (n > TOKEN_TEXT_MAX) n = TOKEN_TEXT_MAX;  // never so: the text is at most this long
-    if (learn_short_token(image, chars, n, f)) return;
+                                                   RawFacts& f)
+{
+    if (n > TOKEN_TEXT_MAX)
+        n = TOKEN_TEXT_MAX;  // never so: the text is at most this long
+    if (learn_short_token(image, chars, n, f))
+        return;
     learn_token_at_once(image, n, f);
 }
 
 // The first n characters at bytes (at most 39; 48 can be read there) as the
 // token's text, zeros after them, in whole sixteen-byte stores.
-inline void store_text(Token& image, const unsigned char* bytes, int n) {
+inline void store_text(Token& image, const unsigned char* bytes, int n)
+{
     static_assert(sizeof image.text == 48);
     for (int at = 0; at < 48; at += 16)
         store16(image.text + at, and16(load16(bytes + at), first_bytes(n - at)));

@@ -72,11 +72,11 @@ struct CursesTerminal {
     int cursor_shown = -1;  // -1 unknown, else the curs_set value last given
     int pending = -1;       // the scan code after a 0 just returned, or -1
     int fast_failures;
-    int escape_delay_ms;  // how long the rest of an escape sequence is waited for
+    int escape_delay_ms;            // how long the rest of an escape sequence is waited for
     char32_t input[KEY_INPUT_MAX];  // read, not yet decoded, oldest first
     int input_count;
     KeySequenceTable key_sequences;
-    Screen last;          // the grid last shown, for repainting after a resize
+    Screen last;  // the grid last shown, for repainting after a resize
 };
 
 // Zero at the start but for the two fields that say "none" with -1.
@@ -179,8 +179,7 @@ void init_colour_pairs()
         for (int bg = 0; bg < 8; ++bg) {
             int pair = colour_pair_number(fg, bg);
             if (pair != 0)
-                init_pair(static_cast<short>(pair), static_cast<short>(fg),
-                          static_cast<short>(bg));
+                init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
         }
 }
 
@@ -388,15 +387,15 @@ bool backend_start()
     const char* name = term_name.c_str();
     switch (check_terminal()) {
     case TERMINAL_UNKNOWN:
-        std::fprintf(stderr, "tavrel: the terminal type \"%s\" is not known (check TERM)\n",
-                     name);
+        std::fprintf(stderr, "tavrel: the terminal type \"%s\" is not known (check TERM)\n", name);
         return false;
     case TERMINAL_NO_CURSOR:
-        std::fprintf(stderr, "tavrel: the terminal \"%s\" cannot place the cursor; a "
-                             "full-screen terminal is needed (check TERM)\n", name);
+        std::fprintf(stderr,
+                     "tavrel: the terminal \"%s\" cannot place the cursor; a "
+                     "full-screen terminal is needed (check TERM)\n",
+                     name);
         return false;
-    case TERMINAL_USABLE:
-        break;
+    case TERMINAL_USABLE: break;
     }
     terminal.term = newterm(nullptr, stdout, stdin);
     if (!terminal.term) {

@@ -6,14 +6,14 @@ namespace {
 
 // PC colour order: black, blue, green, cyan, red, magenta, brown, light grey.
 constexpr int PC_TO_ANSI[8] = {
-    ANSI_BLACK,   // 0 black
-    ANSI_BLUE,    // 1 blue
-    ANSI_GREEN,   // 2 green
-    ANSI_CYAN,    // 3 cyan
-    ANSI_RED,     // 4 red
-    ANSI_MAGENTA, // 5 magenta
-    ANSI_YELLOW,  // 6 brown (dark yellow on a terminal)
-    ANSI_WHITE,   // 7 light grey (the terminal's normal white)
+    ANSI_BLACK,    // 0 black
+    ANSI_BLUE,     // 1 blue
+    ANSI_GREEN,    // 2 green
+    ANSI_CYAN,     // 3 cyan
+    ANSI_RED,      // 4 red
+    ANSI_MAGENTA,  // 5 magenta
+    ANSI_YELLOW,   // 6 brown (dark yellow on a terminal)
+    ANSI_WHITE,    // 7 light grey (the terminal's normal white)
 };
 
 }  // namespace

@@ -98,7 +98,10 @@ void store_char(unsigned char c)
     }
 }
 
-int clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
+int clamp(int value, int low, int high)
+{
+    return value < low ? low : (value > high ? high : value);
+}
 
 }  // namespace
 
@@ -154,18 +157,10 @@ void console_clear_to_eol()
 void console_put_char(unsigned char c)
 {
     switch (c) {
-    case '\r':
-        screen.column = 1;
-        break;
-    case '\n':
-        next_row();
-        break;
-    case 7:
-        backend_bell();
-        break;
-    default:
-        store_char(c);
-        break;
+    case '\r': screen.column = 1; break;
+    case '\n': next_row(); break;
+    case 7: backend_bell(); break;
+    default: store_char(c); break;
     }
 }
 
@@ -222,7 +217,10 @@ unsigned char console_attribute()
     return static_cast<unsigned char>(attr);
 }
 
-bool console_color_mode() { return color_display_wanted(backend_has_colors(), std::getenv("NO_COLOR")); }
+bool console_color_mode()
+{
+    return color_display_wanted(backend_has_colors(), std::getenv("NO_COLOR"));
+}
 
 void console_show()
 {

@@ -21,8 +21,8 @@ struct Screen {
     int foreground;                // 0-15, without the blink bit
     int background;                // 0-7
     bool blink;
-    bool bright;                   // bright bit forced on over the foreground
-    bool scrolling;                // a write past the window's last cell scrolls it
+    bool bright;     // bright bit forced on over the foreground
+    bool scrolling;  // a write past the window's last cell scrolls it
     bool cursor_visible;
 };
 

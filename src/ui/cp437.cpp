@@ -9,6 +9,10 @@
 
 namespace {
 
+// The tables keep the rows of the code page's chart: eight code points, sixteen
+// stand-ins a row.
+// clang-format off
+
 // Code points of bytes 0-31; byte 0 is a blank cell.
 constexpr uint16_t LOW_GLYPHS[32] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -45,6 +49,8 @@ constexpr char HIGH_ASCII[49] =
     "CueaaaaceeeiiiAA"
     "EaAooouuyOUcLYPf"
     "aiounNao?--%%!<>";
+
+// clang-format on
 
 }  // namespace
 

@@ -21,15 +21,20 @@ struct CommandKey {
 
 // The keys that end a form in full mode.
 constexpr CommandKey COMMAND_KEYS[] = {
-    {SCAN_F1, FORM_CHANGE},         {SCAN_F2, FORM_ADD},
-    {SCAN_F3, FORM_DELETE},         {SCAN_PAGE_UP, FORM_PREVIOUS},
-    {SCAN_PAGE_DOWN, FORM_NEXT},    {SCAN_F4, FORM_SEARCH},
-    {SCAN_SHIFT_F4, FORM_SEARCH_AGAIN}, {SCAN_CTRL_F4, FORM_SEARCH_AGAIN},
-    {SCAN_ALT_F4, FORM_SEARCH_AGAIN},   {SCAN_F5, FORM_SAVE},
+    {SCAN_F1, FORM_CHANGE},
+    {SCAN_F2, FORM_ADD},
+    {SCAN_F3, FORM_DELETE},
+    {SCAN_PAGE_UP, FORM_PREVIOUS},
+    {SCAN_PAGE_DOWN, FORM_NEXT},
+    {SCAN_F4, FORM_SEARCH},
+    {SCAN_SHIFT_F4, FORM_SEARCH_AGAIN},
+    {SCAN_CTRL_F4, FORM_SEARCH_AGAIN},
+    {SCAN_ALT_F4, FORM_SEARCH_AGAIN},
+    {SCAN_F5, FORM_SAVE},
 };
 
 constexpr KeyLegend FORM_LEGEND[] = {
-    {"F1", "Change"}, {"F2", "Add"}, {"F3", "Delete"}, {"F4", "Search"},
+    {"F1", "Change"}, {"F2", "Add"},   {"F3", "Delete"}, {"F4", "Search"},
     {"F5", "Save"},   {"F6", "Clear"}, {"Esc", "Done"},
 };
 

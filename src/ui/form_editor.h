@@ -23,7 +23,7 @@ struct FormField {
     int16_t width;        // 1 to FORM_WIDTH_MAX cells
     int16_t cursor;       // cell under the cursor, kept per field
     char label[FORM_LABEL_MAX + 1];
-    int16_t text_offset;  // label length + 2: from column to the first cell
+    int16_t text_offset;        // label length + 2: from column to the first cell
     char text[FORM_WIDTH_MAX];  // exactly width cells, blank padded, no terminator
 };
 

@@ -60,13 +60,13 @@ struct CommonSequence {
 // sends, which the terminal is not put in; tmux and the Linux console send Home
 // and End in forms of their own; screen's description lacks the modified F4s.
 constexpr CommonSequence COMMON_SEQUENCES[] = {
-    {"\033[A", scan(SCAN_UP)},        {"\033OA", scan(SCAN_UP)},
-    {"\033[B", scan(SCAN_DOWN)},      {"\033OB", scan(SCAN_DOWN)},
-    {"\033[C", scan(SCAN_RIGHT)},     {"\033OC", scan(SCAN_RIGHT)},
-    {"\033[D", scan(SCAN_LEFT)},      {"\033OD", scan(SCAN_LEFT)},
-    {"\033[H", scan(SCAN_HOME)},      {"\033OH", scan(SCAN_HOME)},
-    {"\033[F", scan(SCAN_END)},       {"\033OF", scan(SCAN_END)},
-    {"\033[1~", scan(SCAN_HOME)},     {"\033[4~", scan(SCAN_END)},
+    {"\033[A", scan(SCAN_UP)},          {"\033OA", scan(SCAN_UP)},
+    {"\033[B", scan(SCAN_DOWN)},        {"\033OB", scan(SCAN_DOWN)},
+    {"\033[C", scan(SCAN_RIGHT)},       {"\033OC", scan(SCAN_RIGHT)},
+    {"\033[D", scan(SCAN_LEFT)},        {"\033OD", scan(SCAN_LEFT)},
+    {"\033[H", scan(SCAN_HOME)},        {"\033OH", scan(SCAN_HOME)},
+    {"\033[F", scan(SCAN_END)},         {"\033OF", scan(SCAN_END)},
+    {"\033[1~", scan(SCAN_HOME)},       {"\033[4~", scan(SCAN_END)},
     {"\033[1;2S", scan(SCAN_SHIFT_F4)}, {"\033[1;5S", scan(SCAN_CTRL_F4)},
     {"\033[1;3S", scan(SCAN_ALT_F4)},
 };
@@ -198,22 +198,17 @@ PcKey pc_key_for_char(unsigned int ch)
     case 127:  // terminals differ in what Backspace sends
         return character(CHAR_BACKSPACE);
     case 10:
-    case 13:
-        return character(CHAR_ENTER);
-    case 9:
-        return character(CHAR_TAB);
-    case 27:
-        return ESC_KEY;
-    default:
-        break;
+    case 13: return character(CHAR_ENTER);
+    case 9: return character(CHAR_TAB);
+    case 27: return ESC_KEY;
+    default: break;
     }
     if (ch >= 32 && ch <= 126)
         return character(static_cast<int>(ch));
     return PcKey{};
 }
 
-KeyDecode decode_key(const KeySequenceTable& table, std::u32string_view input,
-                     bool more_may_come)
+KeyDecode decode_key(const KeySequenceTable& table, std::u32string_view input, bool more_may_come)
 {
     if (input.empty())
         return PARTIAL;

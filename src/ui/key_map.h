@@ -71,5 +71,4 @@ struct KeyDecode {
 // escape sequence not in the table both give the extended key SCAN_UNKNOWN.
 // Unknown CSI ("Esc [") and SS3 ("Esc O") sequences end at their final byte
 // (0x40-0x7E) after any parameter and intermediate bytes (0x20-0x3F).
-KeyDecode decode_key(const KeySequenceTable& table, std::u32string_view input,
-                     bool more_may_come);
+KeyDecode decode_key(const KeySequenceTable& table, std::u32string_view input, bool more_may_come);

@@ -5,4 +5,3 @@
 // Edit buffer (room for max_len + 1 bytes) in place after the prompt on row 25. Always
 // inserts; a text wider than the row scrolls sideways so the cursor stays visible.
 void edit_line(const char* prompt, char* buffer, std::size_t max_len);
-

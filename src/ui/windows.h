@@ -1,8 +1,8 @@
 // The six fixed windows of the screen, the current window and colours, and the
 // difference between colour and monochrome displays.
 #pragma once
-#include <cstdint>
 #include "config/settings.h"
+#include <cstdint>
 
 constexpr int WIN_SCREEN = 0;    // rows 1-25
 constexpr int WIN_TITLE = 1;     // row 1

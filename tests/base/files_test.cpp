@@ -17,7 +17,8 @@
 
 namespace {
 
-TEST(OpenRegularFile, TakesOnlyARegularFileAndGivesItBlocking) {
+TEST(OpenRegularFile, TakesOnlyARegularFileAndGivesItBlocking)
+{
     TempDir dir;
     std::string file = dir.add("doc.txt", "Words.\n");
     std::string fifo = dir.file("fifo");
@@ -40,10 +41,12 @@ TEST(OpenRegularFile, TakesOnlyARegularFileAndGivesItBlocking) {
     EXPECT_EQ(open_regular_file(dir.file("missing").c_str()), -1);
     int again = open_regular_file(file.c_str());  // no status asked for
     EXPECT_GE(again, 0);
-    if (again >= 0) close(again);
+    if (again >= 0)
+        close(again);
 }
 
-TEST(OpenRegularFile, LeavesNoDescriptorBehindWhenItRefuses) {
+TEST(OpenRegularFile, LeavesNoDescriptorBehindWhenItRefuses)
+{
     TempDir dir;
     int before = dup(0);
     ASSERT_GE(before, 0);
@@ -60,10 +63,15 @@ struct PathCase {
     const char* beside;  // the path of "t" beside it
 };
 
-TEST(Paths, DirectoryOfAndPathBeside) {
+TEST(Paths, DirectoryOfAndPathBeside)
+{
     const PathCase cases[] = {
-        {"a/b", "a", "a/t"},       {"/a", "/", "/t"},          {"a", ".", "t"},
-        {"/", "/", "/t"},          {"a//b/", "a//b", "a//b/t"}, {"", ".", "t"},
+        {"a/b", "a", "a/t"},
+        {"/a", "/", "/t"},
+        {"a", ".", "t"},
+        {"/", "/", "/t"},
+        {"a//b/", "a//b", "a//b/t"},
+        {"", ".", "t"},
         {"/x/y/z", "/x/y", "/x/y/t"},
     };
     for (const PathCase& c : cases) {
@@ -76,7 +84,8 @@ TEST(Paths, DirectoryOfAndPathBeside) {
     }
 }
 
-TEST(Paths, ATooSmallBufferIsSaid) {
+TEST(Paths, ATooSmallBufferIsSaid)
+{
     char out[4];
     EXPECT_FALSE(directory_of("abcd/e", out, sizeof out));
     EXPECT_STREQ(out, "abc");
@@ -88,16 +97,19 @@ TEST(Paths, ATooSmallBufferIsSaid) {
 
 // More than a pipe holds, read in small pieces on the other side: every byte
 // arrives in order.
-TEST(WriteAll, SendsEveryByteThroughAPipe) {
+TEST(WriteAll, SendsEveryByteThroughAPipe)
+{
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     std::string data(1 << 20, '\0');
-    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 251);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 7 + i / 251);
     std::string got;
     std::thread reader([&] {
         char piece[1000];
         ssize_t n;
-        while ((n = read(ends[0], piece, sizeof piece)) > 0) got.append(piece, static_cast<size_t>(n));
+        while ((n = read(ends[0], piece, sizeof piece)) > 0)
+            got.append(piece, static_cast<size_t>(n));
     });
     bool ok = write_all(ends[1], data.data(), data.size());
     close(ends[1]);
@@ -107,7 +119,8 @@ TEST(WriteAll, SendsEveryByteThroughAPipe) {
     EXPECT_TRUE(got == data) << got.size() << " bytes arrived of " << data.size();
 }
 
-TEST(WriteAll, AGoneReaderIsAnErrorAndTheSignalIsHeld) {
+TEST(WriteAll, AGoneReaderIsAnErrorAndTheSignalIsHeld)
+{
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     close(ends[0]);
@@ -121,7 +134,8 @@ TEST(WriteAll, AGoneReaderIsAnErrorAndTheSignalIsHeld) {
 }
 
 // A non-blocking descriptor that is full fails with EAGAIN instead of spinning.
-TEST(WriteAll, AFullNonBlockingPipeFailsWithEagain) {
+TEST(WriteAll, AFullNonBlockingPipeFailsWithEagain)
+{
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
     std::string data(1 << 20, 'x');

@@ -9,7 +9,8 @@
 
 namespace {
 
-TEST(Letters, AgreeWithTheCLocaleOnEveryByte) {
+TEST(Letters, AgreeWithTheCLocaleOnEveryByte)
+{
     for (int b = 0; b < 256; ++b) {
         char c = static_cast<char>(b);
         SCOPED_TRACE(b);

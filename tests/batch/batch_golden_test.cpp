@@ -47,11 +47,13 @@ struct RunResult {
     int status = -1;
 };
 
-std::set<std::string> names_in(const std::string& dir) {
+std::set<std::string> names_in(const std::string& dir)
+{
     std::set<std::string> names;
     if (DIR* listing = opendir(dir.c_str())) {
         while (dirent* entry = readdir(listing))
-            if (entry->d_name[0] != '.') names.insert(entry->d_name);
+            if (entry->d_name[0] != '.')
+                names.insert(entry->d_name);
         closedir(listing);
     }
     return names;
@@ -61,24 +63,27 @@ std::set<std::string> names_in(const std::string& dir) {
 // standard input is /dev/null. Killed after a minute.
 RunResult run(const std::string& program, const std::vector<std::string>& args,
               const std::string& cwd, const std::vector<std::string>& env,
-              const std::string& scratch) {
+              const std::string& scratch)
+{
     RunResult result;
     std::string out_path = scratch + "/stdout";
     std::string err_path = scratch + "/stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     pid_t pid;
     int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -106,7 +111,8 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
 
 class BatchGolden : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_FALSE(temp.path().empty());
         root = temp.path();
         for (const char* sub : {"/bin", "/home", "/work", "/scratch"})
@@ -122,22 +128,24 @@ protected:
         ASSERT_EQ(packed.status, 0) << packed.err;
         ASSERT_TRUE(write_bytes(root + "/bin/tavrel.inf", "PATTERN_FILE=golden.tvp\n"));
         for (const char* name : DOCUMENTS)
-            ASSERT_TRUE(write_bytes(root + "/work/" + name, file_bytes(SOURCE + "/documents/" + name)));
+            ASSERT_TRUE(
+                write_bytes(root + "/work/" + name, file_bytes(SOURCE + "/documents/" + name)));
     }
 
-    std::vector<std::string> environment() const {
+    std::vector<std::string> environment() const
+    {
         return {"PATH=/usr/bin:/bin", "HOME=" + root + "/home",
                 "XDG_CONFIG_HOME=" + root + "/home/.config", "LC_ALL=C"};
     }
 
-    void check_mode(const std::string& option) {
+    void check_mode(const std::string& option)
+    {
         bool update = getenv("TAVREL_UPDATE_GOLDEN") != nullptr;
         for (const GoldenCase& c : CASES) {
             SCOPED_TRACE(std::string(c.name) + " " + option);
             std::vector<std::string> args{option};
             args.insert(args.end(), c.arguments.begin(), c.arguments.end());
-            RunResult result = run(program, args, root + "/work", environment(),
-                                   root + "/scratch");
+            RunResult result = run(program, args, root + "/work", environment(), root + "/scratch");
             std::string kept = SOURCE + "/expected/" + c.name + "." + option.substr(1);
             if (update) {
                 ASSERT_TRUE(write_bytes(kept + ".stdout", result.out));
@@ -151,7 +159,8 @@ protected:
             std::set<std::string> documents(std::begin(DOCUMENTS), std::end(DOCUMENTS));
             EXPECT_EQ(names_in(root + "/work"), documents) << "a batch run left a file behind";
         }
-        if (update) GTEST_SKIP() << "expected files rewritten; check them by hand";
+        if (update)
+            GTEST_SKIP() << "expected files rewritten; check them by hand";
     }
 
     TempDir temp;

@@ -27,7 +27,8 @@ namespace {
 
 class CheckDocument : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         reset_check_state(true);
         phrase_table.count = 0;
         rebuild_letter_index();
@@ -37,7 +38,8 @@ protected:
     TempDir dir;
 };
 
-TEST_F(CheckDocument, DocumentThatCannotBeOpenedChangesNothing) {
+TEST_F(CheckDocument, DocumentThatCannotBeOpenedChangesNothing)
+{
     counters.words = 77;
     counters.problems_detected = 3;
     rule_switches.doubled_word = false;
@@ -52,7 +54,8 @@ TEST_F(CheckDocument, DocumentThatCannotBeOpenedChangesNothing) {
     EXPECT_FALSE(rule_switches.doubled_word);
 }
 
-TEST_F(CheckDocument, ResetsEveryPerDocumentState) {
+TEST_F(CheckDocument, ResetsEveryPerDocumentState)
+{
     set_counters({.words = 50, .sentences = 9, .problems_detected = 4});
     rule_switches.doubled_word = false;
     rule_switches.spelling = false;
@@ -73,7 +76,8 @@ TEST_F(CheckDocument, ResetsEveryPerDocumentState) {
 }
 
 // The one reset that the driver and the tests' fixtures share.
-TEST_F(CheckDocument, OneResetMakesEveryModulesPartNew) {
+TEST_F(CheckDocument, OneResetMakesEveryModulesPartNew)
+{
     document_check = DocumentCheck{true, true};
     set_counters({.words = 50, .sentences = 9, .problems_detected = 4});
     rule_switches.doubled_word = false;
@@ -115,7 +119,8 @@ struct Handed {
 };
 Handed handed;
 
-bool hand_problem(const char*, const char* description, const char*, bool& rule_switch) {
+bool hand_problem(const char*, const char* description, const char*, bool& rule_switch)
+{
     handed.problems.push_back(description);
     rule_switch = false;  // as Ignore does: this rule stays silent for the document
     return static_cast<int>(handed.problems.size()) != handed.quit_at;
@@ -128,7 +133,8 @@ const Output HANDING_OUTPUT{hand_problem, hand_message, hand_summary, hand_words
 
 // A new output is one more record: every problem, message and summary of a check
 // reaches it, its answers steer the check, and nothing goes anywhere else.
-TEST_F(CheckDocument, TheChosenOutputTakesEverythingACheckFinds) {
+TEST_F(CheckDocument, TheChosenOutputTakesEverythingACheckFinds)
+{
     settings.REPORTING_LEVEL = 0;
     run_output = &HANDING_OUTPUT;
     handed = Handed{};
@@ -141,7 +147,8 @@ TEST_F(CheckDocument, TheChosenOutputTakesEverythingACheckFinds) {
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
     // Switched off by the first answer, the doubled-word rule says nothing more.
-    EXPECT_EQ(handed.problems, (std::vector<std::string>{"Doubled word", "Unbalanced parenthesis -- Too many '('"}));
+    EXPECT_EQ(handed.problems,
+              (std::vector<std::string>{"Doubled word", "Unbalanced parenthesis -- Too many '('"}));
     EXPECT_EQ(handed.messages, std::vector<std::string>{"Error opening"});
     EXPECT_EQ(handed.summaries, 1);
     EXPECT_EQ(handed.words_found, 2);
@@ -154,7 +161,8 @@ TEST_F(CheckDocument, TheChosenOutputTakesEverythingACheckFinds) {
     EXPECT_EQ(handed.summaries, 1);
 }
 
-TEST_F(CheckDocument, OnlyNonWordsGiveAnEmptyCount) {
+TEST_F(CheckDocument, OnlyNonWordsGiveAnEmptyCount)
+{
     check_document(dir.add("numbers.txt", "1992 2023 [4] 17").c_str());
     EXPECT_FALSE(document_check.open_failed);
     EXPECT_EQ(counters.words, 0u);
@@ -162,19 +170,22 @@ TEST_F(CheckDocument, OnlyNonWordsGiveAnEmptyCount) {
     EXPECT_EQ(document_tallies().bracket_balance, 0);
 }
 
-TEST_F(CheckDocument, TextWithoutSentenceEndCountsOneSentence) {
+TEST_F(CheckDocument, TextWithoutSentenceEndCountsOneSentence)
+{
     check_document(dir.add("hello.txt", "Hello world").c_str());
     EXPECT_EQ(counters.words, 2u);
     EXPECT_EQ(counters.sentences, 1u);
 }
 
-TEST_F(CheckDocument, CountsEachOfAsItIsChecked) {
+TEST_F(CheckDocument, CountsEachOfAsItIsChecked)
+{
     // No sentence end, so nothing takes the count back during the check.
     check_document(dir.add("of.txt", "one of two of three").c_str());
     EXPECT_EQ(of_count, 2u);
 }
 
-TEST_F(CheckDocument, OfReadAheadBelongsToItsOwnSentence) {
+TEST_F(CheckDocument, OfReadAheadBelongsToItsOwnSentence)
+{
     // The word rules read "Of" ahead while "it." ends the first sentence; each
     // sentence has one "of", so a limit of 1 finds nothing.
     settings.PREPOSITION_LIMIT = 1;
@@ -189,7 +200,8 @@ TEST_F(CheckDocument, OfReadAheadBelongsToItsOwnSentence) {
     EXPECT_EQ(counters.problems_detected, 2u) << lines;
 }
 
-TEST_F(CheckDocument, ReadErrorIsReportedNotTakenForTheEnd) {
+TEST_F(CheckDocument, ReadErrorIsReportedNotTakenForTheEnd)
+{
     testing::internal::CaptureStderr();
     check_document("/proc/self/mem");
     std::string message = testing::internal::GetCapturedStderr();
@@ -203,7 +215,8 @@ TEST_F(CheckDocument, ReadErrorIsReportedNotTakenForTheEnd) {
     EXPECT_EQ(counters.words, 1u);
 }
 
-TEST_F(CheckDocument, DocumentReportingNoLengthIsStillRead) {
+TEST_F(CheckDocument, DocumentReportingNoLengthIsStillRead)
+{
     // Files under /proc report a length of 0 and still hold text.
     check_document("/proc/self/status");
     EXPECT_FALSE(document_check.open_failed);

@@ -11,26 +11,31 @@
 #include "text/problem_words.h"
 #include "text/statistics.h"
 
-void reset_check_state(bool strict) {
+void reset_check_state(bool strict)
+{
     close_document();
     reset_settings();
     settings.STRICT_WORDS = strict ? 1 : 0;
     reset_document_check();
 }
 
-void open_for_test(const std::string& path, bool strict) {
+void open_for_test(const std::string& path, bool strict)
+{
     reset_check_state(strict);
     ASSERT_FALSE(open_document(path.c_str())) << "cannot open " << path;
 }
 
-std::vector<std::string> read_all_texts() {
+std::vector<std::string> read_all_texts()
+{
     std::vector<std::string> texts;
     Token token;
-    while (read_token(token)) texts.emplace_back(token.text);
+    while (read_token(token))
+        texts.emplace_back(token.text);
     return texts;
 }
 
-Token make_token(const char* text, int64_t position) {
+Token make_token(const char* text, int64_t position)
+{
     Token token{};
     token.position = position;
     token.start = position;
@@ -39,8 +44,9 @@ Token make_token(const char* text, int64_t position) {
     return token;
 }
 
-void set_counters(const CounterValues& v) {
-    counters = CheckCounters{v.words,        v.sentences,         v.syllables,
+void set_counters(const CounterValues& v)
+{
+    counters = CheckCounters{v.words,         v.sentences,         v.syllables,
                              v.complex_words, v.passive_sentences, v.small_words,
-                             v.suffix_words, v.problems_detected, v.problems_reported};
+                             v.suffix_words,  v.problems_detected, v.problems_reported};
 }

@@ -22,16 +22,19 @@
 
 namespace {
 
-std::string join(const std::vector<std::string>& texts) {
+std::string join(const std::vector<std::string>& texts)
+{
     std::string out;
-    for (const std::string& t : texts) out += (out.empty() ? "" : "|") + t;
+    for (const std::string& t : texts)
+        out += (out.empty() ? "" : "|") + t;
     return out;
 }
 
 class ReadToken : public ::testing::Test {
 protected:
     void TearDown() override { close_document(); }
-    void open_text(std::string_view bytes, bool strict = true) {
+    void open_text(std::string_view bytes, bool strict = true)
+    {
         open_for_test(dir.add("doc.txt", bytes), strict);
     }
     TempDir dir;
@@ -44,7 +47,8 @@ struct TokenCase {
     const char* expected;  // raw texts joined by "|"
 };
 
-TEST_F(ReadToken, SplitsDocumentsIntoWords) {
+TEST_F(ReadToken, SplitsDocumentsIntoWords)
+{
     const std::string letters45 = "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrs";
     const std::string digits45 = "123456789012345678901234567890123456789012345";
     const std::string bracketed30 = "(" + std::string(30, 'a') + "'";
@@ -75,7 +79,8 @@ TEST_F(ReadToken, SplitsDocumentsIntoWords) {
     }
 }
 
-TEST_F(ReadToken, EndOfDocumentLeavesTextAndNormEmpty) {
+TEST_F(ReadToken, EndOfDocumentLeavesTextAndNormEmpty)
+{
     open_text("last");
     Token token;
     ASSERT_TRUE(read_token(token));
@@ -87,13 +92,14 @@ TEST_F(ReadToken, EndOfDocumentLeavesTextAndNormEmpty) {
     EXPECT_EQ(counters.words, 1u);
 }
 
-TEST_F(ReadToken, BuildsNormFromLettersAndInnerApostrophes) {
+TEST_F(ReadToken, BuildsNormFromLettersAndInnerApostrophes)
+{
     struct Case {
         const char* text;
         const char* norm;
     } cases[] = {
         {"(Hello,", "hello"}, {"don't", "don't"}, {"dogs'", "dogs"},
-        {"'tis", "'tis"},      {"R2", "r"},     {"U.S.A.", "usa"},
+        {"'tis", "'tis"},     {"R2", "r"},        {"U.S.A.", "usa"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -101,7 +107,8 @@ TEST_F(ReadToken, BuildsNormFromLettersAndInnerApostrophes) {
     }
 }
 
-TEST_F(ReadToken, PositionIsWhereTheReadBeganAndStartIsTheWord) {
+TEST_F(ReadToken, PositionIsWhereTheReadBeganAndStartIsTheWord)
+{
     open_text("the 1992 BBC  go");
     Token token;
     ASSERT_TRUE(read_token(token));
@@ -115,7 +122,8 @@ TEST_F(ReadToken, PositionIsWhereTheReadBeganAndStartIsTheWord) {
     EXPECT_EQ(read_state.consumed, 3);
 }
 
-TEST_F(ReadToken, LongRunOfLettersBecomesManySkippedTokens) {
+TEST_F(ReadToken, LongRunOfLettersBecomesManySkippedTokens)
+{
     // 100000 letters are 2500 raw tokens of 39 letters each plus a dropped 40th;
     // none is a word (longer than 30), and the word after the run is still found.
     open_text(std::string(100000, 'a') + " end.");
@@ -128,7 +136,8 @@ TEST_F(ReadToken, LongRunOfLettersBecomesManySkippedTokens) {
     EXPECT_EQ(counters.words, 1u);
 }
 
-TEST_F(ReadToken, RereadingGivesTheSameTokenAndKeepsTalliesAndStatistics) {
+TEST_F(ReadToken, RereadingGivesTheSameTokenAndKeepsTalliesAndStatistics)
+{
     open_text("one (two\" three.");
     Token t1, t2, again;
     ASSERT_TRUE(read_token(t1));
@@ -152,7 +161,8 @@ TEST_F(ReadToken, RereadingGivesTheSameTokenAndKeepsTalliesAndStatistics) {
     EXPECT_EQ(before.words, 2u);
 }
 
-TEST_F(ReadToken, RewindDoesNothingForATokenAhead) {
+TEST_F(ReadToken, RewindDoesNothingForATokenAhead)
+{
     open_text("one two three");
     Token t1, t2;
     ASSERT_TRUE(read_token(t1));
@@ -165,7 +175,8 @@ TEST_F(ReadToken, RewindDoesNothingForATokenAhead) {
     EXPECT_EQ(tell_position(), at);
 }
 
-TEST_F(ReadToken, TalliesBracketsOfSkippedTokens) {
+TEST_F(ReadToken, TalliesBracketsOfSkippedTokens)
+{
     open_text("see [12 and \"1992\" {3} here");
     EXPECT_EQ(join(read_all_texts()), "see|and|here");
     EXPECT_EQ(read_state.tallies.bracket_balance, 1);
@@ -175,7 +186,8 @@ TEST_F(ReadToken, TalliesBracketsOfSkippedTokens) {
 
 // Reading some of the text again from further back, as the report context does,
 // and returning: every byte must still be counted once.
-void read_back_and_return(int64_t from) {
+void read_back_and_return(int64_t from)
+{
     int64_t saved = tell_position();
     seek_position(from < 0 ? 0 : from);
     Token t;
@@ -184,7 +196,8 @@ void read_back_and_return(int64_t from) {
     seek_position(saved);
 }
 
-TEST_F(ReadToken, ReadingBackAcrossLongBlanksCountsEachWordOnce) {
+TEST_F(ReadToken, ReadingBackAcrossLongBlanksCountsEachWordOnce)
+{
     open_text("We went to." + std::string(200, ' ') + "\"Next word.");
     Token token;
     int words = 0;
@@ -199,7 +212,8 @@ TEST_F(ReadToken, ReadingBackAcrossLongBlanksCountsEachWordOnce) {
     EXPECT_EQ(read_state.tallies.quote_count, 1u);
 }
 
-TEST_F(ReadToken, TrailingQuotationMarkIsTalliedOnce) {
+TEST_F(ReadToken, TrailingQuotationMarkIsTalliedOnce)
+{
     // A read-ahead past the last word meets the lone mark again each time.
     open_text("He has a lot \"");
     Token token;
@@ -216,9 +230,11 @@ TEST_F(ReadToken, TrailingQuotationMarkIsTalliedOnce) {
     EXPECT_EQ(counters.words, 4u);
 }
 
-TEST_F(ReadToken, SeekAndTellUseTheBufferedPosition) {
+TEST_F(ReadToken, SeekAndTellUseTheBufferedPosition)
+{
     std::string text;
-    for (int i = 0; i < 1000; ++i) text += "word" + std::to_string(i) + " ";
+    for (int i = 0; i < 1000; ++i)
+        text += "word" + std::to_string(i) + " ";
     open_text(text, false);
     Token token;
     seek_position(5000);
@@ -237,9 +253,11 @@ TEST_F(ReadToken, SeekAndTellUseTheBufferedPosition) {
 
 // A look-ahead across a long table of figures (no words among them) leaves the
 // bytes before it in memory, so the step back of a report context reads no file.
-TEST_F(ReadToken, BytesBeforeALongStretchWithoutWordsStayHeld) {
+TEST_F(ReadToken, BytesBeforeALongStretchWithoutWordsStayHeld)
+{
     std::string text = "First ";
-    while (text.size() < 12000) text += "2026-12-20 10:57:02 4096 17\n";
+    while (text.size() < 12000)
+        text += "2026-12-20 10:57:02 4096 17\n";
     text += "last";
     open_text(text);
     Token token;
@@ -268,10 +286,17 @@ struct AfterRead {
     bool operator==(const AfterRead&) const = default;
 };
 
-AfterRead after_read() {
-    return {tell_position(),      document_bytes.seek_pending,  read_state.consumed,
-            token_log.cursor,     read_state.tallied_through, read_state.tallies.paren_balance,
-            read_state.tallies.quote_count,   counters.words,       counters.sentences};
+AfterRead after_read()
+{
+    return {tell_position(),
+            document_bytes.seek_pending,
+            read_state.consumed,
+            token_log.cursor,
+            read_state.tallied_through,
+            read_state.tallies.paren_balance,
+            read_state.tallies.quote_count,
+            counters.words,
+            counters.sentences};
 }
 
 // The reader and its log as they stand, to be put back after trying a read.
@@ -279,7 +304,8 @@ struct ReaderSnapshot {
     DocumentBytes bytes = document_bytes;
     ReadState state = read_state;
     TokenLog log = token_log;
-    void restore() const {
+    void restore() const
+    {
         document_bytes = bytes;
         read_state = state;
         token_log = log;
@@ -290,9 +316,11 @@ struct ReaderSnapshot {
 // many at a time are, one by one, the words read_token gives, and leave the
 // reader as those reads leave it: past non-words, across the 40th character,
 // where the log has dropped its oldest tokens and up to the last word read.
-TEST_F(ReadToken, WordsReadAgainAreTheWordsReadTokenGives) {
+TEST_F(ReadToken, WordsReadAgainAreTheWordsReadTokenGives)
+{
     std::string long_text;
-    for (int i = 0; i < 120; ++i) long_text += "one (two) 3 \"four\" -- five. ";
+    for (int i = 0; i < 120; ++i)
+        long_text += "one (two) 3 \"four\" -- five. ";
     const std::pair<std::string, bool> documents[] = {
         {"plain words one after another, and more words", true},
         {"words -- with 12 tokens ( that ) are no words 1992 & (1) e y", true},
@@ -337,29 +365,31 @@ TEST_F(ReadToken, WordsReadAgainAreTheWordsReadTokenGives) {
     }
 }
 
-TEST(WordTests, CountSyllables) {
+TEST(WordTests, CountSyllables)
+{
     struct Case {
         const char* word;
         int syllables;
-    } cases[] = {{"banana", 3}, {"the", 1},  {"make", 2}, {"beautiful", 3}, {"apple", 1},
-                 {"open", 2},   {"rhythm", 1}, {"eye", 1}, {"1992", 1},     {"don't", 1}};
+    } cases[] = {{"banana", 3}, {"the", 1},    {"make", 2}, {"beautiful", 3}, {"apple", 1},
+                 {"open", 2},   {"rhythm", 1}, {"eye", 1},  {"1992", 1},      {"don't", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
         EXPECT_EQ(count_syllables(make_token(c.word)), c.syllables);
     }
 }
 
-TEST(WordTests, SentenceEndsAndAbbreviations) {
+TEST(WordTests, SentenceEndsAndAbbreviations)
+{
     struct Case {
         const char* text;
         bool sentence_end;
         bool abbreviation;
     } cases[] = {
-        {"done.", true, false},  {"Why?", true, false},    {"done.\"", true, false},
-        {"Stop!", true, false},  {"done.)", false, false}, {"wait...", false, false},
-        {"3.5", false, false},   {"U.S.", false, true},    {"etc.", false, true},
-        {"am.", false, true},    {"A.", false, true},      {"e.g.", false, true},
-        {"word", false, false},  {"Vs.", false, true},     {"U.S", false, false},
+        {"done.", true, false}, {"Why?", true, false},    {"done.\"", true, false},
+        {"Stop!", true, false}, {"done.)", false, false}, {"wait...", false, false},
+        {"3.5", false, false},  {"U.S.", false, true},    {"etc.", false, true},
+        {"am.", false, true},   {"A.", false, true},      {"e.g.", false, true},
+        {"word", false, false}, {"Vs.", false, true},     {"U.S", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -369,14 +399,15 @@ TEST(WordTests, SentenceEndsAndAbbreviations) {
     }
 }
 
-TEST(WordTests, StrictWordsDecideWhatCounts) {
+TEST(WordTests, StrictWordsDecideWhatCounts)
+{
     struct Case {
         const char* text;
         bool strict;
         bool word;
     } cases[] = {
-        {"BBC", true, false}, {"1992", true, false}, {"Mr.", true, false}, {"e", true, false},
-        {"y", true, false},   {"(1)", true, false},  {"a", true, true},    {"I", true, true},
+        {"BBC", true, false}, {"1992", true, false}, {"Mr.", true, false},  {"e", true, false},
+        {"y", true, false},   {"(1)", true, false},  {"a", true, true},     {"I", true, true},
         {"O", true, true},    {"xyz", true, true},   {"1992", false, true}, {"&", false, true},
         {"BBC", false, true},
     };
@@ -397,7 +428,8 @@ protected:
     TempDir dir;
 };
 
-TEST_F(OpenDocument, RefusesWhatIsNotARegularFile) {
+TEST_F(OpenDocument, RefusesWhatIsNotARegularFile)
+{
     std::string fifo = dir.path() + "/pipe";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
@@ -422,7 +454,8 @@ TEST_F(OpenDocument, RefusesWhatIsNotARegularFile) {
     alarm(0);
 }
 
-TEST_F(OpenDocument, RefusesAFileTheUserCannotRead) {
+TEST_F(OpenDocument, RefusesAFileTheUserCannotRead)
+{
     std::string file = dir.add("secret.txt", "hidden words");
     ASSERT_EQ(chmod(file.c_str(), 0), 0);
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
@@ -430,17 +463,20 @@ TEST_F(OpenDocument, RefusesAFileTheUserCannotRead) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
         _exit(open_document(file.c_str()) ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot change to the user nobody";
+    if (WEXITSTATUS(status) == 3)
+        GTEST_SKIP() << "cannot change to the user nobody";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "an unreadable file was opened";
 }
 
-TEST_F(OpenDocument, ReportsLengthAndKeepsTheName) {
+TEST_F(OpenDocument, ReportsLengthAndKeepsTheName)
+{
     std::string file = dir.add("named.txt", "twelve bytes");
     ASSERT_FALSE(open_document(file.c_str()));
     EXPECT_EQ(document_length(), 12);
@@ -451,7 +487,8 @@ TEST_F(OpenDocument, ReportsLengthAndKeepsTheName) {
     EXPECT_FALSE(read_token(token));
 }
 
-TEST_F(OpenDocument, PositionsPastFourGibibytesStayExact) {
+TEST_F(OpenDocument, PositionsPastFourGibibytesStayExact)
+{
     std::string file = dir.path() + "/sparse.txt";
     int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(fd, 0);
@@ -480,7 +517,8 @@ TEST_F(OpenDocument, PositionsPastFourGibibytesStayExact) {
     EXPECT_EQ(tell_position(), document_length());
 }
 
-TEST_F(OpenDocument, ReadErrorEndsTheWordsAndIsRemembered) {
+TEST_F(OpenDocument, ReadErrorEndsTheWordsAndIsRemembered)
+{
     // Reading the process's own memory at offset 0 fails with EIO.
     ASSERT_FALSE(open_document("/proc/self/mem"));
     Token token;
@@ -498,11 +536,13 @@ TEST_F(OpenDocument, ReadErrorEndsTheWordsAndIsRemembered) {
 // after a rewind, and with UTF-8 punctuation the same document text of each word.
 class MemoryDocument : public ::testing::Test {
 protected:
-    void TearDown() override {
+    void TearDown() override
+    {
         close_document();
         reset_settings();
     }
-    void reset(bool utf8) {
+    void reset(bool utf8)
+    {
         reset_check_state(true);
         settings.UTF8_PUNCTUATION = utf8 ? 1 : 0;
         reset_reader_state();
@@ -513,12 +553,34 @@ protected:
 // Words of every kind, brackets, UTF-8 punctuation and a long blank stretch,
 // some 300 KB of them: more than the buffer holds, so it is refilled and its
 // oldest bytes dropped.
-std::string mixed_document() {
+std::string mixed_document()
+{
     const std::vector<std::string> pieces = {
-        "the", "Quick", "(brown)", "\"fox\"", "jumps.", "U.S.A.", "etc.", "don't", "dogs'",
-        "1992", "r2d2", "well-known", std::string(45, 'x'), "[a", "b]", "{c}", "why?",
-        "\xE2\x80\x9Cquoted\xE2\x80\x9D", "it\xE2\x80\x99s", "wait\xE2\x80\xA6",
-        "no\xC2\xA0" "break", "end\xE2\x80\x94" "dash", "\xE9t\xE9",
+        "the",
+        "Quick",
+        "(brown)",
+        "\"fox\"",
+        "jumps.",
+        "U.S.A.",
+        "etc.",
+        "don't",
+        "dogs'",
+        "1992",
+        "r2d2",
+        "well-known",
+        std::string(45, 'x'),
+        "[a",
+        "b]",
+        "{c}",
+        "why?",
+        "\xE2\x80\x9Cquoted\xE2\x80\x9D",
+        "it\xE2\x80\x99s",
+        "wait\xE2\x80\xA6",
+        "no\xC2\xA0"
+        "break",
+        "end\xE2\x80\x94"
+        "dash",
+        "\xE9t\xE9",
     };
     const std::vector<std::string> separators = {" ", " ", " ", "\n", "\r\n", "\t", "  "};
     std::mt19937 random(17);
@@ -526,7 +588,8 @@ std::string mixed_document() {
     while (text.size() < 300000) {
         text += pieces[random() % pieces.size()];
         text += separators[random() % separators.size()];
-        if (text.size() > 150000 && text.size() < 150100) text += std::string(40000, ' ');
+        if (text.size() > 150000 && text.size() < 150100)
+            text += std::string(40000, ' ');
     }
     return text;
 }
@@ -534,7 +597,8 @@ std::string mixed_document() {
 // What reading the open document gives: every word with its facts and document
 // text, then the words after a seek back to the start and after a rewind, then
 // the counters, the tallies and where reading ended.
-std::vector<std::string> read_record() {
+std::vector<std::string> read_record()
+{
     std::vector<std::string> lines;
     auto line = [&](const char* what, const Token& t) {
         char text[TOKEN_BYTES_MAX + 1];
@@ -548,30 +612,34 @@ std::vector<std::string> read_record() {
     Token tenth{};
     for (int n = 0; read_token(token); ++n) {
         line("word", token);
-        if (n == 10) tenth = token;
+        if (n == 10)
+            tenth = token;
     }
     lines.push_back("end " + std::to_string(tell_position()));
     seek_position(0);
-    for (int n = 0; n < 30 && read_token(token); ++n) line("again", token);
+    for (int n = 0; n < 30 && read_token(token); ++n)
+        line("again", token);
     rewind_to_token(tenth);
     Token again[5];
     int count = read_words_again(again, 5);
-    for (int i = 0; i < count; ++i) line("from log", again[i]);
-    if (read_token(token)) line("after", token);
+    for (int i = 0; i < count; ++i)
+        line("from log", again[i]);
+    if (read_token(token))
+        line("after", token);
     const Tallies& t = document_tallies();
     lines.push_back("tallies " + std::to_string(t.paren_balance) + " " +
                     std::to_string(t.brace_balance) + " " + std::to_string(t.bracket_balance) +
                     " " + std::to_string(t.quote_count));
-    lines.push_back("counters " + std::to_string(counters.words) + " " +
-                    std::to_string(counters.sentences) + " " + std::to_string(counters.syllables) +
-                    " " + std::to_string(counters.complex_words) + " " +
-                    std::to_string(counters.passive_sentences) + " " +
-                    std::to_string(counters.small_words) + " " +
-                    std::to_string(counters.suffix_words));
+    lines.push_back(
+        "counters " + std::to_string(counters.words) + " " + std::to_string(counters.sentences) +
+        " " + std::to_string(counters.syllables) + " " + std::to_string(counters.complex_words) +
+        " " + std::to_string(counters.passive_sentences) + " " +
+        std::to_string(counters.small_words) + " " + std::to_string(counters.suffix_words));
     return lines;
 }
 
-TEST_F(MemoryDocument, ReadsAsTheSameBytesInAFile) {
+TEST_F(MemoryDocument, ReadsAsTheSameBytesInAFile)
+{
     const std::string text = mixed_document();
     const std::string file = dir.add("mixed.txt", text);
     for (bool utf8 : {false, true}) {
@@ -589,11 +657,13 @@ TEST_F(MemoryDocument, ReadsAsTheSameBytesInAFile) {
         std::vector<std::string> from_memory = read_record();
         ASSERT_GT(from_file.size(), 20000u);
         ASSERT_EQ(from_memory.size(), from_file.size());
-        for (size_t i = 0; i < from_file.size(); ++i) ASSERT_EQ(from_memory[i], from_file[i]);
+        for (size_t i = 0; i < from_file.size(); ++i)
+            ASSERT_EQ(from_memory[i], from_file[i]);
     }
 }
 
-TEST_F(MemoryDocument, ReadsAtAnOffsetAndEndsWhereTheBytesEnd) {
+TEST_F(MemoryDocument, ReadsAtAnOffsetAndEndsWhereTheBytesEnd)
+{
     const unsigned char bytes[] = "one two three";
     reset(false);
     open_document_memory("short", bytes, 13);

@@ -22,15 +22,18 @@ constexpr int BAR_ROW = 23;
 
 class ProgressDisplayTest : public ScreenFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ScreenFixture::SetUp();
         reset_document_check();
     }
     // Number of bar cells on the bar row.
-    int bar_cells() const {
+    int bar_cells() const
+    {
         int n = 0;
         for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-            if (char_at(column, BAR_ROW) == PROGRESS_BLOCK) ++n;
+            if (char_at(column, BAR_ROW) == PROGRESS_BLOCK)
+                ++n;
         }
         return n;
     }
@@ -38,7 +41,8 @@ protected:
 
 using ShowWord = ProgressDisplayTest;
 
-TEST_F(ShowWord, WrapsAWordThatWouldEndAtTheLastColumn) {
+TEST_F(ShowWord, WrapsAWordThatWouldEndAtTheLastColumn)
+{
     // Seven words of nine letters and a blank fill columns 1-70; the eighth
     // would end at 79 and its blank at 80, so it starts the next line.
     for (int i = 0; i < 8; ++i) {
@@ -50,7 +54,8 @@ TEST_F(ShowWord, WrapsAWordThatWouldEndAtTheLastColumn) {
     EXPECT_EQ(current_window(), WIN_TEXT);
 }
 
-TEST_F(ShowWord, ShowsEachPositionOnce) {
+TEST_F(ShowWord, ShowsEachPositionOnce)
+{
     show_word(make_token("first", 0));  // the first word whatever its position
     show_word(make_token("first", 0));
     show_word(make_token("second", 6));
@@ -59,7 +64,8 @@ TEST_F(ShowWord, ShowsEachPositionOnce) {
     EXPECT_EQ(row_trimmed(TEXT_TOP), "first second third");
 }
 
-TEST_F(ShowWord, HighlightsTheWordsOfTheProblem) {
+TEST_F(ShowWord, HighlightsTheWordsOfTheProblem)
+{
     Token problem = make_token("this", 5);
     add_problem_word(problem);
     show_word(make_token("In", 0));
@@ -75,7 +81,8 @@ TEST_F(ShowWord, HighlightsTheWordsOfTheProblem) {
     EXPECT_EQ(bg_at(4, TEXT_TOP), text.bg);
 }
 
-TEST_F(ShowWord, DocumentResetEmptiesTheContextAndShowsTheFirstWordAgain) {
+TEST_F(ShowWord, DocumentResetEmptiesTheContextAndShowsTheFirstWordAgain)
+{
     show_word(make_token("old", 40));
     context_words.count = 5;
     reset_document_check();
@@ -87,7 +94,8 @@ TEST_F(ShowWord, DocumentResetEmptiesTheContextAndShowsTheFirstWordAgain) {
 
 using ShowProgress = ProgressDisplayTest;
 
-TEST_F(ShowProgress, DrawsEightyCellsAtTheMost) {
+TEST_F(ShowProgress, DrawsEightyCellsAtTheMost)
+{
     struct Case {
         int percent;
         int cells;
@@ -99,7 +107,8 @@ TEST_F(ShowProgress, DrawsEightyCellsAtTheMost) {
     }
 }
 
-TEST_F(ShowProgress, FullBarDoesNotScrollAndRestoresWindowAndColours) {
+TEST_F(ShowProgress, FullBarDoesNotScrollAndRestoresWindowAndColours)
+{
     select_window(WIN_TEXT);
     set_colors(2, 5);
     show_progress(100);
@@ -111,7 +120,8 @@ TEST_F(ShowProgress, FullBarDoesNotScrollAndRestoresWindowAndColours) {
     EXPECT_TRUE(screen.scrolling);
 }
 
-TEST_F(ShowProgress, DrawsOncePerLength) {
+TEST_F(ShowProgress, DrawsOncePerLength)
+{
     show_progress(50);
     screen.cells[BAR_ROW - 1][79].ch = 'X';
     show_progress(51);  // still 40 cells: nothing drawn
@@ -125,7 +135,8 @@ TEST_F(ShowProgress, DrawsOncePerLength) {
 
 using ProblemWindow = ProgressDisplayTest;
 
-TEST_F(ProblemWindow, BlankInTextColoursAtStartAndProblemColoursAtEnd) {
+TEST_F(ProblemWindow, BlankInTextColoursAtStartAndProblemColoursAtEnd)
+{
     ColorPair text = context_colors();
     ColorPair problem = problem_colors();
     EXPECT_EQ(fg_at(1, PROBLEM_TOP), text.fg);

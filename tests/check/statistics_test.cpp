@@ -19,19 +19,22 @@ namespace {
 std::string captured;
 int writes = 0;
 
-bool capture(const char* text) {
+bool capture(const char* text)
+{
     captured += text;
     ++writes;
     return true;
 }
 
-bool fail_always(const char*) {
+bool fail_always(const char*)
+{
     ++writes;
     return false;
 }
 
 // The summary as lines, split at the separator "\n".
-std::vector<std::string> summary_lines() {
+std::vector<std::string> summary_lines()
+{
     captured.clear();
     writes = 0;
     write_summary(capture, "\n", '*');
@@ -49,14 +52,16 @@ protected:
     void SetUp() override { reset_check_state(true); }
     void TearDown() override { close_document(); }
     // Read a whole document through the reader.
-    void read_text(const std::string& text) {
+    void read_text(const std::string& text)
+    {
         open_for_test(dir.add("doc.txt", text));
         read_all_texts();
     }
     TempDir dir;
 };
 
-TEST_F(Statistics, CountsWordsSentencesAndSyllables) {
+TEST_F(Statistics, CountsWordsSentencesAndSyllables)
+{
     read_text("The banana was beautiful. Why? Because.");
     EXPECT_EQ(counters.words, 6u);
     EXPECT_EQ(counters.sentences, 3u);
@@ -66,7 +71,8 @@ TEST_F(Statistics, CountsWordsSentencesAndSyllables) {
     EXPECT_EQ(counters.small_words, 1u);
 }
 
-TEST_F(Statistics, BeVerbMakesTheFollowingSentenceEndPassive) {
+TEST_F(Statistics, BeVerbMakesTheFollowingSentenceEndPassive)
+{
     struct Case {
         const char* text;
         uint32_t sentences;
@@ -86,13 +92,15 @@ TEST_F(Statistics, BeVerbMakesTheFollowingSentenceEndPassive) {
     }
 }
 
-TEST_F(Statistics, CountsSmallWordsAndNounSuffixes) {
+TEST_F(Statistics, CountsSmallWordsAndNounSuffixes)
+{
     read_text("The statement of the nation with an active motive for that movement.");
-    EXPECT_EQ(counters.small_words, 7u);  // the, of, the, with, an, for, that
+    EXPECT_EQ(counters.small_words, 7u);   // the, of, the, with, an, for, that
     EXPECT_EQ(counters.suffix_words, 5u);  // statement, nation, active, motive, movement
 }
 
-TEST_F(Statistics, OfIsCountedWhenHandedToTheRulesNotWhenRead) {
+TEST_F(Statistics, OfIsCountedWhenHandedToTheRulesNotWhenRead)
+{
     // The words after a sentence end may be read ahead (by a rule or a phrase)
     // while the sentence before it is still being checked: its "of" belongs to
     // the sentence in which the driver hands it over.
@@ -107,24 +115,27 @@ TEST_F(Statistics, OfIsCountedWhenHandedToTheRulesNotWhenRead) {
     EXPECT_EQ(of_count, 3u);
 }
 
-TEST(ReadingGrade, IsTheFogIndexInSinglePrecision) {
+TEST(ReadingGrade, IsTheFogIndexInSinglePrecision)
+{
     EXPECT_EQ(reading_grade(600, 30, 60), 12.0f);
     EXPECT_EQ(reading_grade(0, 30, 60), 0.0f);
     EXPECT_EQ(reading_grade(600, 0, 60), 0.0f);
     // Counts past 16 bits are taken whole.
-    EXPECT_EQ(reading_grade(100000, 5000, 10000), (10000 * 400.0f / 100000 + 100000 * 4.0f / 5000) / 10.0f);
+    EXPECT_EQ(reading_grade(100000, 5000, 10000),
+              (10000 * 400.0f / 100000 + 100000 * 4.0f / 5000) / 10.0f);
     EXPECT_FLOAT_EQ(reading_grade(480, 25, 36), 10.68f);
 }
 
-TEST(ScoreBand, NamesEveryRange) {
+TEST(ScoreBand, NamesEveryRange)
+{
     struct Case {
         int score;
         const char* band;
     } cases[] = {
-        {0, "undefined"},  {-5, "very poor"},   {1, "very poor"},    {18, "very poor"},
-        {19, "poor"},      {38, "poor"},        {39, "weak"},        {48, "weak"},
-        {49, "satisfactory"}, {58, "satisfactory"}, {59, "good"},   {68, "good"},
-        {69, "very good"}, {78, "very good"},   {79, "excellent"},   {100, "excellent"},
+        {0, "undefined"},     {-5, "very poor"},    {1, "very poor"},  {18, "very poor"},
+        {19, "poor"},         {38, "poor"},         {39, "weak"},      {48, "weak"},
+        {49, "satisfactory"}, {58, "satisfactory"}, {59, "good"},      {68, "good"},
+        {69, "very good"},    {78, "very good"},    {79, "excellent"}, {100, "excellent"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.score);
@@ -134,13 +145,15 @@ TEST(ScoreBand, NamesEveryRange) {
 
 class StyleScore : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         reset_settings();
         reset_counters();
     }
     // A document of 200 words, 10 sentences (5 passive), grade 14, 60 small or
     // suffix words and 10 problems: components 50/60, 0.5, 0.4 and 0.5.
-    static void mixed_document() {
+    static void mixed_document()
+    {
         counters.words = 200;
         counters.sentences = 10;
         counters.passive_sentences = 5;
@@ -151,10 +164,11 @@ protected:
     }
 };
 
-TEST_F(StyleScore, WorkedExamples) {
+TEST_F(StyleScore, WorkedExamples)
+{
     // Ideal: active 100%, grade 10.0 on target, 20% small and suffix words, no problems.
-    set_counters({.words = 100, .sentences = 5, .complex_words = 5, .small_words = 15,
-                             .suffix_words = 5});
+    set_counters(
+        {.words = 100, .sentences = 5, .complex_words = 5, .small_words = 15, .suffix_words = 5});
     EXPECT_EQ(style_score(), 100);
     EXPECT_STREQ(score_band(style_score()), "excellent");
 
@@ -164,8 +178,11 @@ TEST_F(StyleScore, WorkedExamples) {
     EXPECT_STREQ(score_band(style_score()), "good");
 
     // Every component at nothing still gives 1 for a document with words.
-    set_counters({.words = 100, .sentences = 1, .passive_sentences = 1,
-                             .small_words = 50, .problems_detected = 20});
+    set_counters({.words = 100,
+                  .sentences = 1,
+                  .passive_sentences = 1,
+                  .small_words = 50,
+                  .problems_detected = 20});
     EXPECT_EQ(style_score(), 1);
 
     // No words: no score.
@@ -174,14 +191,16 @@ TEST_F(StyleScore, WorkedExamples) {
     EXPECT_STREQ(score_band(style_score()), "undefined");
 }
 
-TEST_F(StyleScore, WordsWithoutSentenceEndCountAsOneSentence) {
+TEST_F(StyleScore, WordsWithoutSentenceEndCountAsOneSentence)
+{
     set_counters({.words = 10, .sentences = 0, .complex_words = 0, .small_words = 2});
     // Taken as one sentence: grade (0 + 40) / 10 = 4.0, six years below the
     // target, so readability 0; (40 + 20 + 0 + 20) / 90 = 0.889 -> 89.
     EXPECT_EQ(style_score(), 89);
 }
 
-TEST_F(StyleScore, WeightsChooseWhatCounts) {
+TEST_F(StyleScore, WeightsChooseWhatCounts)
+{
     mixed_document();
     struct Case {
         const char* what;
@@ -206,7 +225,8 @@ TEST_F(StyleScore, WeightsChooseWhatCounts) {
     }
 }
 
-TEST_F(StyleScore, ActiveVoiceIsMeasuredAgainstTheLimit) {
+TEST_F(StyleScore, ActiveVoiceIsMeasuredAgainstTheLimit)
+{
     mixed_document();
     settings.WORD_ECONOMY_WEIGHT = 0;
     settings.READABILITY_WEIGHT = 0;
@@ -221,7 +241,8 @@ TEST_F(StyleScore, ActiveVoiceIsMeasuredAgainstTheLimit) {
 
 class WriteSummary : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         reset_settings();
         reset_counters();
         close_document();
@@ -229,10 +250,15 @@ protected:
     }
 };
 
-TEST_F(WriteSummary, WritesTheExampleSummary) {
-    set_counters({.words = 480, .sentences = 25, .syllables = 720, .complex_words = 36,
-                             .passive_sentences = 7, .problems_detected = 12,
-                             .problems_reported = 9});
+TEST_F(WriteSummary, WritesTheExampleSummary)
+{
+    set_counters({.words = 480,
+                  .sentences = 25,
+                  .syllables = 720,
+                  .complex_words = 36,
+                  .passive_sentences = 7,
+                  .problems_detected = 12,
+                  .problems_reported = 9});
     int score = style_score();
     char score_line[128];
     std::snprintf(score_line, sizeof score_line,
@@ -254,7 +280,8 @@ TEST_F(WriteSummary, WritesTheExampleSummary) {
     EXPECT_EQ(summary_lines(), expected);
 }
 
-TEST_F(WriteSummary, ActiveShareAndItsSuggestion) {
+TEST_F(WriteSummary, ActiveShareAndItsSuggestion)
+{
     struct Case {
         uint32_t sentences, passive;
         const char* line;
@@ -266,8 +293,7 @@ TEST_F(WriteSummary, ActiveShareAndItsSuggestion) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        set_counters({.words = 1000, .sentences = c.sentences,
-                                 .passive_sentences = c.passive});
+        set_counters({.words = 1000, .sentences = c.sentences, .passive_sentences = c.passive});
         std::vector<std::string> lines = summary_lines();
         ASSERT_GE(lines.size(), 8u);
         EXPECT_EQ(lines[6], c.line);
@@ -277,7 +303,8 @@ TEST_F(WriteSummary, ActiveShareAndItsSuggestion) {
     EXPECT_EQ(lines[7], "  sentences in the active voice to raise this number to 60%.");
 }
 
-TEST_F(WriteSummary, GradeAgainstTheTargetLevel) {
+TEST_F(WriteSummary, GradeAgainstTheTargetLevel)
+{
     // 400 words, 40 sentences: grade = (complex + 40) / 10.
     struct Case {
         uint32_t complex;
@@ -303,7 +330,8 @@ TEST_F(WriteSummary, GradeAgainstTheTargetLevel) {
     }
 }
 
-TEST_F(WriteSummary, EmptyDocumentPrintsZeros) {
+TEST_F(WriteSummary, EmptyDocumentPrintsZeros)
+{
     std::vector<std::string> lines = summary_lines();
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines[4], "* The document contains 0 words and 0 sentences. On average, each word");
@@ -311,19 +339,22 @@ TEST_F(WriteSummary, EmptyDocumentPrintsZeros) {
     EXPECT_EQ(lines[11], "* The overall-style score for this document is 0% (undefined).");
 }
 
-TEST_F(WriteSummary, UsesTheSeparatorAndBulletGiven) {
+TEST_F(WriteSummary, UsesTheSeparatorAndBulletGiven)
+{
     captured.clear();
     write_summary(capture, "\r\n", '\x04');
     EXPECT_EQ(captured.rfind("\r\nFinished Checking REPORT.TXT.\r\n\r\n\x04 0 problems", 0), 0u);
 }
 
-TEST_F(WriteSummary, StopsAtTheFirstFailedWrite) {
+TEST_F(WriteSummary, StopsAtTheFirstFailedWrite)
+{
     writes = 0;
     write_summary(fail_always, "\n", '*');
     EXPECT_EQ(writes, 1);
 }
 
-TEST_F(WriteSummary, NameIsNeverAFormat) {
+TEST_F(WriteSummary, NameIsNeverAFormat)
+{
     std::snprintf(document_bytes.name, sizeof document_bytes.name, "%s", "%s%n%d.txt");
     std::vector<std::string> lines = summary_lines();
     ASSERT_GE(lines.size(), 2u);

@@ -25,22 +25,29 @@ constexpr int TEXT_TOP = 3;
 
 class ShowSummary : public ScreenFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ScreenFixture::SetUp();
         close_document();
         std::snprintf(document_bytes.name, sizeof document_bytes.name, "%s", "notes.txt");
         reset_counters();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         run_output = &OUTPUT_SCREEN;
         ScreenFixture::TearDown();
     }
 };
 
-TEST_F(ShowSummary, WritesTheSummaryInTheTextWindowUntilDone) {
-    set_counters({.words = 480, .sentences = 25, .syllables = 720, .complex_words = 36,
-                             .passive_sentences = 7, .problems_detected = 12,
-                             .problems_reported = 9});
+TEST_F(ShowSummary, WritesTheSummaryInTheTextWindowUntilDone)
+{
+    set_counters({.words = 480,
+                  .sentences = 25,
+                  .syllables = 720,
+                  .complex_words = 36,
+                  .passive_sentences = 7,
+                  .problems_detected = 12,
+                  .problems_reported = 9});
     summary_colors = {14, 2};
     keys({"Esc"});
     show_summary();
@@ -65,7 +72,8 @@ TEST_F(ShowSummary, WritesTheSummaryInTheTextWindowUntilDone) {
     EXPECT_LT(print, done);
 }
 
-TEST_F(ShowSummary, SavesAndPrintsWhileItStays) {
+TEST_F(ShowSummary, SavesAndPrintsWhileItStays)
+{
     TempDir dir;
     std::string doc = dir.add("notes.txt", "Three words here.");
     ASSERT_FALSE(open_document(doc.c_str()));
@@ -80,10 +88,12 @@ TEST_F(ShowSummary, SavesAndPrintsWhileItStays) {
     EXPECT_EQ(keys_left(), 0u);
     EXPECT_EQ(row_trimmed(TEXT_TOP + 1), "Finished Checking " + doc + ".");
 
-    const std::string line = "* The document contains 3 words and 1 sentences. On average, each word\n";
+    const std::string line =
+        "* The document contains 3 words and 1 sentences. On average, each word\n";
     auto count = [](const std::string& text, const std::string& part) {
         int n = 0;
-        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
         return n;
     };
     std::string saved = file_bytes(dir.path() + "/notes.T01");
@@ -93,7 +103,8 @@ TEST_F(ShowSummary, SavesAndPrintsWhileItStays) {
     EXPECT_EQ(count(saved, "\nFinished Checking " + doc + ".\n"), 2) << saved;
 }
 
-TEST_F(ShowSummary, WordsWithoutSentenceEndBecomeOneSentence) {
+TEST_F(ShowSummary, WordsWithoutSentenceEndBecomeOneSentence)
+{
     TempDir dir;
     // No key is scripted: the check ends waiting at its summary, which stays drawn.
     EXPECT_THROW(check_document(dir.add("notes.txt", "Hello world").c_str()), ScriptEnded);
@@ -103,8 +114,10 @@ TEST_F(ShowSummary, WordsWithoutSentenceEndBecomeOneSentence) {
               " The document contains 2 words and 1 sentences. On average, each word");
 }
 
-TEST_F(ShowSummary, ControlCharactersOfTheNameDoNotMoveTheCursor) {
-    std::snprintf(document_bytes.name, sizeof document_bytes.name, "%s", "odd\nna\rme\a caf\xC3\xA9.txt");
+TEST_F(ShowSummary, ControlCharactersOfTheNameDoNotMoveTheCursor)
+{
+    std::snprintf(document_bytes.name, sizeof document_bytes.name, "%s",
+                  "odd\nna\rme\a caf\xC3\xA9.txt");
     keys({"Esc"});
     show_summary();
     // Each control byte stands as its glyph; the UTF-8 e-acute as the grid's own (0x82).
@@ -115,10 +128,16 @@ TEST_F(ShowSummary, ControlCharactersOfTheNameDoNotMoveTheCursor) {
 
 // The summary of examples/letter.txt (its counts with the default phrases and
 // settings) stands on screen with the lines as written, as it always has.
-TEST_F(ShowSummary, LetterSummaryKeepsItsLayout) {
+TEST_F(ShowSummary, LetterSummaryKeepsItsLayout)
+{
     std::snprintf(document_bytes.name, sizeof document_bytes.name, "%s", "examples/letter.txt");
-    set_counters({.words = 123, .sentences = 9, .syllables = 164, .complex_words = 7,
-                  .passive_sentences = 4, .small_words = 36, .problems_detected = 14,
+    set_counters({.words = 123,
+                  .sentences = 9,
+                  .syllables = 164,
+                  .complex_words = 7,
+                  .passive_sentences = 4,
+                  .small_words = 36,
+                  .problems_detected = 14,
                   .problems_reported = 12});
     keys({"Esc"});
     show_summary();
@@ -138,11 +157,13 @@ TEST_F(ShowSummary, LetterSummaryKeepsItsLayout) {
         "",
         "",
     };
-    for (int i = 0; i < 14; ++i) EXPECT_EQ(row_trimmed(TEXT_TOP + i), rows[i]) << "row " << i;
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(row_trimmed(TEXT_TOP + i), rows[i]) << "row " << i;
 }
 
 // The words of a text, split at blanks and line ends.
-std::vector<std::string> words_of(const std::string& text) {
+std::vector<std::string> words_of(const std::string& text)
+{
     std::vector<std::string> words;
     std::string word;
     for (char c : text + " ") {
@@ -158,7 +179,8 @@ std::vector<std::string> words_of(const std::string& text) {
 
 std::string summary_text;
 
-bool keep_text(const char* text) {
+bool keep_text(const char* text)
+{
     summary_text += text;
     return true;
 }
@@ -166,11 +188,17 @@ bool keep_text(const char* text) {
 // Long counts: every bullet's text within the window, broken only between words,
 // each later row indented by two blanks, no empty row. A row that the text fills
 // exactly is followed straight by the next one.
-TEST_F(ShowSummary, LongCountsAreWrappedAtWordBoundariesWithinTheWindow) {
+TEST_F(ShowSummary, LongCountsAreWrappedAtWordBoundariesWithinTheWindow)
+{
     const uint32_t most = 4294967295u;
     const CounterValues cases[] = {
-        {.words = most, .sentences = most, .syllables = most, .complex_words = most,
-         .passive_sentences = most, .problems_detected = most, .problems_reported = most},
+        {.words = most,
+         .sentences = most,
+         .syllables = most,
+         .complex_words = most,
+         .passive_sentences = most,
+         .problems_detected = most,
+         .problems_reported = most},
         {.words = most, .sentences = 1, .complex_words = most, .problems_detected = most},
         {.words = 1, .sentences = 1, .syllables = most},
         {.words = 123456, .sentences = 654321, .syllables = 1},  // a row of exactly 80
@@ -186,7 +214,8 @@ TEST_F(ShowSummary, LongCountsAreWrappedAtWordBoundariesWithinTheWindow) {
         ASSERT_NE(first, std::string::npos);
         for (size_t at = first; at != std::string::npos;) {
             size_t next = summary_text.find('\x04', at + 1);
-            bullets.push_back(summary_text.substr(at, next == std::string::npos ? next : next - at));
+            bullets.push_back(
+                summary_text.substr(at, next == std::string::npos ? next : next - at));
             at = next;
         }
 
@@ -195,7 +224,8 @@ TEST_F(ShowSummary, LongCountsAreWrappedAtWordBoundariesWithinTheWindow) {
         std::vector<std::string> shown;  // the rows of each bullet, joined
         for (int row = TEXT_TOP + 3; row <= TEXT_TOP + 13; ++row) {
             std::string text = row_trimmed(row);
-            if (text.empty()) break;
+            if (text.empty())
+                break;
             if (text[0] == '\x04') {
                 shown.push_back(text);
                 continue;
@@ -212,7 +242,8 @@ TEST_F(ShowSummary, LongCountsAreWrappedAtWordBoundariesWithinTheWindow) {
     }
 }
 
-TEST_F(ShowSummary, BatchRunsReadNoKeys) {
+TEST_F(ShowSummary, BatchRunsReadNoKeys)
+{
     for (const Output* mode : {&OUTPUT_REPORT, &OUTPUT_LINES}) {
         SCOPED_TRACE(mode);
         run_output = mode;

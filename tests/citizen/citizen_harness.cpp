@@ -1,6 +1,6 @@
 // The in-process document check used by the UTF-8 punctuation tests.
-#include "check/check_driver.h"
 #include "citizen/citizen_harness.h"
+#include "check/check_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,10 @@ namespace {
 
 std::vector<std::string>* recorded = nullptr;
 
-void record(const char* problem, const char* description, const char*, uint16_t) {
-    if (recorded != nullptr) recorded->push_back(std::string(description) + " [" + problem + "]");
+void record(const char* problem, const char* description, const char*, uint16_t)
+{
+    if (recorded != nullptr)
+        recorded->push_back(std::string(description) + " [" + problem + "]");
 }
 
 struct Form {
@@ -29,13 +31,14 @@ struct Form {
 };
 
 constexpr Form FORMS[] = {
-    {"\xE2\x80\x98", "'"}, {"\xE2\x80\x99", "'"}, {"\xE2\x80\x9C", "\""}, {"\xE2\x80\x9D", "\""},
+    {"\xE2\x80\x98", "'"}, {"\xE2\x80\x99", "'"}, {"\xE2\x80\x9C", "\""},  {"\xE2\x80\x9D", "\""},
     {"\xE2\x80\x93", "-"}, {"\xE2\x80\x94", "-"}, {"\xE2\x80\xA6", "..."}, {"\xC2\xA0", " "},
 };
 
 }  // namespace
 
-void prepare_checks() {
+void prepare_checks()
+{
     reset_settings();
     settings.REPORTING_LEVEL = 9;  // every problem recorded, none shown
     static bool loaded = false;
@@ -48,7 +51,8 @@ void prepare_checks() {
     }
 }
 
-CheckOutcome check_text(const TempDir& dir, std::string_view bytes, bool utf8) {
+CheckOutcome check_text(const TempDir& dir, std::string_view bytes, bool utf8)
+{
     CheckOutcome out{};
     EXPECT_TRUE(dir.write("document.txt", bytes));
     settings.UTF8_PUNCTUATION = utf8 ? 1 : 0;
@@ -74,7 +78,8 @@ CheckOutcome check_text(const TempDir& dir, std::string_view bytes, bool utf8) {
     return out;
 }
 
-std::string ascii_forms(std::string_view bytes) {
+std::string ascii_forms(std::string_view bytes)
+{
     std::string out;
     for (size_t i = 0; i < bytes.size();) {
         bool mapped = false;
@@ -87,14 +92,17 @@ std::string ascii_forms(std::string_view bytes) {
                 break;
             }
         }
-        if (!mapped) out += bytes[i++];
+        if (!mapped)
+            out += bytes[i++];
     }
     return out;
 }
 
-std::string blank_high_bytes(std::string_view bytes) {
+std::string blank_high_bytes(std::string_view bytes)
+{
     std::string out(bytes);
     for (char& c : out)
-        if (static_cast<unsigned char>(c) >= 0x80) c = ' ';
+        if (static_cast<unsigned char>(c) >= 0x80)
+            c = ' ';
     return out;
 }

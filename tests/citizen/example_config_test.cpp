@@ -20,13 +20,16 @@ namespace {
 // The phrase file name as the program starts with it, before any test sets one.
 const std::string initial_pattern_file = pattern_file();
 
-std::string describe(const std::set<std::string>& names) {
+std::string describe(const std::set<std::string>& names)
+{
     std::string out;
-    for (const std::string& name : names) out += " " + name;
+    for (const std::string& name : names)
+        out += " " + name;
     return out.empty() ? " (none)" : out;
 }
 
-TEST(ExampleConfiguration, HoldsEveryKeyTheLoaderReads) {
+TEST(ExampleConfiguration, HoldsEveryKeyTheLoaderReads)
+{
     // The keys the loader looks up, as its source names them.
     std::string source = file_bytes(TAVREL_SOURCE_DIR "/src/config/config_file.cpp");
     std::regex lookup(R"re((?:apply_[a-z_]+|find_config_value)\(\s*"([A-Z0-9_]+)")re");
@@ -39,7 +42,8 @@ TEST(ExampleConfiguration, HoldsEveryKeyTheLoaderReads) {
     std::set<std::string> listed;
     std::string line;
     while (std::getline(example, line)) {
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty() || line[0] == '#')
+            continue;
         size_t equals = line.find('=');
         ASSERT_NE(equals, std::string::npos) << line;
         EXPECT_TRUE(listed.insert(line.substr(0, equals)).second) << "listed twice: " << line;
@@ -48,7 +52,8 @@ TEST(ExampleConfiguration, HoldsEveryKeyTheLoaderReads) {
                              << "\nread by the program:" << describe(known);
 }
 
-TEST(ExampleConfiguration, LoadingItKeepsEveryDefault) {
+TEST(ExampleConfiguration, LoadingItKeepsEveryDefault)
+{
     TempDir dir;
     ASSERT_TRUE(dir.write("tavrel.inf", file_bytes(TAVREL_SOURCE_DIR "/examples/tavrel.inf")));
     char saved_dir[PATH_CAPACITY];

@@ -18,43 +18,53 @@ namespace {
 
 using Names = std::set<std::string>;
 
-std::string output_of(const std::string& command) {
+std::string output_of(const std::string& command)
+{
     std::string out;
     std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return out;
+    if (pipe == nullptr)
+        return out;
     char buffer[4096];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
     pclose(pipe);
     return out;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
+std::vector<std::string> lines_of(const std::string& text)
+{
     std::vector<std::string> lines;
     std::istringstream in(text);
     std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
+    while (std::getline(in, line))
+        lines.push_back(line);
     return lines;
 }
 
-std::string describe(const Names& names) {
+std::string describe(const Names& names)
+{
     std::string out;
-    for (const std::string& name : names) out += " " + name;
+    for (const std::string& name : names)
+        out += " " + name;
     return out.empty() ? " (none)" : out;
 }
 
 // Option and command lines of a help text: two blanks, then the name.
-Names help_entries(const std::string& help, const std::regex& entry) {
+Names help_entries(const std::string& help, const std::regex& entry)
+{
     Names names;
     for (const std::string& line : lines_of(help)) {
         std::smatch m;
-        if (std::regex_search(line, m, entry)) names.insert(m[1]);
+        if (std::regex_search(line, m, entry))
+            names.insert(m[1]);
     }
     return names;
 }
 
 // The first word of every tagged paragraph (.TP) of one section of a man page.
-Names man_entries(const std::string& page, const std::string& section) {
+Names man_entries(const std::string& page, const std::string& section)
+{
     Names names;
     bool in_section = false;
     bool after_tp = false;
@@ -63,20 +73,25 @@ Names man_entries(const std::string& page, const std::string& section) {
             in_section = line.find(section) != std::string::npos;
             continue;
         }
-        if (!in_section) continue;
+        if (!in_section)
+            continue;
         if (after_tp) {
             after_tp = false;
-            for (size_t at; (at = line.find("\\-")) != std::string::npos;) line.erase(at, 1);
+            for (size_t at; (at = line.find("\\-")) != std::string::npos;)
+                line.erase(at, 1);
             std::smatch m;
-            if (std::regex_search(line, m, std::regex(R"(^\.[BI]+ +"?([^ "\\]+))"))) names.insert(m[1]);
+            if (std::regex_search(line, m, std::regex(R"(^\.[BI]+ +"?([^ "\\]+))")))
+                names.insert(m[1]);
         }
-        if (line == ".TP") after_tp = true;
+        if (line == ".TP")
+            after_tp = true;
     }
     return names;
 }
 
 // Options written after the program's name in the README, as in "tavrel -b FILE".
-Names readme_options(const std::string& readme, const std::string& program) {
+Names readme_options(const std::string& readme, const std::string& program)
+{
     Names names;
     std::regex use("(^|[ /`])" + program + "((?: +-[^ `]*)+)");
     std::regex option("-[^ `]*");
@@ -92,10 +107,12 @@ Names readme_options(const std::string& readme, const std::string& program) {
 
 // The options of the README's option table: the first word of each code span
 // in the first cell of its rows.
-Names readme_table_options(const std::string& readme) {
+Names readme_table_options(const std::string& readme)
+{
     Names names;
     for (const std::string& line : lines_of(readme)) {
-        if (line.rfind("| `", 0) != 0) continue;
+        if (line.rfind("| `", 0) != 0)
+            continue;
         std::string cell = line.substr(1, line.find('|', 1) - 1);
         std::regex span("`(-[^ `]*)[^`]*`");
         for (std::sregex_iterator it(cell.begin(), cell.end(), span), end; it != end; ++it)
@@ -104,24 +121,26 @@ Names readme_table_options(const std::string& readme) {
     return names;
 }
 
-TEST(OptionsDocumented, TavrelHelpAndManPageListTheSameOptions) {
+TEST(OptionsDocumented, TavrelHelpAndManPageListTheSameOptions)
+{
     std::string help = output_of(shell_quote(TAVREL_BINARY) + " --help");
     Names from_help = help_entries(help, std::regex(R"(^  (-[^ ]*) )"));
     Names from_man = man_entries(file_bytes(TAVREL_SOURCE_DIR "/man/tavrel.1"), "OPTIONS");
     EXPECT_GE(from_help.size(), 5u) << help;
-    EXPECT_EQ(from_help, from_man) << "--help:" << describe(from_help)
-                                   << "\nman/tavrel.1 OPTIONS:" << describe(from_man);
+    EXPECT_EQ(from_help, from_man)
+        << "--help:" << describe(from_help) << "\nman/tavrel.1 OPTIONS:" << describe(from_man);
     Names table = readme_table_options(file_bytes(TAVREL_SOURCE_DIR "/README.md"));
     EXPECT_EQ(table, from_help) << "README.md option table:" << describe(table)
                                 << "\n--help:" << describe(from_help);
     Names used = readme_options(file_bytes(TAVREL_SOURCE_DIR "/README.md"), "tavrel");
     for (const std::string& option : used) {
-        EXPECT_EQ(from_help.count(option), 1u) << "README.md uses tavrel " << option
-                                               << ", which --help does not list";
+        EXPECT_EQ(from_help.count(option), 1u)
+            << "README.md uses tavrel " << option << ", which --help does not list";
     }
 }
 
-TEST(OptionsDocumented, PhraseToolHelpAndManPageListTheSameCommands) {
+TEST(OptionsDocumented, PhraseToolHelpAndManPageListTheSameCommands)
+{
     std::string tool = std::string(TAVREL_BUILD_DIR) + "/tavrel-phrases";
     std::string help = output_of(shell_quote(tool) + " --help");
     Names from_help = help_entries(help, std::regex(R"(^  ([a-z]+|-[^ ]*)  )"));
@@ -143,7 +162,8 @@ TEST(OptionsDocumented, PhraseToolHelpAndManPageListTheSameCommands) {
 }
 
 // The summary shown in the README is what the program prints for that document.
-TEST(ReadmeExample, SummaryIsTheProgramsOwn) {
+TEST(ReadmeExample, SummaryIsTheProgramsOwn)
+{
     std::string readme = file_bytes(TAVREL_SOURCE_DIR "/README.md");
     const std::string intro = "as `build/tavrel -b examples/letter.txt`";
     size_t at = readme.find(intro);
@@ -159,7 +179,8 @@ TEST(ReadmeExample, SummaryIsTheProgramsOwn) {
     size_t summary = output.find("Finished Checking examples/letter.txt.");
     ASSERT_NE(summary, std::string::npos) << output;
     std::string printed = output.substr(summary);
-    while (printed.size() > 1 && printed.substr(printed.size() - 2) == "\n\n") printed.pop_back();
+    while (printed.size() > 1 && printed.substr(printed.size() - 2) == "\n\n")
+        printed.pop_back();
     EXPECT_EQ(shown, printed) << "update the summary in README.md";
 }
 

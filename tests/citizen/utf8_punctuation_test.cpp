@@ -36,37 +36,44 @@ struct ReadWord {
 
 class Utf8Reader : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         reset_settings();
         settings.STRICT_WORDS = 0;  // every raw token is a word
         settings.UTF8_PUNCTUATION = 1;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         close_document();
         reset_settings();
     }
-    std::vector<ReadWord> read_all(const std::string& bytes) {
+    std::vector<ReadWord> read_all(const std::string& bytes)
+    {
         EXPECT_TRUE(dir.write("doc.txt", bytes));
         EXPECT_FALSE(open_document(dir.file("doc.txt").c_str()));
         reset_reader_state();
         std::vector<ReadWord> words;
         Token token;
-        while (read_token(token)) words.push_back({token.text, token.norm, token.start, token.end});
+        while (read_token(token))
+            words.push_back({token.text, token.norm, token.start, token.end});
         return words;
     }
     TempDir dir;
 };
 
-std::string describe(const std::vector<ReadWord>& words) {
+std::string describe(const std::vector<ReadWord>& words)
+{
     std::string out;
     for (const ReadWord& w : words) {
-        if (!out.empty()) out += " ";
+        if (!out.empty())
+            out += " ";
         out += w.text + "/" + w.norm + "@" + std::to_string(w.start) + "-" + std::to_string(w.end);
     }
     return out;
 }
 
-TEST_F(Utf8Reader, TakesTheMarksAsTheirAsciiFormsWithFileOffsets) {
+TEST_F(Utf8Reader, TakesTheMarksAsTheirAsciiFormsWithFileOffsets)
+{
     struct Case {
         const char* bytes;
         const char* words;  // text/norm@start-end, blank-separated
@@ -75,7 +82,8 @@ TEST_F(Utf8Reader, TakesTheMarksAsTheirAsciiFormsWithFileOffsets) {
         {"don" RSQUO "t", "don't/don't@0-7"},
         {LSQUO "tis " LDQUO "Stop," RDQUO " he said.",
          "'tis/'tis@0-6 \"Stop,\"/stop@7-18 he/he@19-21 said./said@22-27"},
-        {"well" MDASH "known and " NDASH " so", "well/well@0-4 known/known@7-12 and/and@13-16 so/so@21-23"},
+        {"well" MDASH "known and " NDASH " so",
+         "well/well@0-4 known/known@7-12 and/and@13-16 so/so@21-23"},
         {"wait" HELLIP " then", "wait.../wait@0-7 then/then@8-12"},
         {"a" NBSP "b", "a/a@0-1 b/b@3-4"},
         // Other characters from 0x80 up stay separators, as do broken sequences.
@@ -88,7 +96,8 @@ TEST_F(Utf8Reader, TakesTheMarksAsTheirAsciiFormsWithFileOffsets) {
     }
 }
 
-TEST_F(Utf8Reader, MarkAcrossTheBufferEndIsOneCharacter) {
+TEST_F(Utf8Reader, MarkAcrossTheBufferEndIsOneCharacter)
+{
     // The three bytes of the apostrophe straddle the end of the first buffer.
     for (int blanks = READER_BUFFER_SIZE - 6; blanks <= READER_BUFFER_SIZE; ++blanks) {
         SCOPED_TRACE(blanks);
@@ -104,7 +113,8 @@ TEST_F(Utf8Reader, MarkAcrossTheBufferEndIsOneCharacter) {
     }
 }
 
-TEST_F(Utf8Reader, LongRunsKeepThirtyNineCharacters) {
+TEST_F(Utf8Reader, LongRunsKeepThirtyNineCharacters)
+{
     std::string letters38(38, '1');  // digits: a norm of 39 letters would not be a word
     std::string letters39(39, '2');
     // An ellipsis cut by the limit ends the word; a mark as the 40th character is dropped.
@@ -121,7 +131,8 @@ TEST_F(Utf8Reader, LongRunsKeepThirtyNineCharacters) {
     EXPECT_EQ(dropped[1].start, 42);
 }
 
-TEST_F(Utf8Reader, SettingOffKeepsEveryHighByteASeparator) {
+TEST_F(Utf8Reader, SettingOffKeepsEveryHighByteASeparator)
+{
     settings.UTF8_PUNCTUATION = 1;
     EXPECT_EQ(describe(read_all("don" RSQUO "t")), "don't/don't@0-7");
     // The setting is taken per document: a change shows at the next reset.
@@ -129,7 +140,8 @@ TEST_F(Utf8Reader, SettingOffKeepsEveryHighByteASeparator) {
     EXPECT_EQ(describe(read_all("don" RSQUO "t")), "don/don@0-3 t/t@6-7");
 }
 
-TEST_F(Utf8Reader, DocumentTextGivesTheOriginalCharacters) {
+TEST_F(Utf8Reader, DocumentTextGivesTheOriginalCharacters)
+{
     const std::string doc = LDQUO "Don" RSQUO "t" RDQUO " wait" HELLIP " plain";
     EXPECT_TRUE(dir.write("doc.txt", doc));
     ASSERT_FALSE(open_document(dir.file("doc.txt").c_str()));
@@ -151,7 +163,8 @@ TEST_F(Utf8Reader, DocumentTextGivesTheOriginalCharacters) {
     EXPECT_STREQ(out, "\"Don't\"");
 }
 
-TEST_F(Utf8Reader, DocumentTextWithTheSettingOffIsTheText) {
+TEST_F(Utf8Reader, DocumentTextWithTheSettingOffIsTheText)
+{
     settings.UTF8_PUNCTUATION = 0;
     EXPECT_TRUE(dir.write("doc.txt", "it" RSQUO "s"));
     ASSERT_FALSE(open_document(dir.file("doc.txt").c_str()));
@@ -170,13 +183,16 @@ protected:
     TempDir dir;
 };
 
-std::string joined(const std::vector<std::string>& problems) {
+std::string joined(const std::vector<std::string>& problems)
+{
     std::string out;
-    for (const std::string& p : problems) out += (out.empty() ? "" : " | ") + p;
+    for (const std::string& p : problems)
+        out += (out.empty() ? "" : " | ") + p;
     return out;
 }
 
-TEST_F(Utf8Check, RulesSeeTheAsciiForms) {
+TEST_F(Utf8Check, RulesSeeTheAsciiForms)
+{
     struct Case {
         const char* bytes;
         const char* problems;
@@ -196,7 +212,8 @@ TEST_F(Utf8Check, RulesSeeTheAsciiForms) {
     }
 }
 
-TEST_F(Utf8Check, EmDashSeparatesWordsForTheStatistics) {
+TEST_F(Utf8Check, EmDashSeparatesWordsForTheStatistics)
+{
     CheckOutcome on = check_text(dir, "One" MDASH "two three.", true);
     EXPECT_EQ(on.counters.words, 3u);
     CheckOutcome apostrophe = check_text(dir, "We don" RSQUO "t.", true);
@@ -205,26 +222,31 @@ TEST_F(Utf8Check, EmDashSeparatesWordsForTheStatistics) {
 
 // Random documents built from words, ASCII punctuation, the UTF-8 marks, other
 // UTF-8 characters and broken sequences.
-std::string random_document(unsigned seed) {
-    static const char* const WORDS[] = {"the", "The", "don", "t", "a", "of", "cat", "in", "was",
-                                        "U.S.", "e.g.", "ie", "realise", "at", "Big", "go"};
-    static const char* const GLUE[] = {".", ",", "(", ")", "\"", "'", "[", "]", "{", "}", ";",
-                                       ":", "?", RSQUO, LSQUO, LDQUO, RDQUO, HELLIP, "!"};
-    static const char* const GAPS[] = {" ", " ", " ", "\n", "-", "--", NBSP, MDASH, NDASH,
-                                       "\xC3\xA9", "\xE2\x82\xAC", "\xE2\x80", "\xC2", "\t"};
+std::string random_document(unsigned seed)
+{
+    static const char* const WORDS[] = {"the", "The",  "don",  "t",  "a",       "of", "cat", "in",
+                                        "was", "U.S.", "e.g.", "ie", "realise", "at", "Big", "go"};
+    static const char* const GLUE[] = {".", ",", "(", ")",   "\"",  "'",   "[",   "]",    "{", "}",
+                                       ";", ":", "?", RSQUO, LSQUO, LDQUO, RDQUO, HELLIP, "!"};
+    static const char* const GAPS[] = {
+        " ",   " ",   " ",        "\n",           "-",        "--",   NBSP,
+        MDASH, NDASH, "\xC3\xA9", "\xE2\x82\xAC", "\xE2\x80", "\xC2", "\t"};
     std::mt19937 random(seed);
     auto pick = [&](auto& list) { return list[random() % (sizeof list / sizeof list[0])]; };
     std::string doc;
     while (doc.size() < 6000) {
-        if (random() % 3 == 0) doc += pick(GLUE);
+        if (random() % 3 == 0)
+            doc += pick(GLUE);
         doc += pick(WORDS);
-        if (random() % 2 == 0) doc += pick(GLUE);
+        if (random() % 2 == 0)
+            doc += pick(GLUE);
         doc += pick(GAPS);
     }
     return doc;
 }
 
-void expect_same(const CheckOutcome& a, const CheckOutcome& b) {
+void expect_same(const CheckOutcome& a, const CheckOutcome& b)
+{
     EXPECT_EQ(a.problems, b.problems);
     EXPECT_EQ(a.counters.words, b.counters.words);
     EXPECT_EQ(a.counters.sentences, b.counters.sentences);
@@ -239,7 +261,8 @@ void expect_same(const CheckOutcome& a, const CheckOutcome& b) {
     EXPECT_EQ(a.quote_count, b.quote_count);
 }
 
-TEST_F(Utf8Check, SettingOnChecksAsTheAsciiDocument) {
+TEST_F(Utf8Check, SettingOnChecksAsTheAsciiDocument)
+{
     for (unsigned seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE(seed);
         std::string doc = random_document(seed);
@@ -250,7 +273,8 @@ TEST_F(Utf8Check, SettingOnChecksAsTheAsciiDocument) {
     }
 }
 
-TEST_F(Utf8Check, SettingOffChecksAsIfEveryHighByteWereABlank) {
+TEST_F(Utf8Check, SettingOffChecksAsIfEveryHighByteWereABlank)
+{
     for (unsigned seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE(seed);
         std::string doc = random_document(seed);
@@ -260,13 +284,15 @@ TEST_F(Utf8Check, SettingOffChecksAsIfEveryHighByteWereABlank) {
 
 // The report block of a problem after `words` words of the document, as the
 // report file holds it; the file is removed afterwards.
-std::string report_block(const TempDir& dir, const std::string& bytes, bool utf8, int words) {
+std::string report_block(const TempDir& dir, const std::string& bytes, bool utf8, int words)
+{
     EXPECT_TRUE(dir.write("doc.txt", bytes));
     settings.UTF8_PUNCTUATION = utf8 ? 1 : 0;
     EXPECT_FALSE(open_document(dir.file("doc.txt").c_str()));
     reset_document_check();
     Token token;
-    for (int i = 0; i < words; ++i) EXPECT_TRUE(read_token(token));
+    for (int i = 0; i < words; ++i)
+        EXPECT_TRUE(read_token(token));
     EXPECT_TRUE(write_problem_block(REPORT_FILE, "word ", "Description", "Suggestion"));
     close_document();
     std::string name = report_file_name();
@@ -275,9 +301,10 @@ std::string report_block(const TempDir& dir, const std::string& bytes, bool utf8
     return block;
 }
 
-TEST_F(Utf8Check, ReportContextShowsTheDocumentsOwnCharacters) {
-    const std::string doc = "First. He said " LDQUO "don" RSQUO "t wait" HELLIP RDQUO " and left" MDASH
-                            "quickly.\n";
+TEST_F(Utf8Check, ReportContextShowsTheDocumentsOwnCharacters)
+{
+    const std::string doc =
+        "First. He said " LDQUO "don" RSQUO "t wait" HELLIP RDQUO " and left" MDASH "quickly.\n";
     std::string on = report_block(dir, doc, true, 4);
     EXPECT_NE(on.find("    Context:     He said " LDQUO "don" RSQUO "t wait" HELLIP RDQUO
                       " and left quickly. \n"),
@@ -288,7 +315,8 @@ TEST_F(Utf8Check, ReportContextShowsTheDocumentsOwnCharacters) {
         << off;
 }
 
-TEST_F(Utf8Check, ReportContextBreaksLinesByTheWordsText) {
+TEST_F(Utf8Check, ReportContextBreaksLinesByTheWordsText)
+{
     for (unsigned seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE(seed);
         std::string doc = random_document(seed);
@@ -301,7 +329,8 @@ TEST_F(Utf8Check, ReportContextBreaksLinesByTheWordsText) {
             ASSERT_NE(at, std::string::npos);
             for (size_t end; (end = block.find('\n', at)) != std::string::npos; at = end + 1) {
                 std::string line = block.substr(at, end - at);
-                if (line.rfind("    Problem:", 0) == 0) break;
+                if (line.rfind("    Problem:", 0) == 0)
+                    break;
                 lines.push_back(line);
             }
             // Lines of at most 60 characters in their ASCII forms, each broken only
@@ -317,7 +346,8 @@ TEST_F(Utf8Check, ReportContextBreaksLinesByTheWordsText) {
                 }
             }
             std::string words_read;
-            for (int i = 0; i < context_words.count; ++i) words_read += std::string(context_words.words[i].text) + " ";
+            for (int i = 0; i < context_words.count; ++i)
+                words_read += std::string(context_words.words[i].text) + " ";
             EXPECT_EQ(words_shown, words_read);
             EXPECT_GT(context_words.count, 2);
         }

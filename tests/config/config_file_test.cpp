@@ -242,7 +242,9 @@ TEST_F(ConfigFile, BinaryGarbageIsHarmless)
 
 TEST_F(ConfigFile, ANulByteEndsTheValue)
 {
-    load(std::string("REPORTING_LEVEL=\0" "7\n", 20));
+    load(std::string("REPORTING_LEVEL=\0"
+                     "7\n",
+                     20));
     EXPECT_EQ(reporting_level(), 0);
 }
 
@@ -338,9 +340,16 @@ TEST(ReadDecimalInteger, SaturatesInsteadOfOverflowing)
     struct Case {
         const char* text;
         long expected;
-    } cases[] = {{"42", 42},      {"  -17x", -17}, {"+8", 8},   {"x1", 0},  {"", 0},
-                 {"- 5", 0},      {"\t9", 9},      {"007", 7},
-                 {"99999999999999999999999", LONG_MAX}, {"-99999999999999999999999", LONG_MIN}};
+    } cases[] = {{"42", 42},
+                 {"  -17x", -17},
+                 {"+8", 8},
+                 {"x1", 0},
+                 {"", 0},
+                 {"- 5", 0},
+                 {"\t9", 9},
+                 {"007", 7},
+                 {"99999999999999999999999", LONG_MAX},
+                 {"-99999999999999999999999", LONG_MIN}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(read_decimal_integer(c.text), c.expected);
@@ -352,9 +361,9 @@ TEST(ReadDecimalNumber, ReadsTheNumberAtTheStartInDecimalFormOnly)
     struct Case {
         const char* text;
         double value;
-    } cases[] = {{"12.5", 12.5}, {" 8", 8},   {"150.", 150}, {"-2.5x", -2.5}, {"+3", 3},
-                 {"", 0},       {"x1", 0},   {".5", 0.5},   {"inf", 0},     {"0x10", 0},
-                 {"2e1", 20},   {"1.5e1x", 15}, {"7e", 7},  {"-nan", 0}};
+    } cases[] = {{"12.5", 12.5}, {" 8", 8},      {"150.", 150}, {"-2.5x", -2.5}, {"+3", 3},
+                 {"", 0},        {"x1", 0},      {".5", 0.5},   {"inf", 0},      {"0x10", 0},
+                 {"2e1", 20},    {"1.5e1x", 15}, {"7e", 7},     {"-nan", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_DOUBLE_EQ(read_decimal_number(c.text), c.value);

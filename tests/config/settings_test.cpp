@@ -24,9 +24,9 @@ TEST(SetTargetReaderLevel, ClampsIntoOneToTwenty)
     struct Case {
         double given;
         float stored;
-    } cases[] = {{30.0, 20.0f}, {0.5, 1.0f}, {25.0, 20.0f}, {0.0, 1.0f},  {12.5, 12.5f},
-                 {1.0, 1.0f},   {20.0, 20.0f}, {-3.0, 1.0f}, {NAN, 1.0f}, {INFINITY, 20.0f},
-                 {-INFINITY, 1.0f}};
+    } cases[] = {{30.0, 20.0f}, {0.5, 1.0f},       {25.0, 20.0f},    {0.0, 1.0f},
+                 {12.5, 12.5f}, {1.0, 1.0f},       {20.0, 20.0f},    {-3.0, 1.0f},
+                 {NAN, 1.0f},   {INFINITY, 20.0f}, {-INFINITY, 1.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given);
         reset_settings();

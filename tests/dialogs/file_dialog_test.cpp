@@ -138,11 +138,14 @@ TEST_F(LongList, MovesAcrossTwoPages)
         int chosen;
     } cases[] = {
         {"down from row 2 stays on page 1", {"Right", "Down"}, 6},
-        {"down from the last row's third entry", {"Right", "Right", "Down", "Down", "Down",
-          "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down"}, 67},
+        {"down from the last row's third entry",
+         {"Right", "Right", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down",
+          "Down", "Down", "Down", "Down"},
+         67},
         {"down past the last row of page 2 does nothing",
          {"Left", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down",
-          "Down", "Down", "Down", "Down", "Down", "Right"}, 66},
+          "Down", "Down", "Down", "Down", "Down", "Right"},
+         66},
         {"right from the page end", {"PageDown", "Left", "Right"}, 65},
         {"left from a page start", {"PageDown", "Left"}, 64},
         {"up from page 2", {"PageDown", "Right", "Right", "Up"}, 62},
@@ -184,7 +187,8 @@ TEST_F(LongList, EndDrawsTheLastPageWithTheLastEntryHighlighted)
     keys({"End"});
     EXPECT_THROW(choose(), ScriptEnded);
     EXPECT_EQ(file_dialog.page_start, 65);
-    EXPECT_EQ(row_trimmed(TEXT_TOP + 1), "f064            f065            f066            f067            f068");
+    EXPECT_EQ(row_trimmed(TEXT_TOP + 1),
+              "f064            f065            f066            f067            f068");
     EXPECT_EQ(attr_at(entry_column(69, 65), entry_row(69, 65)), 0x71);
     EXPECT_EQ(attr_at(entry_column(65, 65), entry_row(65, 65)), 0x17);
 }
@@ -204,7 +208,8 @@ TEST_F(LongList, DrawsTheSecondPageWithTheHighlightInItsColumn)
     EXPECT_THROW(choose(), ScriptEnded);
     EXPECT_EQ(file_dialog.page_start, 65);
     EXPECT_EQ(file_dialog.page_end, 69);
-    EXPECT_EQ(row_trimmed(TEXT_TOP + 1), "f064            f065            f066            f067            f068");
+    EXPECT_EQ(row_trimmed(TEXT_TOP + 1),
+              "f064            f065            f066            f067            f068");
     EXPECT_EQ(row_trimmed(TEXT_TOP + 2), "");
     EXPECT_EQ(attr_at(entry_column(67, 65), entry_row(67, 65)), 0x71);
     EXPECT_EQ(attr_at(entry_column(66, 65), entry_row(66, 65)), 0x17);

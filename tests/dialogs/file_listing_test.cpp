@@ -27,17 +27,28 @@ struct PatternCase {
 TEST(MatchDosPattern, FollowsDosWildcardRules)
 {
     const PatternCase cases[] = {
-        {"*.*", "readme", true},          {"*.*", "a.b.c", true},
-        {"*.*", "notes.txt", true},       {"*.txt", "NOTES.TXT", true},
-        {"*.TXT", "notes.txt", true},     {"*.txt", "notes.txt.bak", false},
-        {"*.txt", "txt", false},          {"a?c", "abc", true},
-        {"a?c", "ac", false},             {"ab?", "ab", true},
-        {"ab?", "abcd", false},           {"*.", "readme", true},
-        {"*.", "a.txt", false},           {"doc.*", "doc", true},
-        {"doc.*", "DOC.txt", true},       {"doc.*", "docs", false},
-        {"*", "anything at all", true},   {"*a*b", "xxaYYb", true},
-        {"*a*b", "xxaYYbc", false},       {"caf?.txt", "caf\xc3\xa9.txt", true},
-        {"CAF\xc3\xa9*", "caf\xc3\xa9.md", true}, {"", "x", false},
+        {"*.*", "readme", true},
+        {"*.*", "a.b.c", true},
+        {"*.*", "notes.txt", true},
+        {"*.txt", "NOTES.TXT", true},
+        {"*.TXT", "notes.txt", true},
+        {"*.txt", "notes.txt.bak", false},
+        {"*.txt", "txt", false},
+        {"a?c", "abc", true},
+        {"a?c", "ac", false},
+        {"ab?", "ab", true},
+        {"ab?", "abcd", false},
+        {"*.", "readme", true},
+        {"*.", "a.txt", false},
+        {"doc.*", "doc", true},
+        {"doc.*", "DOC.txt", true},
+        {"doc.*", "docs", false},
+        {"*", "anything at all", true},
+        {"*a*b", "xxaYYb", true},
+        {"*a*b", "xxaYYbc", false},
+        {"caf?.txt", "caf\xc3\xa9.txt", true},
+        {"CAF\xc3\xa9*", "caf\xc3\xa9.md", true},
+        {"", "x", false},
     };
     for (const PatternCase& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " against " + c.name);
@@ -50,16 +61,26 @@ TEST(MatchDosPattern, FollowsDosWildcardRules)
 TEST(MatchDosPattern, QuestionMarkMayMatchNothingWhereAPartEnds)
 {
     const PatternCase cases[] = {
-        {"a?.txt", "a.txt", true},        {"a?.txt", "ab.txt", true},
-        {"a?.txt", "abc.txt", false},     {"a?.txt", "b.txt", false},
-        {"A?.TXT", "ab.txt", true},       {"a??.*", "a.txt", true},
-        {"a??.*", "ab.txt", true},        {"a??.*", "abc.txt", true},
-        {"a??.*", "abcd.txt", false},     {"a??.*", "a", true},
-        {"a??.*", "ab.c.d", true},        {"a??.txt", "a.x.txt", true},
-        {"a?b.txt", "ab.txt", false},     {"a?.b?.txt", "a.b.txt", true},
-        {"*?.txt", "a.b.txt", true},      {"?.txt", "x.txt", true},
-        {"x.t??", "x.t", true},           {"x.t??", "x.tx", true},
-        {"x.t??", "x.txt", true},         {"x.t??", "x.txtx", false},
+        {"a?.txt", "a.txt", true},
+        {"a?.txt", "ab.txt", true},
+        {"a?.txt", "abc.txt", false},
+        {"a?.txt", "b.txt", false},
+        {"A?.TXT", "ab.txt", true},
+        {"a??.*", "a.txt", true},
+        {"a??.*", "ab.txt", true},
+        {"a??.*", "abc.txt", true},
+        {"a??.*", "abcd.txt", false},
+        {"a??.*", "a", true},
+        {"a??.*", "ab.c.d", true},
+        {"a??.txt", "a.x.txt", true},
+        {"a?b.txt", "ab.txt", false},
+        {"a?.b?.txt", "a.b.txt", true},
+        {"*?.txt", "a.b.txt", true},
+        {"?.txt", "x.txt", true},
+        {"x.t??", "x.t", true},
+        {"x.t??", "x.tx", true},
+        {"x.t??", "x.txt", true},
+        {"x.t??", "x.txtx", false},
         {"caf??.txt", "caf\xc3\xa9.txt", true},
     };
     for (const PatternCase& c : cases) {
@@ -300,10 +321,8 @@ TEST(DialogPath, EnteringAnEntryKeepsThePattern)
         const char* entry;
         const char* entered;
     } cases[] = {
-        {"/a/b/*.x", "../", "/a/*.x"},
-        {"/a/*.x", "../", "/*.x"},
-        {"/a/*.x", "sub/", "/a/sub/*.x"},
-        {"/*.x", "sub/", "/sub/*.x"},
+        {"/a/b/*.x", "../", "/a/*.x"},        {"/a/*.x", "../", "/*.x"},
+        {"/a/*.x", "sub/", "/a/sub/*.x"},     {"/*.x", "sub/", "/sub/*.x"},
         {"/a/b/*.x", "..x/", "/a/b/..x/*.x"},
     };
     for (const Case& c : cases) {
@@ -338,8 +357,7 @@ TEST_F(FileListingTest, GoneFolderFallsBackToItsNearestParentThatLists)
         std::vector<std::string> listed;
     } cases[] = {
         {dir.path() + "/sub/gone/*.txt", dir.path() + "/sub/*.txt", {"../", "x.txt"}},
-        {dir.path() + "/gone/deeper/still/*.txt", dir.path() + "/*.txt",
-         {"../", "sub/", "y.txt"}},
+        {dir.path() + "/gone/deeper/still/*.txt", dir.path() + "/*.txt", {"../", "sub/", "y.txt"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.remembered);

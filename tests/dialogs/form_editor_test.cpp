@@ -129,11 +129,16 @@ TEST_F(FormEditor, CommandKeysEndTheFormOnlyInFullMode)
         const char* key;
         int full_code;
     } cases[] = {
-        {"F1", FORM_CHANGE},          {"F2", FORM_ADD},
-        {"F3", FORM_DELETE},          {"PageUp", FORM_PREVIOUS},
-        {"PageDown", FORM_NEXT},      {"F4", FORM_SEARCH},
-        {"Shift+F4", FORM_SEARCH_AGAIN}, {"Ctrl+F4", FORM_SEARCH_AGAIN},
-        {"Alt+F4", FORM_SEARCH_AGAIN},   {"F5", FORM_SAVE},
+        {"F1", FORM_CHANGE},
+        {"F2", FORM_ADD},
+        {"F3", FORM_DELETE},
+        {"PageUp", FORM_PREVIOUS},
+        {"PageDown", FORM_NEXT},
+        {"F4", FORM_SEARCH},
+        {"Shift+F4", FORM_SEARCH_AGAIN},
+        {"Ctrl+F4", FORM_SEARCH_AGAIN},
+        {"Alt+F4", FORM_SEARCH_AGAIN},
+        {"F5", FORM_SAVE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

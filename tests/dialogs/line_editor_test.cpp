@@ -144,10 +144,7 @@ protected:
     }
 
     // The character shown under the cursor, as the editor last waited for a key.
-    unsigned char under_cursor() const
-    {
-        return char_at(shown_cursor_column(), KEYBAR_ROW);
-    }
+    unsigned char under_cursor() const { return char_at(shown_cursor_column(), KEYBAR_ROW); }
 };
 
 TEST_F(LongLine, KeepsTheCursorOnTheRowAtTheEnd)
@@ -228,8 +225,12 @@ TEST_F(LineEditor, TreatsAUtf8CharacterAsOneCell)
 TEST_F(LineEditor, ShowsControlCharactersAsGlyphs)
 {
     keys({"Enter"});
-    EXPECT_EQ(edit("a\rb\nc\x07" "d\x1b"), "a\rb\nc\x07" "d\x1b");
-    EXPECT_EQ(row_text(KEYBAR_ROW).substr(6, 8), "a\rb\nc\x07" "d\x1b");
+    EXPECT_EQ(edit("a\rb\nc\x07"
+                   "d\x1b"),
+              "a\rb\nc\x07"
+              "d\x1b");
+    EXPECT_EQ(row_text(KEYBAR_ROW).substr(6, 8), "a\rb\nc\x07"
+                                                 "d\x1b");
     EXPECT_EQ(memory_backend_bells(), 0);
 }
 

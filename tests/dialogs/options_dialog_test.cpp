@@ -52,8 +52,8 @@ TEST_F(OptionsDialog, ReadsTheLevelDigit)
         const char* typed;
         const char* end_key;
         int level;
-    } cases[] = {{"8", "Enter", 8}, {"x", "Enter", 0}, {"-", "Tab", 0}, {"9", "Esc", 9},
-                 {" ", "Enter", 0}};
+    } cases[] = {
+        {"8", "Enter", 8}, {"x", "Enter", 0}, {"-", "Tab", 0}, {"9", "Esc", 9}, {" ", "Enter", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " then " + c.end_key);
         settings.REPORTING_LEVEL = 5;
@@ -69,8 +69,8 @@ TEST_F(OptionsDialog, ClampsTheTargetLevel)
     struct Case {
         const char* typed;  // typed into the cleared target field
         float target;
-    } cases[] = {{"25", 20.0f}, {"0.5", 1.0f}, {"", 1.0f}, {"12.5", 12.5f}, {"abc", 1.0f},
-                 {"nan", 1.0f}, {"-3", 1.0f}, {"1e5", 20.0f}, {"20.1", 20.0f}};
+    } cases[] = {{"25", 20.0f}, {"0.5", 1.0f}, {"", 1.0f},     {"12.5", 12.5f}, {"abc", 1.0f},
+                 {"nan", 1.0f}, {"-3", 1.0f},  {"1e5", 20.0f}, {"20.1", 20.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         settings.TARGET_READER_LEVEL = 10.0f;
@@ -98,7 +98,7 @@ TEST_F(OptionsDialog, ShowsTheTargetAsPrintfDoesAndReadsBackWhatIsShown)
         float target;
         const char* shown;  // the four cells
         float after_esc;
-    } cases[] = {{7.25f, "7.2", 7.2f},     {12.25f, "12.2", 12.2f}, {7.35f, "7.3", 7.3f},
+    } cases[] = {{7.25f, "7.2", 7.2f},    {12.25f, "12.2", 12.2f}, {7.35f, "7.3", 7.3f},
                  {19.96f, "20.0", 20.0f}, {1e10f, "1000", 20.0f},  {-5.0f, "-5.0", 1.0f},
                  {0.04f, "0.0", 1.0f}};
     for (const Case& c : cases) {
@@ -118,9 +118,9 @@ TEST_F(OptionsDialog, ReadsTypedNumbersAsTheConfigurationFileDoes)
     struct Case {
         const char* typed;
         float target;
-    } cases[] = {{"2e1", 20.0f}, {"1e1", 10.0f}, {"5e0", 5.0f},  {".5e1", 5.0f},
-                 {"1e+1", 10.0f}, {"8E0", 8.0f}, {"3e-1", 1.0f}, {"7e", 7.0f},
-                 {" 8", 8.0f},   {"0x10", 1.0f}, {"inf", 1.0f}};
+    } cases[] = {{"2e1", 20.0f},  {"1e1", 10.0f}, {"5e0", 5.0f},  {".5e1", 5.0f},
+                 {"1e+1", 10.0f}, {"8E0", 8.0f},  {"3e-1", 1.0f}, {"7e", 7.0f},
+                 {" 8", 8.0f},    {"0x10", 1.0f}, {"inf", 1.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         settings.TARGET_READER_LEVEL = 10.0f;

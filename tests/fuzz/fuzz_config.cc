@@ -83,8 +83,8 @@ void check_settings()
     FUZZ_CHECK(strnlen(filename_pattern(), PATTERN_CAPACITY) < PATTERN_CAPACITY);
     FUZZ_CHECK(strnlen(printer_target(), PATH_CAPACITY) < PATH_CAPACITY);
     // Whatever the file says, the console draws only the 16 colours.
-    const ColorPair pairs[] = {context_colors(), problem_colors(), progress_colors(),
-                               fkey_colors(), alert_colors()};
+    const ColorPair pairs[] = {context_colors(), problem_colors(), progress_colors(), fkey_colors(),
+                               alert_colors()};
     for (const ColorPair& pair : pairs) {
         set_colors(pair.fg, pair.bg);
         FUZZ_CHECK(screen.foreground >= 0 && screen.foreground <= 15);

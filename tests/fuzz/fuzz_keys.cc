@@ -42,10 +42,7 @@ int home_fd = -1;
 PhraseTable editor_table;
 StringPool editor_pool;
 
-void make_file(const std::string& path)
-{
-    fuzz_write_file(path, "", 0);
-}
+void make_file(const std::string& path) { fuzz_write_file(path, "", 0); }
 
 // Enough names for two pages, a subdirectory with a file, and names the
 // patterns pick from.
@@ -67,12 +64,11 @@ void make_dialog_dir()
 
 void make_editor_table()
 {
-    const char* lines =
-        "a lot|^W|many|3\n"
-        "all*|x|y|1\n"
-        "can't stand|dislike|^Q|5\n"
-        "irregardless||regardless|5\n"
-        "utili?e|^B|use|7\n";
+    const char* lines = "a lot|^W|many|3\n"
+                        "all*|x|y|1\n"
+                        "can't stand|dislike|^Q|5\n"
+                        "irregardless||regardless|5\n"
+                        "utili?e|^B|use|7\n";
     std::string text(lines);
     reset_scramble();
     for (char& c : text)
@@ -141,9 +137,15 @@ constexpr FieldSpec FIELDS[] = {
     {10, 10, 1, "Reporting level:", "5"},
     {4, 12, 4, "Target reader's level:", "10.0"},
     {1, 14, 49, "W:", "a text longer than the widest field can hold, cut at 49"},
-    {60, 1, 8, "A", ""}, {60, 2, 8, "B", "b"}, {60, 3, 8, "C", "cc"},
-    {60, 4, 8, "D", "ddd"}, {60, 5, 8, "E", "eeee"}, {60, 6, 8, "F", "fffff"},
-    {60, 7, 8, "G", "gggggg"}, {60, 8, 8, "H", "hhhhhhh"}, {60, 9, 8, "I", "iiiiiiii"},
+    {60, 1, 8, "A", ""},
+    {60, 2, 8, "B", "b"},
+    {60, 3, 8, "C", "cc"},
+    {60, 4, 8, "D", "ddd"},
+    {60, 5, 8, "E", "eeee"},
+    {60, 6, 8, "F", "fffff"},
+    {60, 7, 8, "G", "gggggg"},
+    {60, 8, 8, "H", "hhhhhhh"},
+    {60, 9, 8, "I", "iiiiiiii"},
     {60, 10, 8, "Seventeenth", "never added"},
 };
 
@@ -155,7 +157,8 @@ void run_form_editor(uint8_t variant)
     reset_form();
     size_t count = 1 + variant % (sizeof FIELDS / sizeof FIELDS[0]);
     for (size_t i = 0; i < count; ++i)
-        add_field(FIELDS[i].column, FIELDS[i].row, FIELDS[i].width, FIELDS[i].label, FIELDS[i].text);
+        add_field(FIELDS[i].column, FIELDS[i].row, FIELDS[i].width, FIELDS[i].label,
+                  FIELDS[i].text);
     FUZZ_CHECK(form.count == static_cast<int>(count < FORM_FIELD_MAX ? count : FORM_FIELD_MAX));
     int code = run_form(variant & 0x80);
     FUZZ_CHECK((code >= FORM_ADD && code <= FORM_NEXT) ||
@@ -197,7 +200,8 @@ void run_file_dialog(uint8_t variant)
         FUZZ_CHECK(strnlen(reinterpret_cast<char*>(out), size) < size);
     FUZZ_CHECK(file_dialog.list.count >= 0 && file_dialog.list.count <= DIALOG_ENTRY_MAX);
     for (int i = 0; i < file_dialog.list.count; ++i)
-        FUZZ_CHECK(strnlen(file_dialog.list.entries[i].name, DIALOG_ENTRY_SIZE) < DIALOG_ENTRY_SIZE);
+        FUZZ_CHECK(strnlen(file_dialog.list.entries[i].name, DIALOG_ENTRY_SIZE) <
+                   DIALOG_ENTRY_SIZE);
 }
 
 void run_pattern_editor()

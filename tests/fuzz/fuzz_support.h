@@ -2,11 +2,10 @@
 // private scratch directory, whole-file writes, quiet standard output and the
 // program state every target starts from.
 #pragma once
+#include "check/outputs.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include "check/outputs.h"
-
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -17,7 +16,7 @@ extern std::string fuzz_input_name;
 // Print the broken invariant and abort, so libFuzzer and the replay runner both see a crash.
 [[noreturn]] void fuzz_fail(const char* condition, const char* file, int line);
 
-#define FUZZ_CHECK(condition) \
+#define FUZZ_CHECK(condition)                                                                      \
     ((condition) ? static_cast<void>(0) : fuzz_fail(#condition, __FILE__, __LINE__))
 
 // A directory of this process's own, made on first use and removed at exit.

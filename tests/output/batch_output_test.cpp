@@ -21,7 +21,8 @@ const char* const LETTER = "Dear friend, the the letter came.\nIt was was late.\
 
 // What the problem dialog and the summary do when the user saves everything,
 // to the report file or, as -b does, to standard output.
-void save_everything(ReportDestination to) {
+void save_everything(ReportDestination to)
+{
     begin_check("letter.txt", LETTER);
     read_words(4);
     (void)write_problem_block(to, "the the ", "Doubled word", "Delete one");
@@ -41,7 +42,8 @@ void save_everything(ReportDestination to) {
 
 class BatchReport : public OutputFixture {};
 
-TEST_F(BatchReport, StandardOutputHoldsTheBytesOfTheReportFile) {
+TEST_F(BatchReport, StandardOutputHoldsTheBytesOfTheReportFile)
+{
     save_everything(REPORT_FILE);
     std::string file = read_file("letter.T01");
     ASSERT_NE(file, "<missing>");
@@ -56,7 +58,8 @@ TEST_F(BatchReport, StandardOutputHoldsTheBytesOfTheReportFile) {
     EXPECT_FALSE(exists("letter.T01")) << "batch runs create no report file";
 }
 
-TEST_F(BatchReport, OutputWaitsInTheBufferUntilTheDocumentEnds) {
+TEST_F(BatchReport, OutputWaitsInTheBufferUntilTheDocumentEnds)
+{
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
     int saved = dup(STDOUT_FILENO);
@@ -81,7 +84,8 @@ TEST_F(BatchReport, OutputWaitsInTheBufferUntilTheDocumentEnds) {
               0u);
 }
 
-TEST_F(BatchReport, FullStandardOutputIsAFailureToldOnce) {
+TEST_F(BatchReport, FullStandardOutputIsAFailureToldOnce)
+{
     int full = open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
     int saved = dup(STDOUT_FILENO);
@@ -100,7 +104,8 @@ TEST_F(BatchReport, FullStandardOutputIsAFailureToldOnce) {
     EXPECT_EQ(err.find("Error saving problem report.", first + 1), std::string::npos) << err;
 }
 
-TEST_F(BatchReport, ControlBytesReachATerminalOnlyAsQuestionMarks) {
+TEST_F(BatchReport, ControlBytesReachATerminalOnlyAsQuestionMarks)
+{
     int master = -1;
     int slave = -1;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
@@ -114,7 +119,9 @@ TEST_F(BatchReport, ControlBytesReachATerminalOnlyAsQuestionMarks) {
     reset_report_output();
     begin_check("a\x1b]0;X\a.txt", "Words.\n");
     // ESC, BEL, DEL and the UTF-8 form of CSI; an accented letter stays whole.
-    bool written = write_problem_block(REPORT_STDOUT, "p", "\x1b[2J\x7f", "\xc2\x9b" "1m caf\xc3\xa9");
+    bool written = write_problem_block(REPORT_STDOUT, "p", "\x1b[2J\x7f",
+                                       "\xc2\x9b"
+                                       "1m caf\xc3\xa9");
     finish_printing();
     dup2(saved, STDOUT_FILENO);
     close(saved);
@@ -132,7 +139,8 @@ TEST_F(BatchReport, ControlBytesReachATerminalOnlyAsQuestionMarks) {
 
 // What one write of the batch output shows on a terminal: standard output is
 // a pseudo-terminal in raw mode while it runs, so the bytes arrive as written.
-std::string shown_on_terminal(const Output* mode, const std::string& name) {
+std::string shown_on_terminal(const Output* mode, const std::string& name)
+{
     int master = -1;
     int slave = -1;
     termios raw{};
@@ -164,14 +172,19 @@ std::string shown_on_terminal(const Output* mode, const std::string& name) {
 // C1 controls, as the byte 0x9B (CSI to an 8-bit terminal) and as U+009B in
 // UTF-8, are shown as ESC is; other characters, 0x9B inside a valid one included,
 // stay as they are.
-TEST_F(BatchReport, C1ControlsOfANameReachATerminalOnlyAsQuestionMarks) {
+TEST_F(BatchReport, C1ControlsOfANameReachATerminalOnlyAsQuestionMarks)
+{
     struct Case {
         const char* name;
         const char* shown;
     };
     const Case cases[] = {
-        {"a\x9b" "31m.txt", "a?31m.txt"},
-        {"a\xc2\x9b" "31m.txt", "a?31m.txt"},
+        {"a\x9b"
+         "31m.txt",
+         "a?31m.txt"},
+        {"a\xc2\x9b"
+         "31m.txt",
+         "a?31m.txt"},
         {"a\x1b[31m.txt", "a?[31m.txt"},
         {"\x85\x90\x9f.txt", "???.txt"},
         {"caf\xc3\xa9 \xdb\x9b.txt", "caf\xc3\xa9 \xdb\x9b.txt"},
@@ -189,22 +202,26 @@ TEST_F(BatchReport, C1ControlsOfANameReachATerminalOnlyAsQuestionMarks) {
 class ProblemLine : public OutputFixture {};
 
 // Read up to and including the n-th token whose text is `text`.
-Token find_word(const char* text, int n = 1) {
+Token find_word(const char* text, int n = 1)
+{
     Token token{};
     while (read_token(token))
-        if (strcmp(token.text, text) == 0 && --n == 0) return token;
+        if (strcmp(token.text, text) == 0 && --n == 0)
+            return token;
     ADD_FAILURE() << "no word " << text;
     return token;
 }
 
-void line_for(const Token& first, const Token& second, const char* problem) {
+void line_for(const Token& first, const Token& second, const char* problem)
+{
     clear_problem_words();
     add_problem_word(first);
     add_problem_word(second);
     write_problem_line(problem, "Doubled word", "Delete one");
 }
 
-TEST_F(ProblemLine, GivesLineAndByteColumnOfTheFirstProblemWord) {
+TEST_F(ProblemLine, GivesLineAndByteColumnOfTheFirstProblemWord)
+{
     run_output = &OUTPUT_LINES;
     testing::internal::CaptureStdout();
     // Line ends of either kind; a two-byte character before the word counts two columns.
@@ -238,7 +255,8 @@ TEST_F(ProblemLine, GivesLineAndByteColumnOfTheFirstProblemWord) {
               "two.txt:1:47: Doubled word: Delete one [the the]\n");
 }
 
-TEST_F(ProblemLine, LeavesTheReaderWhereItWas) {
+TEST_F(ProblemLine, LeavesTheReaderWhereItWas)
+{
     run_output = &OUTPUT_LINES;
     testing::internal::CaptureStdout();
     begin_check("doc.txt", "One\ntwo two\nthree four\n");

@@ -8,10 +8,10 @@
 
 #include <cerrno>
 #include <csignal>
-#include <set>
-#include <sstream>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "output/output_fixture.h"
@@ -24,27 +24,33 @@
 namespace {
 
 // Descriptors of this process that a child would inherit (no close-on-exec).
-std::set<int> descriptors_kept_across_exec() {
+std::set<int> descriptors_kept_across_exec()
+{
     std::set<int> kept;
     DIR* listing = opendir("/proc/self/fd");
-    if (listing == nullptr) return kept;
+    if (listing == nullptr)
+        return kept;
     while (dirent* entry = readdir(listing)) {
         int fd = atoi(entry->d_name);
-        if (entry->d_name[0] == '.' || fd == dirfd(listing)) continue;
+        if (entry->d_name[0] == '.' || fd == dirfd(listing))
+            continue;
         int flags = fcntl(fd, F_GETFD);
-        if (flags >= 0 && (flags & FD_CLOEXEC) == 0) kept.insert(fd);
+        if (flags >= 0 && (flags & FD_CLOEXEC) == 0)
+            kept.insert(fd);
     }
     closedir(listing);
     return kept;
 }
 
 // The descriptor numbers of an "ls -l /proc/self/fd" listing.
-std::set<int> listed_descriptors(const std::string& listing) {
+std::set<int> listed_descriptors(const std::string& listing)
+{
     std::set<int> fds;
     std::istringstream lines(listing);
     for (std::string line; std::getline(lines, line);) {
         size_t arrow = line.find(" -> ");
-        if (arrow == std::string::npos) continue;
+        if (arrow == std::string::npos)
+            continue;
         size_t start = line.rfind(' ', arrow - 1);
         fds.insert(atoi(line.c_str() + start + 1));
     }
@@ -53,7 +59,8 @@ std::set<int> listed_descriptors(const std::string& listing) {
 
 class PrintJob : public OutputFixture {};
 
-TEST_F(PrintJob, OneJobPerCheckAndNamesNeverReachTheShell) {
+TEST_F(PrintJob, OneJobPerCheckAndNamesNeverReachTheShell)
+{
     set_printer("|echo job >> jobs; cat >> printed");
     const std::string name = "a;touch pwned;$(touch pwned2).txt";
     begin_check(name, "Some words of text.\n");
@@ -77,7 +84,8 @@ TEST_F(PrintJob, OneJobPerCheckAndNamesNeverReachTheShell) {
     EXPECT_FALSE(exists("pwned2"));
 }
 
-TEST_F(PrintJob, CommandGetsDefaultSignalsAndNoDescriptorOfOurs) {
+TEST_F(PrintJob, CommandGetsDefaultSignalsAndNoDescriptorOfOurs)
+{
     void (*old_pipe)(int) = signal(SIGPIPE, SIG_IGN);
     void (*old_xfsz)(int) = signal(SIGXFSZ, SIG_IGN);
     set_printer("|grep SigIgn /proc/self/status > ign; ls -l /proc/self/fd > fds; cat > /dev/null");
@@ -101,14 +109,16 @@ TEST_F(PrintJob, CommandGetsDefaultSignalsAndNoDescriptorOfOurs) {
     // Beyond 0 to 2 and what this process itself inherited open, the command
     // holds only the directory that ls is listing.
     std::set<int> extra = listed_descriptors(fds);
-    for (int fd : inherited) extra.erase(fd);
+    for (int fd : inherited)
+        extra.erase(fd);
     extra.erase(0);
     extra.erase(1);
     extra.erase(2);
     EXPECT_EQ(extra.size(), 1u) << fds;
 }
 
-TEST_F(PrintJob, CommandOutputStaysOffOurStreams) {
+TEST_F(PrintJob, CommandOutputStaysOffOurStreams)
+{
     set_printer("|echo junk; echo junk >&2; cat > /dev/null");
     begin_check("doc.txt", "Some words of text.\n");
     testing::internal::CaptureStdout();
@@ -122,7 +132,8 @@ TEST_F(PrintJob, CommandOutputStaysOffOurStreams) {
     EXPECT_EQ(err, "");
 }
 
-TEST_F(PrintJob, FileTargetIsAppendedTo) {
+TEST_F(PrintJob, FileTargetIsAppendedTo)
+{
     write_file("device", "earlier\n");
     set_printer("device");
     begin_check("doc.txt", "Words.\n");
@@ -132,17 +143,20 @@ TEST_F(PrintJob, FileTargetIsAppendedTo) {
 }
 
 // Whether the process is alive (a zombie counts as ended).
-bool running(pid_t pid) {
+bool running(pid_t pid)
+{
     std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
     size_t paren = stat.rfind(')');
     return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
 }
 
 // The pid a command wrote into the file, once it is there (0 when it never is).
-pid_t pid_in_file(const std::string& name) {
+pid_t pid_in_file(const std::string& name)
+{
     for (int tries = 0; tries < 500; ++tries) {
         std::string text = read_file(name);
-        if (!text.empty() && text.back() == '\n') return static_cast<pid_t>(atoi(text.c_str()));
+        if (!text.empty() && text.back() == '\n')
+            return static_cast<pid_t>(atoi(text.c_str()));
         usleep(10000);
     }
     return 0;
@@ -154,12 +168,15 @@ bool no_child_left() { return waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHI
 bool never_stop() { return false; }
 
 // The print command's process that wrote cmd.pid is gone, and so is every child of ours.
-void expect_command_gone() {
+void expect_command_gone()
+{
     pid_t pid = pid_in_file("cmd.pid");
     ASSERT_GT(pid, 0) << "the command never wrote its pid";
-    for (int tries = 0; tries < 300 && running(pid); ++tries) usleep(10000);
+    for (int tries = 0; tries < 300 && running(pid); ++tries)
+        usleep(10000);
     EXPECT_FALSE(running(pid)) << "the print command's process " << pid << " outlived its job";
-    if (running(pid)) kill(pid, SIGKILL);
+    if (running(pid))
+        kill(pid, SIGKILL);
     EXPECT_TRUE(no_child_left());
 }
 
@@ -171,7 +188,8 @@ constexpr const char* NEVER_ENDS =
     "|sh -c 'echo $$ > cmd.pid; cat > /dev/null; exec sleep 300'; true";
 
 // Start the job with a few bytes and wait until its lasting process is there.
-void start_command(const char* command) {
+void start_command(const char* command)
+{
     remove("cmd.pid");
     set_printer(command);
     ASSERT_EQ(printer_send("text\n", 5, {60000, never_stop}), PRINT_DONE);
@@ -183,7 +201,8 @@ const std::string A_LOT(256 * 1024, 'x');
 
 // A command given up, whichever wait gave it up, is ended with the processes it
 // started (one of which ignores SIGTERM) and reaped; the job is over.
-TEST_F(PrintJob, StalledCommandsAreGivenUpAndEndedWithWhatTheyStarted) {
+TEST_F(PrintJob, StalledCommandsAreGivenUpAndEndedWithWhatTheyStarted)
+{
     struct Case {
         const char* what;
         std::string command;
@@ -216,7 +235,8 @@ struct StopProbe {
 StopProbe stop_probe;
 
 // Stop at the third question: the first comes before the first write or wait.
-bool stop_on_third_question() {
+bool stop_on_third_question()
+{
     const Screen& shown = memory_backend_shown();
     std::string title;
     for (int column = 75; column < 79; ++column)
@@ -229,7 +249,8 @@ class PrintWait : public OutputScreenFixture {};
 
 // A signal ends both waits long before their time limit: the command is ended
 // and reaped, and "Wait" stood on the title row while the job waited.
-TEST_F(PrintWait, SignalEndsEveryWaitWithWaitShown) {
+TEST_F(PrintWait, SignalEndsEveryWaitWithWaitShown)
+{
     const PrintWatch watch = {60000, stop_on_third_question};
     for (bool in_send : {true, false}) {
         SCOPED_TRACE(in_send ? "a full pipe" : "a command that does not end");
@@ -249,7 +270,8 @@ TEST_F(PrintWait, SignalEndsEveryWaitWithWaitShown) {
 
 // A FIFO as the target: without a reader the print fails at once instead of
 // waiting in open; with one, it gets the job.
-TEST_F(PrintJob, FifoTargetNeedsAReaderAndNeverWaitsForOne) {
+TEST_F(PrintJob, FifoTargetNeedsAReaderAndNeverWaitsForOne)
+{
     ASSERT_EQ(mkfifo("fifo", 0600), 0);
     set_printer("fifo");
     begin_check("doc.txt", "Words.\n");

@@ -20,14 +20,16 @@ const char* const OPEN_ALERT = "Error opening\ndoc.T01\nFile output not possible
 
 void save_block() { (void)write_problem_block(REPORT_FILE, "p", "d", "s"); }
 void print_block() { (void)write_problem_block(REPORT_PRINTER, "p", "d", "s"); }
-void print_block_and_finish() {
+void print_block_and_finish()
+{
     (void)write_problem_block(REPORT_PRINTER, "p", "d", "s");
     finish_printing();
 }
 
 class ReportAlert : public OutputScreenFixture {};
 
-TEST_F(ReportAlert, UnwritableDirectoryThenTheNextSaveCreatesTheFile) {
+TEST_F(ReportAlert, UnwritableDirectoryThenTheNextSaveCreatesTheFile)
+{
     begin_check("doc.txt", "Some words here.\n");
     if (system("chattr +i . 2>/dev/null") != 0)
         GTEST_SKIP() << "chattr +i is not possible here (needs root on ext2/3/4, xfs or btrfs)";
@@ -43,15 +45,15 @@ TEST_F(ReportAlert, UnwritableDirectoryThenTheNextSaveCreatesTheFile) {
     EXPECT_EQ(report.find("Halvane", 1), std::string::npos) << "the header stands twice";
 }
 
-TEST_F(ReportAlert, ReportReplacedBetweenSavesIsRefused) {
+TEST_F(ReportAlert, ReportReplacedBetweenSavesIsRefused)
+{
     // Removed and made anew (the inode number is often reused at once), moved
     // aside for another file, replaced by a link (to our own report too), or by a
     // FIFO that nobody reads, whose open must not wait.
-    const char* const replacements[] = {"rm doc.T01 && cp victim doc.T01",
-                                        "mv doc.T01 aside && cp victim doc.T01",
-                                        "rm doc.T01 && ln -s victim doc.T01",
-                                        "mv doc.T01 aside && ln -s aside doc.T01",
-                                        "rm doc.T01 && mkfifo doc.T01"};
+    const char* const replacements[] = {
+        "rm doc.T01 && cp victim doc.T01", "mv doc.T01 aside && cp victim doc.T01",
+        "rm doc.T01 && ln -s victim doc.T01", "mv doc.T01 aside && ln -s aside doc.T01",
+        "rm doc.T01 && mkfifo doc.T01"};
     for (const char* replace : replacements) {
         SCOPED_TRACE(replace);
         write_file("victim", "precious\n");
@@ -77,7 +79,8 @@ TEST_F(ReportAlert, ReportReplacedBetweenSavesIsRefused) {
 // Removed (or moved away) between Saves: the next Save makes the report again at
 // its name, header first, and later Saves append to the file made again. No
 // alert is shown: one would wait for a key the test never gives.
-TEST_F(ReportAlert, ReportRemovedBetweenSavesIsMadeAgainWithItsHeader) {
+TEST_F(ReportAlert, ReportRemovedBetweenSavesIsMadeAgainWithItsHeader)
+{
     const char* const removals[] = {"rm doc.T01", "mv doc.T01 aside"};
     for (const char* remove : removals) {
         SCOPED_TRACE(remove);
@@ -99,7 +102,8 @@ TEST_F(ReportAlert, ReportRemovedBetweenSavesIsMadeAgainWithItsHeader) {
     }
 }
 
-TEST_F(ReportAlert, WriteFailureShowsTheSavingAlertOnceAndClosesTheFile) {
+TEST_F(ReportAlert, WriteFailureShowsTheSavingAlertOnceAndClosesTheFile)
+{
     begin_check("doc.txt", "Some words here.\n");
     // A file size limit makes the block fail part-way, as a full disk would.
     void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
@@ -127,17 +131,18 @@ TEST_F(ReportAlert, WriteFailureShowsTheSavingAlertOnceAndClosesTheFile) {
 
 class PrinterAlert : public OutputScreenFixture {};
 
-TEST_F(PrinterAlert, FullDeviceShowsThePrintAlert) {
+TEST_F(PrinterAlert, FullDeviceShowsThePrintAlert)
+{
     set_printer("/dev/full");
     begin_check("doc.txt", "Some words here.\n");
     std::string alert = first_alert(print_block);
-    EXPECT_EQ(alert.rfind("Error printing problem report.\nCheck that printer is online.\n", 0),
-              0u)
+    EXPECT_EQ(alert.rfind("Error printing problem report.\nCheck that printer is online.\n", 0), 0u)
         << alert;
     EXPECT_NE(alert.find("Esc Cancel"), std::string::npos) << alert;
 }
 
-TEST_F(PrinterAlert, FailingCommandAlertsOnceAndLeavesNoChild) {
+TEST_F(PrinterAlert, FailingCommandAlertsOnceAndLeavesNoChild)
+{
     set_printer("|exit 3");
     begin_check("doc.txt", "Some words here.\n");
     std::string alert = first_alert(print_block_and_finish);
@@ -157,7 +162,8 @@ TEST_F(PrinterAlert, FailingCommandAlertsOnceAndLeavesNoChild) {
     EXPECT_EQ(errno, ECHILD) << "the print command was not waited for";
 }
 
-TEST_F(PrinterAlert, MissingSpoolerAlerts) {
+TEST_F(PrinterAlert, MissingSpoolerAlerts)
+{
     std::string old_path = getenv("PATH") ? getenv("PATH") : "";
     setenv("PATH", dir.c_str(), 1);  // no lpr here
     begin_check("doc.txt", "Some words here.\n");
@@ -166,7 +172,8 @@ TEST_F(PrinterAlert, MissingSpoolerAlerts) {
     EXPECT_EQ(alert.rfind("Error printing problem report.\n", 0), 0u) << alert;
 }
 
-TEST_F(PrinterAlert, CommandThatStopsReadingDoesNotKillTheProgram) {
+TEST_F(PrinterAlert, CommandThatStopsReadingDoesNotKillTheProgram)
+{
     void (*old_handler)(int) = signal(SIGPIPE, SIG_DFL);
     set_printer("|exit 0");
     begin_check("doc.txt", "Some words here.\n");

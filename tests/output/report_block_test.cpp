@@ -19,21 +19,25 @@ const std::string LABEL = "    Context:     ";
 const std::string INDENT(17, ' ');
 
 std::string texts_part(const std::string& problem, const std::string& description,
-                       const std::string& suggestion) {
+                       const std::string& suggestion)
+{
     return "    Problem:     " + problem + "\n" + "    Description: " + description + "\n" +
            "    Suggestion:  " + suggestion + "\n\n";
 }
 
-std::vector<std::string> split_lines(const std::string& text) {
+std::vector<std::string> split_lines(const std::string& text)
+{
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
 class WriteProblemBlock : public OutputFixture {};
 
-TEST_F(WriteProblemBlock, TwoSavesAndASummaryGiveOneHeaderThenEverythingInOrder) {
+TEST_F(WriteProblemBlock, TwoSavesAndASummaryGiveOneHeaderThenEverythingInOrder)
+{
     begin_check("letter.txt", "Dear friend, the the letter came.\n");
     read_words(4);
     ASSERT_TRUE(write_problem_block(REPORT_FILE, "the the ", "Doubled word", "Delete one"));
@@ -42,13 +46,14 @@ TEST_F(WriteProblemBlock, TwoSavesAndASummaryGiveOneHeaderThenEverythingInOrder)
     ASSERT_TRUE(write_report("Summary line\n"));
     close_report_file();
     const std::string context = LABEL + "friend, the the letter came. \n";
-    EXPECT_EQ(read_file("letter.T01"),
-              report_header("letter.txt") + RULE + "\n" + context +
-                  texts_part("the the ", "Doubled word", "Delete one") + RULE + "\n" + context +
-                  texts_part("--", "Second", "Again") + "Summary line\n");
+    EXPECT_EQ(read_file("letter.T01"), report_header("letter.txt") + RULE + "\n" + context +
+                                           texts_part("the the ", "Doubled word", "Delete one") +
+                                           RULE + "\n" + context +
+                                           texts_part("--", "Second", "Again") + "Summary line\n");
 }
 
-TEST_F(WriteProblemBlock, ContextLinesStopBeforeSixtyColumns) {
+TEST_F(WriteProblemBlock, ContextLinesStopBeforeSixtyColumns)
+{
     // After the label and a 39-character word with its blank a line holds 57
     // columns: a 2-letter word still fits (60 with its blank), a 3-letter one
     // would reach 60 before its blank and goes to the next line.
@@ -77,11 +82,12 @@ TEST_F(WriteProblemBlock, ContextLinesStopBeforeSixtyColumns) {
     }
 }
 
-TEST_F(WriteProblemBlock, ContextOfFortyWordsFromAboutOneHundredSixtyBytesBack) {
+TEST_F(WriteProblemBlock, ContextOfFortyWordsFromAboutOneHundredSixtyBytesBack)
+{
     // Words "ta00" to "ta59", five bytes each: word k starts at byte 5k.
     std::string document;
-    for (int k = 0; k < 60; ++k) document += "ta" + std::string(k < 10 ? "0" : "") +
-                                             std::to_string(k) + " ";
+    for (int k = 0; k < 60; ++k)
+        document += "ta" + std::string(k < 10 ? "0" : "") + std::to_string(k) + " ";
     begin_check("doc.txt", document);
     read_words(40);  // the reading position is now 200, past the blank after ta39
     ASSERT_EQ(tell_position(), 200);
@@ -94,8 +100,8 @@ TEST_F(WriteProblemBlock, ContextOfFortyWordsFromAboutOneHundredSixtyBytesBack) 
         context += lines[i].substr(17);
     }
     std::string expected;
-    for (int k = 9; k < 49; ++k) expected += "ta" + std::string(k < 10 ? "0" : "") +
-                                             std::to_string(k) + " ";
+    for (int k = 9; k < 49; ++k)
+        expected += "ta" + std::string(k < 10 ? "0" : "") + std::to_string(k) + " ";
     EXPECT_EQ(context, expected);
     // The reader is back where it was: the next word is the one after ta39.
     Token next;
@@ -103,7 +109,8 @@ TEST_F(WriteProblemBlock, ContextOfFortyWordsFromAboutOneHundredSixtyBytesBack) 
     EXPECT_STREQ(next.text, "ta40");
 }
 
-TEST_F(WriteProblemBlock, NearTheStartTheFirstWordIsNotShown) {
+TEST_F(WriteProblemBlock, NearTheStartTheFirstWordIsNotShown)
+{
     begin_check("doc.txt", "First second third.\n");
     read_words(2);
     ASSERT_TRUE(write_problem_block(REPORT_FILE, "p", "d", "s"));
@@ -112,7 +119,8 @@ TEST_F(WriteProblemBlock, NearTheStartTheFirstWordIsNotShown) {
     EXPECT_EQ(lines[5], LABEL + "second third. ");
 }
 
-TEST_F(WriteProblemBlock, AfterTheDocumentIsClosedTheContextIsTheBareLabel) {
+TEST_F(WriteProblemBlock, AfterTheDocumentIsClosedTheContextIsTheBareLabel)
+{
     begin_check("doc.txt", "(An open bracket.\n");
     read_words(3);
     close_document();
@@ -121,7 +129,8 @@ TEST_F(WriteProblemBlock, AfterTheDocumentIsClosedTheContextIsTheBareLabel) {
                                         texts_part("--", "Unbalanced", "Close it"));
 }
 
-TEST_F(WriteProblemBlock, LongTextsAreWrittenWholeAndLiterally) {
+TEST_F(WriteProblemBlock, LongTextsAreWrittenWholeAndLiterally)
+{
     begin_check("doc.txt", "Words.\n");
     const std::string suggestion = std::string(500, 'x') + " %s%n%x";
     ASSERT_TRUE(write_problem_block(REPORT_FILE, "%s%s ", "%n", suggestion.c_str()));
@@ -132,7 +141,8 @@ TEST_F(WriteProblemBlock, LongTextsAreWrittenWholeAndLiterally) {
     EXPECT_EQ(lines[8], "    Suggestion:  " + suggestion);
 }
 
-TEST_F(WriteProblemBlock, PrinterGetsItsOwnHeaderOncePerCheck) {
+TEST_F(WriteProblemBlock, PrinterGetsItsOwnHeaderOncePerCheck)
+{
     set_printer("printed");
     begin_check("doc.txt", "Words of the doc.\n");
     ASSERT_TRUE(write_problem_block(REPORT_PRINTER, "a", "b", "c"));
@@ -151,7 +161,8 @@ TEST_F(WriteProblemBlock, PrinterGetsItsOwnHeaderOncePerCheck) {
                                         report_header("other.txt") + "Next\n");
 }
 
-TEST_F(WriteProblemBlock, NeverWritesThroughALinkPutAtTheReportName) {
+TEST_F(WriteProblemBlock, NeverWritesThroughALinkPutAtTheReportName)
+{
     write_file("victim", "precious\n");
     begin_check("doc.txt", "Words.\n");
     ASSERT_STREQ(report_file_name(), "doc.T01");

@@ -15,14 +15,15 @@ namespace {
 class ReportName : public OutputFixture {};
 
 struct NameCase {
-    const char* document;              // as the user names it, from the folder "work"
+    const char* document;               // as the user names it, from the folder "work"
     std::vector<std::string> existing;  // names present before the check
     std::vector<std::string> links;     // dangling symbolic links present before the check
     const char* expected;
 };
 
 // Every folder on the way to a file, relative to the current directory.
-void make_folders(const std::string& path) {
+void make_folders(const std::string& path)
+{
     for (size_t slash = path.find('/'); slash != std::string::npos;
          slash = path.find('/', slash + 1)) {
         std::string folder = path.substr(0, slash);
@@ -33,7 +34,8 @@ void make_folders(const std::string& path) {
 // The suffix replaces the extension of the name's last part, so the report
 // always stands beside its document: full stops in folder names, in "./" and
 // "../", and those that begin a hidden name begin no extension.
-TEST_F(ReportName, TakesTheFirstFreeNumberInPlaceOfTheExtension) {
+TEST_F(ReportName, TakesTheFirstFreeNumberInPlaceOfTheExtension)
+{
     const NameCase cases[] = {
         {"LETTER.TXT", {}, {}, "LETTER.T01"},
         {"letter.txt", {}, {}, "letter.T01"},
@@ -60,21 +62,25 @@ TEST_F(ReportName, TakesTheFirstFreeNumberInPlaceOfTheExtension) {
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.document);
         make_folders(c.document);
-        for (const std::string& name : c.existing) write_file(name, "keep\n");
+        for (const std::string& name : c.existing)
+            write_file(name, "keep\n");
         for (const std::string& name : c.links)
             ASSERT_EQ(symlink((dir + "/victim").c_str(), name.c_str()), 0);
         begin_check(c.document, "Some words here.\n");
         EXPECT_EQ(std::string(report_file_name()), c.expected);
         EXPECT_FALSE(exists(c.expected)) << "choosing a name must create nothing";
         close_document();
-        for (const std::string& name : c.existing) unlink(name.c_str());
-        for (const std::string& name : c.links) unlink(name.c_str());
+        for (const std::string& name : c.existing)
+            unlink(name.c_str());
+        for (const std::string& name : c.links)
+            unlink(name.c_str());
         unlink(c.document);
     }
     EXPECT_FALSE(exists(dir + "/victim"));
 }
 
-TEST_F(ReportName, ReportIsCreatedBesideADocumentInAFolderWithAFullStop) {
+TEST_F(ReportName, ReportIsCreatedBesideADocumentInAFolderWithAFullStop)
+{
     ASSERT_EQ(mkdir("a.d", 0755), 0);
     begin_check("a.d/notes", "Plain words only.\n");
     ASSERT_TRUE(open_report_file());
@@ -84,7 +90,8 @@ TEST_F(ReportName, ReportIsCreatedBesideADocumentInAFolderWithAFullStop) {
     EXPECT_FALSE(exists("a.T01"));
 }
 
-TEST_F(ReportName, NumbersGoPastNinetyNine) {
+TEST_F(ReportName, NumbersGoPastNinetyNine)
+{
     for (int n = 1; n <= 99; ++n) {
         char name[16];
         snprintf(name, sizeof name, "doc.T%02d", n);
@@ -94,7 +101,8 @@ TEST_F(ReportName, NumbersGoPastNinetyNine) {
     EXPECT_STREQ(report_file_name(), "doc.T100");
 }
 
-TEST_F(ReportName, EachCheckProbesAgainAndAnEmptyCheckLeavesNoFile) {
+TEST_F(ReportName, EachCheckProbesAgainAndAnEmptyCheckLeavesNoFile)
+{
     begin_check("doc.txt", "Words here.\n");
     ASSERT_TRUE(open_report_file());
     ASSERT_TRUE(write_report("x\n"));
@@ -107,7 +115,8 @@ TEST_F(ReportName, EachCheckProbesAgainAndAnEmptyCheckLeavesNoFile) {
     EXPECT_FALSE(exists("doc.T02"));
 }
 
-TEST_F(ReportName, NameTakenAfterTheChoiceMovesToTheNextNumber) {
+TEST_F(ReportName, NameTakenAfterTheChoiceMovesToTheNextNumber)
+{
     begin_check("doc.txt", "Words here.\n");
     ASSERT_STREQ(report_file_name(), "doc.T01");
     write_file("doc.T01", "someone else's\n");
@@ -121,7 +130,8 @@ TEST_F(ReportName, NameTakenAfterTheChoiceMovesToTheNextNumber) {
     EXPECT_EQ(read_file("doc.T03"), report_header("doc.txt") + "mine\n");
 }
 
-TEST_F(ReportName, CreatedWithTheUmaskApplied) {
+TEST_F(ReportName, CreatedWithTheUmaskApplied)
+{
     const mode_t masks[] = {022, 077};
     for (mode_t mask : masks) {
         SCOPED_TRACE(mask);

@@ -1,8 +1,8 @@
 // The FILE:LINE:COLUMN of the line format, counted from the reader's buffer
 // where it still holds the bytes and from the file where it no longer does:
 // the places agree with the document's own lines either way.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,7 +20,8 @@
 namespace {
 
 // Standard output into a file for the length of one check.
-std::string check_in_line_format(const TempDir& dir, const std::string& document) {
+std::string check_in_line_format(const TempDir& dir, const std::string& document)
+{
     std::string out = dir.file("out.txt");
     int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     EXPECT_GE(fd, 0);
@@ -45,12 +46,14 @@ struct PlacedLines {
 };
 
 PlacedLines doubled_word_lines(const std::string& name, const std::vector<int>& widths,
-                               bool empty_between) {
+                               bool empty_between)
+{
     PlacedLines p;
     int line = 1;
     for (int width : widths) {
         std::string lead(static_cast<size_t>(width), ' ');
-        for (size_t i = 40; i + 1 < lead.size(); i += 41) lead[i] = 'x';  // non-words between
+        for (size_t i = 40; i + 1 < lead.size(); i += 41)
+            lead[i] = 'x';  // non-words between
         p.document += lead + "Fine words the the end.\n";
         size_t column = lead.size() + std::string("Fine words ").size() + 1;
         p.expected.push_back(name + ":" + std::to_string(line) + ":" + std::to_string(column) +
@@ -64,7 +67,8 @@ PlacedLines doubled_word_lines(const std::string& name, const std::vector<int>& 
     return p;
 }
 
-std::vector<std::string> output_lines(const TempDir& dir, const PlacedLines& p) {
+std::vector<std::string> output_lines(const TempDir& dir, const PlacedLines& p)
+{
     EXPECT_TRUE(dir.write("doc.txt", p.document));
     run_output = &OUTPUT_LINES;
     reset_settings();
@@ -80,21 +84,24 @@ std::vector<std::string> output_lines(const TempDir& dir, const PlacedLines& p) 
     return lines;
 }
 
-TEST(LinePlace, DoubledWordsStandWhereTheDocumentHasThem) {
+TEST(LinePlace, DoubledWordsStandWhereTheDocumentHasThem)
+{
     // Lines from a few bytes to far more than the buffer and its history hold.
     TempDir dir;
-    PlacedLines p = doubled_word_lines(dir.file("doc.txt"),
-                                       {0, 3, 70, 2100, 1, 5000, 17, 4090, 4100, 9000, 0, 12}, true);
+    PlacedLines p = doubled_word_lines(
+        dir.file("doc.txt"), {0, 3, 70, 2100, 1, 5000, 17, 4090, 4100, 9000, 0, 12}, true);
     EXPECT_EQ(output_lines(dir, p), p.expected);
 }
 
-TEST(LinePlace, LineEndsAreCountedAtEveryPlaceInABlockOfBytes) {
+TEST(LinePlace, LineEndsAreCountedAtEveryPlaceInABlockOfBytes)
+{
     // Line ends are counted 64 bytes at a time: 64 lines of 65 bytes put an end
     // (and a problem) at every place in such a block; lines of every length from
     // 24 to 63 bytes follow them.
     TempDir dir;
     std::vector<int> widths(64, 41);  // 41 blanks and "Fine words the the end.\n"
-    for (int width = 0; width < 40; ++width) widths.push_back(width);
+    for (int width = 0; width < 40; ++width)
+        widths.push_back(width);
     PlacedLines p = doubled_word_lines(dir.file("doc.txt"), widths, false);
     EXPECT_EQ(output_lines(dir, p), p.expected);
 }

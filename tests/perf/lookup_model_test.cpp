@@ -31,28 +31,35 @@ namespace {
 char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 0x20) : c; }
 
 // The walk from the letter's first entry, entry by entry.
-int walked_first_candidate(const Token& token) {
+int walked_first_candidate(const Token& token)
+{
     const char* p = token.text;
-    while (*p && !((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z'))) ++p;
-    if (*p == '\0') return -1;
+    while (*p && !((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')))
+        ++p;
+    if (*p == '\0')
+        return -1;
     char letter = fold(*p);
     int index = phrase_table.letter_index[letter - 'a'];
-    if (index < 0) return -1;
+    if (index < 0)
+        return -1;
     for (; index < phrase_table.count; ++index) {
         const char* first = phrase_word(phrase_table.entries[index], 0);
-        if (fold(first[0]) != letter) break;
-        if (match_token(first, token)) return index;
+        if (fold(first[0]) != letter)
+            break;
+        if (match_token(first, token))
+            return index;
     }
     return -1;
 }
 
 // Phrase words from a small vocabulary, so that entries share first words and
 // documents match them often; wildcards and a capital now and then.
-const char* const VOCABULARY[] = {"a", "ab", "abc", "b", "ba", "in", "it", "is", "on", "of",
-                                  "the", "lot", "time", "to", "be", "don't", "inn"};
+const char* const VOCABULARY[] = {"a",  "ab",  "abc", "b",    "ba", "in", "it",    "is", "on",
+                                  "of", "the", "lot", "time", "to", "be", "don't", "inn"};
 const char* const PATTERNS[] = {"a*", "*b", "i?", "t*e", "?", "*", "o*", "In", "b?a"};
 
-std::string random_word(std::mt19937& random, bool patterns) {
+std::string random_word(std::mt19937& random, bool patterns)
+{
     std::uniform_int_distribution<int> roll(0, 99);
     if (patterns && roll(random) < 15)
         return PATTERNS[roll(random) % (sizeof PATTERNS / sizeof PATTERNS[0])];
@@ -60,7 +67,8 @@ std::string random_word(std::mt19937& random, bool patterns) {
 }
 
 // A table of random entries, in the loader's order or shuffled.
-void fill_random_table(std::mt19937& random, int entries, bool sorted) {
+void fill_random_table(std::mt19937& random, int entries, bool sorted)
+{
     reset_string_pool();
     phrase_table.count = 0;
     std::uniform_int_distribution<int> roll(0, 99);
@@ -71,7 +79,8 @@ void fill_random_table(std::mt19937& random, int entries, bool sorted) {
         for (int w = 0; w < words; ++w) {
             std::string word = random_word(random, true);
             // A phrase line begins with a letter.
-            while (w == 0 && !((word[0] >= 'a' && word[0] <= 'z') || (word[0] >= 'A' && word[0] <= 'Z')))
+            while (w == 0 &&
+                   !((word[0] >= 'a' && word[0] <= 'z') || (word[0] >= 'A' && word[0] <= 'Z')))
                 word = random_word(random, true);
             line += (w ? " " : "") + word;
         }
@@ -91,21 +100,25 @@ void fill_random_table(std::mt19937& random, int entries, bool sorted) {
     rebuild_letter_index();
 }
 
-Token token_for(const std::string& text) {
+Token token_for(const std::string& text)
+{
     Token t{};
     std::snprintf(t.text, sizeof t.text, "%s", text.c_str());
     normalize_token(t);
     return t;
 }
 
-TEST(FirstCandidate, FindsWhatWalkingTheLettersEntriesFinds) {
+TEST(FirstCandidate, FindsWhatWalkingTheLettersEntriesFinds)
+{
     std::mt19937 random(5);
     for (int table = 0; table < 40 && !HasFailure(); ++table) {
         fill_random_table(random, 5 + table * 3, table % 4 != 0);
         for (int i = 0; i < 300; ++i) {
             std::string text = random_word(random, false);
-            if (i % 5 == 0) text[0] = static_cast<char>(text[0] & ~0x20);  // a capital
-            if (i % 7 == 0) text = "(" + text + ",";
+            if (i % 5 == 0)
+                text[0] = static_cast<char>(text[0] & ~0x20);  // a capital
+            if (i % 7 == 0)
+                text = "(" + text + ",";
             Token t = token_for(text);
             SCOPED_TRACE(text);
             ASSERT_EQ(first_candidate(t), walked_first_candidate(t));
@@ -113,7 +126,8 @@ TEST(FirstCandidate, FindsWhatWalkingTheLettersEntriesFinds) {
     }
 }
 
-TEST(FirstCandidate, FollowsATableReplacedWithoutARebuild) {
+TEST(FirstCandidate, FollowsATableReplacedWithoutARebuild)
+{
     // A whole table copied over the current one (as a test harness may do) is
     // looked up as it now stands, not as it was indexed.
     std::mt19937 random(9);
@@ -133,8 +147,10 @@ TEST(FirstCandidate, FollowsATableReplacedWithoutARebuild) {
 
 // A table from the given lines, kept in the order given; the texts of the
 // tables before stay in the pool unless it is emptied first.
-void fill_table_lines(const std::vector<std::string>& lines, bool empty_pool = true) {
-    if (empty_pool) reset_string_pool();
+void fill_table_lines(const std::vector<std::string>& lines, bool empty_pool = true)
+{
+    if (empty_pool)
+        reset_string_pool();
     phrase_table.count = 0;
     for (const std::string& line : lines) {
         PhraseEntry entry;
@@ -146,12 +162,14 @@ void fill_table_lines(const std::vector<std::string>& lines, bool empty_pool = t
 
 // Every word of the list, with a capital, between punctuation, and one
 // character shorter and longer, looked up against the walk.
-void expect_lookups_as_walked(const std::vector<std::string>& words) {
+void expect_lookups_as_walked(const std::vector<std::string>& words)
+{
     for (const std::string& word : words) {
         for (std::string text : {word, word.substr(0, word.size() - 1), word + "s", word + "'",
                                  "(" + word + ",", word.substr(1)}) {
             for (bool capital : {false, true}) {
-                if (capital && !text.empty()) text[0] = static_cast<char>(text[0] & ~0x20);
+                if (capital && !text.empty())
+                    text[0] = static_cast<char>(text[0] & ~0x20);
                 Token t = token_for(text);
                 SCOPED_TRACE(text);
                 ASSERT_EQ(first_candidate(t), walked_first_candidate(t));
@@ -160,18 +178,40 @@ void expect_lookups_as_walked(const std::vector<std::string>& words) {
     }
 }
 
-TEST(FirstCandidate, TellsLongWordsApartBeyondTheirFirstEightLetters) {
+TEST(FirstCandidate, TellsLongWordsApartBeyondTheirFirstEightLetters)
+{
     // Words of seven, eight and nine letters and more with the same beginnings,
     // apostrophes, capitals and wildcards in the table's first words, and a
     // word as long as a token holds.
     const std::string longest(39, 'l');
-    const std::vector<std::string> words = {
-        "complete", "completel", "completely", "completes", "complet", "compl'ete",
-        "absolute", "absolutely", "absolutes", "don't", "doesn't", "in", "inn", "innn",
-        "inconsistent", "inconsistency", "Inconsistent", "abcdefg", "abcdefgh", "abcdefghi",
-        "abcdefgh'", longest, longest.substr(0, 38), "a", "aa"};
+    const std::vector<std::string> words = {"complete",
+                                            "completel",
+                                            "completely",
+                                            "completes",
+                                            "complet",
+                                            "compl'ete",
+                                            "absolute",
+                                            "absolutely",
+                                            "absolutes",
+                                            "don't",
+                                            "doesn't",
+                                            "in",
+                                            "inn",
+                                            "innn",
+                                            "inconsistent",
+                                            "inconsistency",
+                                            "Inconsistent",
+                                            "abcdefg",
+                                            "abcdefgh",
+                                            "abcdefghi",
+                                            "abcdefgh'",
+                                            longest,
+                                            longest.substr(0, 38),
+                                            "a",
+                                            "aa"};
     std::vector<std::string> lines;
-    for (const std::string& w : words) lines.push_back(w + " x|d|s|5");
+    for (const std::string& w : words)
+        lines.push_back(w + " x|d|s|5");
     lines.push_back("complet* y|d|s|5");
     lines.push_back("absolute? y|d|s|5");
     lines.push_back("inconsisten?? y|d|s|5");
@@ -180,14 +220,17 @@ TEST(FirstCandidate, TellsLongWordsApartBeyondTheirFirstEightLetters) {
     });
     for (bool shuffled : {false, true}) {
         SCOPED_TRACE(shuffled ? "shuffled" : "sorted");
-        if (shuffled) std::shuffle(lines.begin(), lines.end(), std::mt19937(21));
+        if (shuffled)
+            std::shuffle(lines.begin(), lines.end(), std::mt19937(21));
         fill_table_lines(lines);
         expect_lookups_as_walked(words);
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
     }
 }
 
-TEST(FirstCandidate, FollowsATableOfTheSameSizeAndLettersCopiedOver) {
+TEST(FirstCandidate, FollowsATableOfTheSameSizeAndLettersCopiedOver)
+{
     // The same count and the same first entry of every letter, other words
     // (both in the pool at once): a lookup built for the one must not answer
     // for the other.
@@ -207,7 +250,8 @@ TEST(FirstCandidate, FollowsATableOfTheSameSizeAndLettersCopiedOver) {
     }
 }
 
-TEST(FirstCandidate, FindsWhatTheWalkFindsAfterEachEditOfTheTable) {
+TEST(FirstCandidate, FindsWhatTheWalkFindsAfterEachEditOfTheTable)
+{
     // The pattern editor's add, change and delete, in turns, on a table whose
     // first words the lookups then have to find where they now stand.
     std::mt19937 random(13);
@@ -241,15 +285,18 @@ struct Report {
 
 std::vector<Report>* reports = nullptr;
 
-void record(const char* problem, const char* description, const char*, uint16_t) {
+void record(const char* problem, const char* description, const char*, uint16_t)
+{
     reports->push_back({problem, description, tell_position()});
 }
 
 // Phrase matching done literally: every entry from the first candidate on reads
 // its own words ahead and gives them back before the next entry is tried.
-bool literal_match_phrases(const Token& token) {
+bool literal_match_phrases(const Token& token)
+{
     int e = walked_first_candidate(token);
-    if (e < 0) return true;
+    if (e < 0)
+        return true;
     Token ahead[PHRASE_WORDS];
     while (e < phrase_table.count && match_token(phrase_word(phrase_table.entries[e], 0), token)) {
         PhraseEntry& entry = phrase_table.entries[e];
@@ -270,9 +317,11 @@ bool literal_match_phrases(const Token& token) {
                 }
             }
         }
-        if (i == PHRASE_WORDS || phrase_word(entry, i)[0] == '\0') report_phrase(entry);
+        if (i == PHRASE_WORDS || phrase_word(entry, i)[0] == '\0')
+            report_phrase(entry);
         clear_problem_words();
-        while (used > 0) rewind_to_token(ahead[--used]);
+        while (used > 0)
+            rewind_to_token(ahead[--used]);
         ++e;
     }
     return true;
@@ -280,13 +329,15 @@ bool literal_match_phrases(const Token& token) {
 
 class MatchPhrasesModel : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         run_output = &OUTPUT_REPORT;
         reset_settings();
         settings.REPORTING_LEVEL = 30000;  // counted and observed, never written
         problem_observer = record;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         problem_observer = nullptr;
         reports = nullptr;
         close_document();
@@ -295,7 +346,8 @@ protected:
 
     // Every word of the document through one matcher, as the driver hands them.
     std::vector<Report> run(const std::string& path, bool (*match)(const Token&),
-                            std::vector<int64_t>& after, uint32_t& detected) {
+                            std::vector<int64_t>& after, uint32_t& detected)
+    {
         std::vector<Report> seen;
         reports = &seen;
         reset_document_check();
@@ -313,11 +365,13 @@ protected:
     // The document through match_phrases and through trying every entry
     // afresh: the same reports, the reader left in the same places, the same
     // count of problems. Returns the reports of the literal walk.
-    std::vector<Report> expect_same_as_literal(const std::string& doc) {
+    std::vector<Report> expect_same_as_literal(const std::string& doc)
+    {
         EXPECT_TRUE(dir.write("doc.txt", doc));
         std::vector<int64_t> fast_after, literal_after;
         uint32_t fast_detected = 0, literal_detected = 0;
-        std::vector<Report> fast = run(dir.file("doc.txt"), match_phrases, fast_after, fast_detected);
+        std::vector<Report> fast =
+            run(dir.file("doc.txt"), match_phrases, fast_after, fast_detected);
         std::vector<Report> literal =
             run(dir.file("doc.txt"), literal_match_phrases, literal_after, literal_detected);
         EXPECT_EQ(fast.size(), literal.size());
@@ -334,7 +388,8 @@ protected:
     TempDir dir;
 };
 
-TEST_F(MatchPhrasesModel, EntriesTriedAtTheLastWordLeaveTheReaderWhereTheWalkWould) {
+TEST_F(MatchPhrasesModel, EntriesTriedAtTheLastWordLeaveTheReaderWhereTheWalkWould)
+{
     // A longer entry that finds no word after the last one leaves the reader at
     // the end of the document, so a shorter entry after it (a table out of
     // order) is reported from there, whatever comes after the last word.
@@ -361,7 +416,8 @@ TEST_F(MatchPhrasesModel, EntriesTriedAtTheLastWordLeaveTheReaderWhereTheWalkWou
     }
 }
 
-TEST_F(MatchPhrasesModel, ReportsWhatTryingEveryEntryAfreshReports) {
+TEST_F(MatchPhrasesModel, ReportsWhatTryingEveryEntryAfreshReports)
+{
     std::mt19937 random(3);
     std::uniform_int_distribution<int> roll(0, 99);
     for (int round = 0; round < 60 && !HasFailure(); ++round) {
@@ -374,20 +430,22 @@ TEST_F(MatchPhrasesModel, ReportsWhatTryingEveryEntryAfreshReports) {
             doc += random_word(random, false);
             doc += roll(random) < 10 ? ". " : roll(random) < 10 ? " 12 " : " ";
         }
-        if (round % 2) doc += "  ";
+        if (round % 2)
+            doc += "  ";
         SCOPED_TRACE(doc);
         expect_same_as_literal(doc);
     }
 }
 
-TEST_F(MatchPhrasesModel, LongRunsOfOneFirstWordReportWhatTryingEveryEntryReports) {
+TEST_F(MatchPhrasesModel, LongRunsOfOneFirstWordReportWhatTryingEveryEntryReports)
+{
     // Many entries share each first word, their second words begin with
     // letters, capitals, apostrophes and wildcards, and literal and wildcard
     // first words follow each other, so that entries are passed over by the
     // letter the next word begins with in every way there is.
     const char* const firsts[] = {"in", "it", "in*", "i?", "on", "of", "o*", "the", "to"};
-    const char* const seconds[] = {"a", "b", "the", "to", "The", "'tis", "t*", "?o", "*",
-                                   "of", "in", "on", "it", "is", "x", "lot"};
+    const char* const seconds[] = {"a", "b",  "the", "to", "The", "'tis", "t*", "?o",
+                                   "*", "of", "in",  "on", "it",  "is",   "x",  "lot"};
     std::mt19937 random(29);
     std::uniform_int_distribution<int> roll(0, 999);
     for (int round = 0; round < 30 && !HasFailure(); ++round) {
@@ -397,9 +455,11 @@ TEST_F(MatchPhrasesModel, LongRunsOfOneFirstWordReportWhatTryingEveryEntryReport
         for (int i = 0; i < entries; ++i) {
             std::string line = firsts[roll(random) % (sizeof firsts / sizeof firsts[0])];
             if (roll(random) % 10 != 0)
-                line += std::string(" ") + seconds[roll(random) % (sizeof seconds / sizeof seconds[0])];
+                line +=
+                    std::string(" ") + seconds[roll(random) % (sizeof seconds / sizeof seconds[0])];
             if (roll(random) % 3 == 0)
-                line += std::string(" ") + seconds[roll(random) % (sizeof seconds / sizeof seconds[0])];
+                line +=
+                    std::string(" ") + seconds[roll(random) % (sizeof seconds / sizeof seconds[0])];
             lines.push_back(line + "|d" + std::to_string(i) + "|s|5");
         }
         if (round % 4 != 3) {
@@ -410,8 +470,8 @@ TEST_F(MatchPhrasesModel, LongRunsOfOneFirstWordReportWhatTryingEveryEntryReport
         fill_table_lines(lines);
         std::string doc;
         for (int i = 0; i < 80; ++i) {
-            const char* const words[] = {"in", "it", "on", "of", "the", "to", "a", "b", "is",
-                                         "lot", "x", "tis", "'tis", "The", "oo", "zebra"};
+            const char* const words[] = {"in", "it",  "on", "of",  "the",  "to",  "a",  "b",
+                                         "is", "lot", "x",  "tis", "'tis", "The", "oo", "zebra"};
             doc += words[roll(random) % (sizeof words / sizeof words[0])];
             doc += roll(random) % 10 == 0 ? ". " : " ";
         }
@@ -427,38 +487,44 @@ TEST_F(MatchPhrasesModel, LongRunsOfOneFirstWordReportWhatTryingEveryEntryReport
 
 const char* const ISE_PATTERNS[] = {"*ise*", "*ising"};
 const char* const ISE_EXCEPTIONS[] = {
-    "ris*",     "wis*",      "promis*",    "otherwis*", "rais*",   "surpris*",
-    "aris*",    "appris*",   "revis*",     "nois*",     "exercis*", "multise*",
-    "vivise*",  "antise*",   "paradis*",   "practis*",  "enterpris*", "advertis*",
-    "advis*",   "compris*",  "disease*",   "expertise", "prais*"};
+    "ris*",    "wis*",     "promis*",  "otherwis*", "rais*",      "surpris*",
+    "aris*",   "appris*",  "revis*",   "nois*",     "exercis*",   "multise*",
+    "vivise*", "antise*",  "paradis*", "practis*",  "enterpris*", "advertis*",
+    "advis*",  "compris*", "disease*", "expertise", "prais*"};
 const char* const IZE_PATTERNS[] = {"*ize*", "*izing"};
 const char* const IZE_EXCEPTIONS[] = {"siz*", "priz*"};
 
 template <size_t N>
-bool any(const char* const (&patterns)[N], const char* norm) {
+bool any(const char* const (&patterns)[N], const char* norm)
+{
     for (const char* p : patterns)
-        if (match_wildcard(p, norm)) return true;
+        if (match_wildcard(p, norm))
+            return true;
     return false;
 }
 
-TEST(SpellingTests, AgreeWithTheTablesMatchedOneByOne) {
+TEST(SpellingTests, AgreeWithTheTablesMatchedOneByOne)
+{
     // Words built from the letters the tables are made of, and the exceptions
     // themselves with endings, so that every branch of the quick test is met.
     std::mt19937 random(17);
     const char letters[] = "isezngarpovwtx'";
     std::uniform_int_distribution<int> pick(0, sizeof letters - 2);
     std::uniform_int_distribution<int> length(0, 12);
-    std::vector<std::string> words = {"", "is", "iz", "ise", "ize", "ising", "izing", "wise",
-                                      "size", "prize", "organise", "organize", "expertise",
-                                      "expertises", "otherwise", "disease", "diseases"};
+    std::vector<std::string> words = {
+        "",          "is",         "iz",        "ise",     "ize",      "ising",
+        "izing",     "wise",       "size",      "prize",   "organise", "organize",
+        "expertise", "expertises", "otherwise", "disease", "diseases"};
     for (const char* e : ISE_EXCEPTIONS) {
         std::string stem(e);
         stem.erase(stem.find_last_not_of('*') + 1);
-        for (const char* end : {"", "e", "ed", "ing", "ise", "ize"}) words.push_back(stem + end);
+        for (const char* end : {"", "e", "ed", "ing", "ise", "ize"})
+            words.push_back(stem + end);
     }
     for (int i = 0; i < 20000; ++i) {
         std::string w;
-        for (int n = length(random); n > 0; --n) w += letters[pick(random)];
+        for (int n = length(random); n > 0; --n)
+            w += letters[pick(random)];
         words.push_back(w);
     }
     for (const std::string& w : words) {
@@ -472,13 +538,14 @@ TEST(SpellingTests, AgreeWithTheTablesMatchedOneByOne) {
     }
 }
 
-TEST(PrepositionList, FindsEveryEntryInAnyCaseAndNothingElse) {
+TEST(PrepositionList, FindsEveryEntryInAnyCaseAndNothingElse)
+{
     const char* const list[] = {
-        "about", "above", "across", "after", "against", "along", "among", "around", "at",
-        "before", "behind", "below", "beneath", "beside", "between", "beyond", "by", "down",
-        "during", "except", "for", "from", "in", "inside", "into", "like", "near", "of", "off",
-        "on", "since", "through", "to", "toward", "under", "until", "up", "upon", "with",
-        "within"};
+        "about", "above",  "across", "after",  "against", "along",  "among",   "around",
+        "at",    "before", "behind", "below",  "beneath", "beside", "between", "beyond",
+        "by",    "down",   "during", "except", "for",     "from",   "in",      "inside",
+        "into",  "like",   "near",   "of",     "off",     "on",     "since",   "through",
+        "to",    "toward", "under",  "until",  "up",      "upon",   "with",    "within"};
     for (const char* word : list) {
         Token t{};
         std::snprintf(t.norm, sizeof t.norm, "%s", word);
@@ -497,24 +564,27 @@ TEST(PrepositionList, FindsEveryEntryInAnyCaseAndNothingElse) {
 
 // ------------------------------------------------------------------ word statistics
 
-bool listed(const std::string& word, std::initializer_list<const char*> list) {
+bool listed(const std::string& word, std::initializer_list<const char*> list)
+{
     for (const char* w : list)
-        if (word == w) return true;
+        if (word == w)
+            return true;
     return false;
 }
 
-TEST(WordStatistics, TablesAndSuffixesAgreeWithTheWordLists) {
+TEST(WordStatistics, TablesAndSuffixesAgreeWithTheWordLists)
+{
     // The be-verbs, small words and noun suffixes, each with a letter more or
     // less at either end, and random words of the letters they are made of;
     // the bytes after a word's end hold the rest of a longer word, which no
     // test may read as part of it.
-    const std::initializer_list<const char*> be = {"be", "is", "was", "were", "been", "are",
+    const std::initializer_list<const char*> be = {"be", "is",   "was",   "were",   "been", "are",
                                                    "am", "isnt", "wasnt", "werent", "arent"};
-    const std::initializer_list<const char*> small = {"a", "an", "the", "of", "to", "for",
-                                                      "with", "as", "by", "from", "that", "which"};
-    std::vector<std::string> words = {"", "tion", "ment", "ive", "ion", "ent", "ve", "e", "n",
-                                      "t", "nation", "moment", "active", "tions", "ives",
-                                      "mention", "motive", "'tion", "isn't", "'s"};
+    const std::initializer_list<const char*> small = {"a",    "an", "the", "of",   "to",   "for",
+                                                      "with", "as", "by",  "from", "that", "which"};
+    std::vector<std::string> words = {
+        "",       "tion",   "ment",   "ive",   "ion",  "ent",     "ve",     "e",     "n",     "t",
+        "nation", "moment", "active", "tions", "ives", "mention", "motive", "'tion", "isn't", "'s"};
     for (auto list : {be, small}) {
         for (const char* w : list) {
             std::string word(w);
@@ -529,7 +599,8 @@ TEST(WordStatistics, TablesAndSuffixesAgreeWithTheWordLists) {
     std::uniform_int_distribution<int> length(0, 12);
     for (int i = 0; i < 20000; ++i) {
         std::string w;
-        for (int n = length(random); n > 0; --n) w += letters[pick(random)];
+        for (int n = length(random); n > 0; --n)
+            w += letters[pick(random)];
         words.push_back(w);
     }
     reset_counters();

@@ -24,7 +24,8 @@ namespace {
 
 bool model_word_char(unsigned char c) { return c >= 0x21 && c <= 0x7E && c != '-'; }
 bool model_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool model_vowel(char c) {
+bool model_vowel(char c)
+{
     return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'y';
 }
 
@@ -35,10 +36,12 @@ struct ModelToken {
 };
 
 // One raw token read from the bytes at p.
-ModelToken model_raw(const std::string& doc, int64_t p) {
+ModelToken model_raw(const std::string& doc, int64_t p)
+{
     ModelToken t;
     int64_t n = static_cast<int64_t>(doc.size());
-    while (p < n && !model_word_char(static_cast<unsigned char>(doc[p]))) ++p;
+    while (p < n && !model_word_char(static_cast<unsigned char>(doc[p])))
+        ++p;
     if (p == n) {
         t.after = n;
         return t;
@@ -65,30 +68,38 @@ ModelToken model_raw(const std::string& doc, int64_t p) {
     return t;
 }
 
-bool model_is_word(const std::string& norm, bool strict) {
-    if (norm.size() > 30) return false;
-    if (!strict) return true;
+bool model_is_word(const std::string& norm, bool strict)
+{
+    if (norm.size() > 30)
+        return false;
+    if (!strict)
+        return true;
     int letters = 0, vowels = 0;
     char only = 0;
     for (char c : norm) {
-        if (c == '\'') continue;
+        if (c == '\'')
+            continue;
         ++letters;
         only = c;
         vowels += model_vowel(c);
     }
-    if (letters == 0 || vowels == 0) return false;
-    if (letters == 1) return only == 'a' || only == 'i' || only == 'o';
+    if (letters == 0 || vowels == 0)
+        return false;
+    if (letters == 1)
+        return only == 'a' || only == 'i' || only == 'o';
     return true;
 }
 
 // The run-by-run counting, done literally.
-unsigned model_syllables(const std::string& norm) {
+unsigned model_syllables(const std::string& norm)
+{
     unsigned count = 0;
     bool vowel_pending = false, other_pending = false;
     size_t i = 0;
     while (i < norm.size()) {
         bool vowel_run = model_vowel(norm[i]);
-        while (i < norm.size() && model_vowel(norm[i]) == vowel_run) ++i;
+        while (i < norm.size() && model_vowel(norm[i]) == vowel_run)
+            ++i;
         if (vowel_run) {
             if (other_pending) {
                 ++count;
@@ -106,42 +117,52 @@ unsigned model_syllables(const std::string& norm) {
     return count == 0 ? 1 : count;
 }
 
-bool model_abbreviation(const std::string& text, const std::string& norm) {
+bool model_abbreviation(const std::string& text, const std::string& norm)
+{
     for (const char* a : {"ad", "am", "bc", "eg", "etc", "ie", "nb", "pm", "viz", "vs"})
-        if (norm == a) return true;
+        if (norm == a)
+            return true;
     for (size_t i = 0; i < text.size(); i += 2)
-        if (!model_letter(text[i]) || i + 1 >= text.size() || text[i + 1] != '.') return false;
+        if (!model_letter(text[i]) || i + 1 >= text.size() || text[i + 1] != '.')
+            return false;
     return true;
 }
 
-bool model_sentence_end(const std::string& text, const std::string& norm) {
-    if (model_abbreviation(text, norm)) return false;
+bool model_sentence_end(const std::string& text, const std::string& norm)
+{
+    if (model_abbreviation(text, norm))
+        return false;
     size_t p = text.find_first_of(".!?");
-    if (p == std::string::npos) return false;
+    if (p == std::string::npos)
+        return false;
     return p + 1 == text.size() || text[p + 1] == '"';
 }
 
-bool in_list(const std::string& s, std::initializer_list<const char*> list) {
+bool in_list(const std::string& s, std::initializer_list<const char*> list)
+{
     for (const char* w : list)
-        if (s == w) return true;
+        if (s == w)
+            return true;
     return false;
 }
 
 struct ModelCounts {
-    uint32_t words = 0, sentences = 0, syllables = 0, complex_words = 0, passive = 0,
-             small = 0, suffix = 0;
+    uint32_t words = 0, sentences = 0, syllables = 0, complex_words = 0, passive = 0, small = 0,
+             suffix = 0;
     int paren = 0, brace = 0, bracket = 0;
     unsigned quotes = 0;
 };
 
 // One pass over the whole document, as the statistics and tallies count it.
-ModelCounts model_counts(const std::string& doc, bool strict) {
+ModelCounts model_counts(const std::string& doc, bool strict)
+{
     ModelCounts c;
     bool be_verb = false;
     int64_t p = 0;
     for (;;) {
         ModelToken t = model_raw(doc, p);
-        if (!t.found) break;
+        if (!t.found)
+            break;
         p = t.after;
         for (char ch : t.text) {
             c.paren += (ch == '(') - (ch == ')');
@@ -149,11 +170,13 @@ ModelCounts model_counts(const std::string& doc, bool strict) {
             c.bracket += (ch == '[') - (ch == ']');
             c.quotes += ch == '"';
         }
-        if (!model_is_word(t.norm, strict)) continue;
+        if (!model_is_word(t.norm, strict))
+            continue;
         ++c.words;
         if (model_sentence_end(t.text, t.norm)) {
             ++c.sentences;
-            if (be_verb) ++c.passive;
+            if (be_verb)
+                ++c.passive;
             be_verb = false;
         }
         if (in_list(t.norm, {"be", "is", "was", "were", "been", "are", "am", "isnt", "wasnt",
@@ -182,7 +205,8 @@ struct ModelRead {
 };
 
 // What read_token gives when it begins at p.
-ModelRead model_read(const std::string& doc, int64_t p, bool strict) {
+ModelRead model_read(const std::string& doc, int64_t p, bool strict)
+{
     ModelRead r;
     for (;;) {
         ModelToken t = model_raw(doc, p);
@@ -192,7 +216,8 @@ ModelRead model_read(const std::string& doc, int64_t p, bool strict) {
         }
         ++r.consumed;
         p = t.after;
-        if (!model_is_word(t.norm, strict)) continue;
+        if (!model_is_word(t.norm, strict))
+            continue;
         r.found = true;
         r.text = t.text;
         r.norm = t.norm;
@@ -209,14 +234,66 @@ ModelRead model_read(const std::string& doc, int64_t p, bool strict) {
 // and final), sentence marks and abbreviations, brackets and quotes, hyphens,
 // numbers, high bytes, blanks and line ends, and now and then a run of word
 // characters far longer than a token.
-std::string random_document(std::mt19937& random, size_t bytes) {
-    static const char* const WORDS[] = {
-        "the", "The", "of", "a", "I", "o", "is", "was", "were", "isnt", "be", "an", "which",
-        "nation", "moment", "active", "organise", "realize", "beautiful", "rhythm", "eye",
-        "apple", "open", "don't", "dogs'", "'tis", "U.S.", "e.g.", "etc.", "am.", "done.",
-        "Why?", "wait...", "3.5", "(see", "page)", "[12]", "{x}", "\"quoted\"", "end.Next",
-        "yes,no", "well-known", "--", "1992", "&", "x", "BBC", "Mr.", "y", "caf\xC3\xA9",
-        "ab\x80" "cd", "\"done.\"", "it's", "o'clock", "rock'n'roll", "AEIOU", "qwrt"};
+std::string random_document(std::mt19937& random, size_t bytes)
+{
+    static const char* const WORDS[] = {"the",
+                                        "The",
+                                        "of",
+                                        "a",
+                                        "I",
+                                        "o",
+                                        "is",
+                                        "was",
+                                        "were",
+                                        "isnt",
+                                        "be",
+                                        "an",
+                                        "which",
+                                        "nation",
+                                        "moment",
+                                        "active",
+                                        "organise",
+                                        "realize",
+                                        "beautiful",
+                                        "rhythm",
+                                        "eye",
+                                        "apple",
+                                        "open",
+                                        "don't",
+                                        "dogs'",
+                                        "'tis",
+                                        "U.S.",
+                                        "e.g.",
+                                        "etc.",
+                                        "am.",
+                                        "done.",
+                                        "Why?",
+                                        "wait...",
+                                        "3.5",
+                                        "(see",
+                                        "page)",
+                                        "[12]",
+                                        "{x}",
+                                        "\"quoted\"",
+                                        "end.Next",
+                                        "yes,no",
+                                        "well-known",
+                                        "--",
+                                        "1992",
+                                        "&",
+                                        "x",
+                                        "BBC",
+                                        "Mr.",
+                                        "y",
+                                        "caf\xC3\xA9",
+                                        "ab\x80"
+                                        "cd",
+                                        "\"done.\"",
+                                        "it's",
+                                        "o'clock",
+                                        "rock'n'roll",
+                                        "AEIOU",
+                                        "qwrt"};
     std::uniform_int_distribution<size_t> pick(0, sizeof WORDS / sizeof WORDS[0] - 1);
     std::uniform_int_distribution<int> roll(0, 99);
     std::string doc;
@@ -242,7 +319,8 @@ class ReaderModel : public ::testing::Test {
 protected:
     void TearDown() override { close_document(); }
 
-    void open(const std::string& doc, bool strict, bool utf8 = false) {
+    void open(const std::string& doc, bool strict, bool utf8 = false)
+    {
         ASSERT_TRUE(dir.write("doc.txt", doc));
         reset_settings();
         settings.STRICT_WORDS = strict ? 1 : 0;
@@ -252,7 +330,8 @@ protected:
     }
 
     // read_token from wherever the reader stands, checked against the model.
-    bool checked_read(const std::string& doc, bool strict, Token& token) {
+    bool checked_read(const std::string& doc, bool strict, Token& token)
+    {
         int64_t here = tell_position();
         ModelRead expected = model_read(doc, here, strict);
         bool found = read_token(token);
@@ -279,16 +358,19 @@ protected:
 
     // Opens the document and reads it to its end, every read checked against
     // the model, then the counts; returns how many words were read.
-    int read_through(const std::string& doc, bool strict) {
+    int read_through(const std::string& doc, bool strict)
+    {
         open(doc, strict);
         Token token;
         int reads = 0;
-        while (checked_read(doc, strict, token) && !HasFailure()) ++reads;
+        while (checked_read(doc, strict, token) && !HasFailure())
+            ++reads;
         expect_counts(doc, strict);
         return reads;
     }
 
-    void expect_counts(const std::string& doc, bool strict) {
+    void expect_counts(const std::string& doc, bool strict)
+    {
         ModelCounts c = model_counts(doc, strict);
         EXPECT_EQ(counters.words, c.words);
         EXPECT_EQ(counters.sentences, c.sentences);
@@ -306,7 +388,8 @@ protected:
     TempDir dir;
 };
 
-TEST_F(ReaderModel, ReadingStraightThroughGivesTheModelsWordsAndCounts) {
+TEST_F(ReaderModel, ReadingStraightThroughGivesTheModelsWordsAndCounts)
+{
     std::mt19937 random(11);
     for (bool strict : {true, false}) {
         SCOPED_TRACE(strict ? "strict words" : "every token");
@@ -315,7 +398,8 @@ TEST_F(ReaderModel, ReadingStraightThroughGivesTheModelsWordsAndCounts) {
     }
 }
 
-TEST_F(ReaderModel, RewindsAndSeeksBackGiveWhatTheBytesGive) {
+TEST_F(ReaderModel, RewindsAndSeeksBackGiveWhatTheBytesGive)
+{
     // The patterns of the checker: a look-ahead given back, several words read
     // ahead and given back, and a report context read from 160 bytes back, mixed
     // at random over documents far longer than the buffer and the token log.
@@ -329,20 +413,24 @@ TEST_F(ReaderModel, RewindsAndSeeksBackGiveWhatTheBytesGive) {
         Token token;
         int64_t furthest = 0;
         while (!HasFailure()) {
-            if (!checked_read(doc, strict, token)) break;
+            if (!checked_read(doc, strict, token))
+                break;
             furthest = std::max(furthest, tell_position());
             int r = roll(random);
             if (r < 60) {
                 Token next;
                 checked_read(doc, strict, next);
-                if (next.text[0] != '\0') rewind_to_token(next);
+                if (next.text[0] != '\0')
+                    rewind_to_token(next);
             } else if (r < 75) {
                 Token ahead[7];
                 int used = 0;
                 int want = 1 + roll(random) % 7;
-                while (used < want && checked_read(doc, strict, ahead[used])) ++used;
+                while (used < want && checked_read(doc, strict, ahead[used]))
+                    ++used;
                 furthest = std::max(furthest, tell_position());
-                while (used > 0) rewind_to_token(ahead[--used]);
+                while (used > 0)
+                    rewind_to_token(ahead[--used]);
             } else if (r < 85) {
                 int64_t here = tell_position();
                 seek_position(here >= 160 ? here - 160 : 0);
@@ -364,13 +452,15 @@ TEST_F(ReaderModel, RewindsAndSeeksBackGiveWhatTheBytesGive) {
     }
 }
 
-TEST_F(ReaderModel, EveryCharacterBesideLettersAndAroundSixteenCharactersReadsAsTheModel) {
+TEST_F(ReaderModel, EveryCharacterBesideLettersAndAroundSixteenCharactersReadsAsTheModel)
+{
     // Short tokens take a path of their own: each printable character alone,
     // before, after and inside letters, and words of 14 to 18 characters with a
     // mark, an apostrophe or a quotation mark at either end.
     std::string doc;
     for (int c = 0x21; c <= 0x7E; ++c) {
-        if (c == '-') continue;
+        if (c == '-')
+            continue;
         std::string ch(1, static_cast<char>(c));
         for (const std::string& t : {ch, "a" + ch, ch + "E", "Ab" + ch + "cd", ch + ch,
                                      "rhythm" + ch, "queueing" + ch + "y"})
@@ -380,9 +470,9 @@ TEST_F(ReaderModel, EveryCharacterBesideLettersAndAroundSixteenCharactersReadsAs
     for (size_t n = 14; n <= 18; ++n) {
         std::string word = letters.substr(0, n);
         std::string cut = word.substr(0, n - 1);
-        for (const std::string& t : {word, cut + ".", cut + "'", "'" + cut, "\"" + cut,
-                                     cut + "!\"", cut.substr(0, n - 2) + "'s", word + ".",
-                                     word + "'", word + "?x", "e.g." + cut})
+        for (const std::string& t :
+             {word, cut + ".", cut + "'", "'" + cut, "\"" + cut, cut + "!\"",
+              cut.substr(0, n - 2) + "'s", word + ".", word + "'", word + "?x", "e.g." + cut})
             doc += t + "\n";
     }
     for (const char* t : {"'", "''", "'''", "a'", "'a", "I.", "o'", "y", "Y.", "xyz'."})
@@ -394,7 +484,8 @@ TEST_F(ReaderModel, EveryCharacterBesideLettersAndAroundSixteenCharactersReadsAs
     }
 }
 
-TEST_F(ReaderModel, SentenceEndOfHandBuiltTokensIsTheModels) {
+TEST_F(ReaderModel, SentenceEndOfHandBuiltTokensIsTheModels)
+{
     // A sentence mark anywhere in the 39 characters, followed by the end, a
     // quotation mark or a letter, and bytes after the end that must not count.
     struct Case {
@@ -408,7 +499,8 @@ TEST_F(ReaderModel, SentenceEndOfHandBuiltTokensIsTheModels) {
             std::string word(at, 'w');
             for (const char* tail : {"", "\"", "x", "\"x", "."}) {
                 std::string text = word + mark + tail;
-                if (text.size() <= 39) cases.push_back({text, ""});
+                if (text.size() <= 39)
+                    cases.push_back({text, ""});
             }
         }
         cases.push_back({std::string(at, 'z'), "."});
@@ -436,7 +528,8 @@ TEST_F(ReaderModel, SentenceEndOfHandBuiltTokensIsTheModels) {
 // With UTF-8 punctuation a document reads as the same document with each mark
 // in its ASCII form reads in the model: the same words, the same facts of each
 // and the same counts, the word facts learnt by the one rule for both.
-TEST_F(ReaderModel, Utf8PunctuationReadsAsItsAsciiFormsInTheModel) {
+TEST_F(ReaderModel, Utf8PunctuationReadsAsItsAsciiFormsInTheModel)
+{
     struct Form {
         const char* ascii;
         const char* utf8;
@@ -446,15 +539,26 @@ TEST_F(ReaderModel, Utf8PunctuationReadsAsItsAsciiFormsInTheModel) {
         {"'tis", "\xE2\x80\x98tis"},
         {"dogs'", "dogs\xE2\x80\x99"},
         {"\"quoted\"", "\xE2\x80\x9Cquoted\xE2\x80\x9D"},
-        {"\"done.\"", "\xE2\x80\x9C" "done.\xE2\x80\x9D"},
+        {"\"done.\"", "\xE2\x80\x9C"
+                      "done.\xE2\x80\x9D"},
         {"wait...", "wait\xE2\x80\xA6"},
         {"so...what", "so\xE2\x80\xA6what"},
         {"rock'n'roll", "rock\xE2\x80\x99n\xE2\x80\x99roll"},
         {"well-known", "well\xE2\x80\x93known"},
-        {"'beautiful'", "\xE2\x80\x98" "beautiful\xE2\x80\x99"},
-        {"(see", "(see"}, {"page).", "page)."}, {"U.S.", "U.S."}, {"e.g.", "e.g."},
-        {"the", "the"}, {"a", "a"}, {"was", "was"}, {"nation", "nation"}, {"Why?", "Why?"},
-        {"1992", "1992"}, {"rhythm", "rhythm"}, {"caf\xC3\xA9", "caf\xC3\xA9"},
+        {"'beautiful'", "\xE2\x80\x98"
+                        "beautiful\xE2\x80\x99"},
+        {"(see", "(see"},
+        {"page).", "page)."},
+        {"U.S.", "U.S."},
+        {"e.g.", "e.g."},
+        {"the", "the"},
+        {"a", "a"},
+        {"was", "was"},
+        {"nation", "nation"},
+        {"Why?", "Why?"},
+        {"1992", "1992"},
+        {"rhythm", "rhythm"},
+        {"caf\xC3\xA9", "caf\xC3\xA9"},
     };
     static const Form GAPS[] = {
         {" ", " "}, {" ", " "}, {" ", "\xC2\xA0"}, {" - ", " \xE2\x80\x94 "}, {"\n", "\n"}};
@@ -472,7 +576,8 @@ TEST_F(ReaderModel, Utf8PunctuationReadsAsItsAsciiFormsInTheModel) {
         std::vector<ModelRead> expected;
         for (int64_t here = 0;;) {
             ModelRead r = model_read(ascii, here, strict);
-            if (!r.found) break;
+            if (!r.found)
+                break;
             expected.push_back(r);
             here = r.after;
         }
@@ -493,7 +598,8 @@ TEST_F(ReaderModel, Utf8PunctuationReadsAsItsAsciiFormsInTheModel) {
     }
 }
 
-TEST_F(ReaderModel, PositionAfterAWordAtTheVeryEndIsTheDocumentsLength) {
+TEST_F(ReaderModel, PositionAfterAWordAtTheVeryEndIsTheDocumentsLength)
+{
     // A word that ends with the file leaves the reader at its end; the report
     // context of a problem there is read from 160 bytes before that end.
     for (size_t blanks : {size_t{0}, size_t{2030}, size_t{2043}, size_t{5000}}) {

@@ -43,7 +43,8 @@ TEST_F(AddPhrase, RefusesABadPhraseShowingTheBuiltLine)
         const char* description;
         std::string message;
     } cases[] = {
-        {" a lot", "Wordy", "tavrel: The phrase starting with  a lot|^W|s|3 is formed incorrectly.\n"},
+        {" a lot", "Wordy",
+         "tavrel: The phrase starting with  a lot|^W|s|3 is formed incorrectly.\n"},
         {"9 lives", "Often confused with x",
          "tavrel: The phrase starting with 9 lives|^Cx|s|3 is formed incorrectly.\n"},
         {"a|b", "d", "tavrel: The phrase starting with a|b|d|s|3 is formed incorrectly.\n"},
@@ -54,8 +55,8 @@ TEST_F(AddPhrase, RefusesABadPhraseShowingTheBuiltLine)
         SetUp();
         fill_table({"b|x|y|1"});
         int current = 0;
-        std::string messages =
-            messages_of([&] { EXPECT_EQ(add_phrase(c.phrase, c.description, "s", 3, current), 1); });
+        std::string messages = messages_of(
+            [&] { EXPECT_EQ(add_phrase(c.phrase, c.description, "s", 3, current), 1); });
         EXPECT_EQ(messages, c.message);
         EXPECT_EQ(phrase_count(), 1);
         EXPECT_EQ(current, 0);
@@ -68,8 +69,9 @@ TEST_F(AddPhrase, RefusesALineLongerThanTheFileAllows)
     int current = 0;
     std::string forty(40, 'x');
     std::string phrase = "a" + std::string(39, 'b');
-    std::string messages = messages_of(
-        [&] { EXPECT_EQ(add_phrase(phrase.c_str(), forty.c_str(), forty.c_str(), 5, current), 1); });
+    std::string messages = messages_of([&] {
+        EXPECT_EQ(add_phrase(phrase.c_str(), forty.c_str(), forty.c_str(), 5, current), 1);
+    });
     EXPECT_EQ(messages, "tavrel: The phrase line would be longer than 120 characters.\n");
     EXPECT_EQ(phrase_count(), 1);
     EXPECT_EQ(add_phrase(phrase.c_str(), forty.c_str(), forty.substr(4).c_str(), 5, current), 0);
@@ -82,7 +84,8 @@ TEST_F(AddPhrase, WorksUpToFourteenNinetyNineEntries)
     EXPECT_EQ(add_phrase("zz", "d", "s", 1, current), 0);
     EXPECT_EQ(phrase_count(), PHRASE_MAX - 1);
     EXPECT_EQ(current, PHRASE_MAX - 2);
-    std::string messages = messages_of([&] { EXPECT_EQ(add_phrase("zzz", "d", "s", 1, current), 1); });
+    std::string messages =
+        messages_of([&] { EXPECT_EQ(add_phrase("zzz", "d", "s", 1, current), 1); });
     EXPECT_EQ(messages, "tavrel: Out of memory while adding phrase.\n");
     EXPECT_EQ(phrase_count(), PHRASE_MAX - 1);
 }
@@ -92,7 +95,8 @@ TEST_F(AddPhrase, AFullPoolIsOutOfMemoryAndLeavesTheTable)
     fill_table({"b|x|y|1"});
     leave_in_pool(3);
     int current = 0;
-    std::string messages = messages_of([&] { EXPECT_EQ(add_phrase("abc", "d", "s", 1, current), 1); });
+    std::string messages =
+        messages_of([&] { EXPECT_EQ(add_phrase("abc", "d", "s", 1, current), 1); });
     EXPECT_EQ(messages, "tavrel: Out of memory.\n");
     EXPECT_EQ(phrase_count(), 1);
 }
@@ -148,7 +152,8 @@ TEST_F(ChangePhrase, FailsAtFifteenHundredAndKeepsTheEntry)
 {
     fill_entries(PHRASE_MAX);
     int current = 7;
-    std::string messages = messages_of([&] { EXPECT_EQ(change_phrase("w", "d", "s", 2, current), 1); });
+    std::string messages =
+        messages_of([&] { EXPECT_EQ(change_phrase("w", "d", "s", 2, current), 1); });
     EXPECT_EQ(messages, "tavrel: Out of memory while adding phrase.\n");
     EXPECT_EQ(phrase_count(), PHRASE_MAX);
     EXPECT_EQ(current, 7);
@@ -160,7 +165,8 @@ TEST_F(ChangePhrase, WithAFullPoolKeepsTheOnlyEntry)
     fill_table({"only|x|y|1"});
     leave_in_pool(0);
     int current = 0;
-    std::string messages = messages_of([&] { EXPECT_EQ(change_phrase("only", "x", "y", 2, current), 1); });
+    std::string messages =
+        messages_of([&] { EXPECT_EQ(change_phrase("only", "x", "y", 2, current), 1); });
     EXPECT_EQ(messages, "tavrel: Out of memory.\n");
     EXPECT_EQ(phrase_count(), 1);
     EXPECT_EQ(current, 0);
@@ -177,9 +183,9 @@ TEST_F(SearchPhrases, FindsTextInPhraseDescriptionOrSuggestion)
         int start;
         int found;  // -1: none
     } cases[] = {
-        {"lot", 0, 0},  {"lot", 1, 1},   {"lot", 3, -1}, {"Lot", 0, -1},
-        {"^a l", 0, 0}, {"^a l", 1, 1},  {"^lot", 0, -1}, {"^Wordy", 1, 3},
-        {"", 2, 2},     {"^", 3, 3},     {"", 4, -1},    {"ordy", 0, 0},
+        {"lot", 0, 0},  {"lot", 1, 1},  {"lot", 3, -1},  {"Lot", 0, -1},
+        {"^a l", 0, 0}, {"^a l", 1, 1}, {"^lot", 0, -1}, {"^Wordy", 1, 3},
+        {"", 2, 2},     {"^", 3, 3},    {"", 4, -1},     {"ordy", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(c.start));

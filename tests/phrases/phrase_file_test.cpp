@@ -54,9 +54,15 @@ TEST_F(ParsePhraseLine, ReadsWordsFieldsAndSeverity)
         {"a|x|y|  +9z", {"a"}, "x", "y", 9},
         {"a|x|y|99999999999999999999", {"a"}, "x", "y", 255},  // 10^20 - 1, low 8 bits
         {"one two three four five six seven eight |d|s|2",
-         {"one", "two", "three", "four", "five", "six", "seven", "eight"}, "d", "s", 2},
+         {"one", "two", "three", "four", "five", "six", "seven", "eight"},
+         "d",
+         "s",
+         2},
         {"one two three four five six seven eight|d|s|2",
-         {"one", "two", "three", "four", "five", "six", "seven", "eight"}, "d", "s", 2},
+         {"one", "two", "three", "four", "five", "six", "seven", "eight"},
+         "d",
+         "s",
+         2},
         {"a|%s%n|%x|4", {"a"}, "%s%n", "%x", 4},
     };
     for (const Case& c : cases) {
@@ -74,15 +80,9 @@ TEST_F(ParsePhraseLine, ReadsWordsFieldsAndSeverity)
 TEST_F(ParsePhraseLine, RefusesBadLinesWithTheLineInTheMessage)
 {
     const char* lines[] = {
-        "a lot|x|y",
-        "1st time|x|y|1",
-        "     ",
-        "",
-        " a lot|x|y|1",
-        "'a|x|y|1",
-        "a lot",
-        "a lot|x",
-        "one two three four five six seven eight nine|x|y|1",
+        "a lot|x|y", "1st time|x|y|1", "     ",
+        "",          " a lot|x|y|1",   "'a|x|y|1",
+        "a lot",     "a lot|x",        "one two three four five six seven eight nine|x|y|1",
     };
     for (const char* line : lines) {
         SCOPED_TRACE(line);
@@ -100,7 +100,8 @@ TEST_F(ParsePhraseLine, ReportsAFullPoolAsOutOfMemory)
         SCOPED_TRACE(free);
         leave_in_pool(free);
         PhraseEntry entry = {};
-        std::string messages = messages_of([&] { EXPECT_EQ(parse_phrase_line("a|x|y|1", entry), 1); });
+        std::string messages =
+            messages_of([&] { EXPECT_EQ(parse_phrase_line("a|x|y|1", entry), 1); });
         EXPECT_EQ(messages, "tavrel: Out of memory.\n");
         EXPECT_LE(static_cast<int>(string_pool.next), POOL_SIZE);
     }
@@ -113,7 +114,8 @@ TEST_F(ParsePhraseLine, QuietModeKeepsTheMessageAndTheReason)
 {
     set_phrase_messages_quiet(true);
     PhraseEntry entry = {};
-    std::string messages = messages_of([&] { EXPECT_EQ(parse_phrase_line("9 lives|x|y|1", entry), 1); });
+    std::string messages =
+        messages_of([&] { EXPECT_EQ(parse_phrase_line("9 lives|x|y|1", entry), 1); });
     EXPECT_EQ(messages, "");
     EXPECT_STREQ(phrase_error(), "The phrase starting with 9 lives|x|y|1 is formed incorrectly.");
     EXPECT_STREQ(parse_failure_reason(), "the line does not begin with a letter");
@@ -224,8 +226,9 @@ TEST_F(LoadPhraseFile, ABadThirdLineEmptiesTheTable)
     EXPECT_EQ(phrase_count(), 0);
     EXPECT_EQ(phrase_table.letter_index[0], -1);
     EXPECT_EQ(messages, "tavrel: The phrase starting with 3rd|x|y|1 is formed incorrectly.\n"
-                        "tavrel: Phrase file " + dir.file("tavrel.tvp") +
-                        " is invalid or is not compatible with this version of Tavrel.\n");
+                        "tavrel: Phrase file " +
+                            dir.file("tavrel.tvp") +
+                            " is invalid or is not compatible with this version of Tavrel.\n");
 }
 
 TEST_F(LoadPhraseFile, AFileThatCannotBeOpenedGivesNoMessage)

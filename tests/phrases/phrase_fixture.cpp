@@ -1,7 +1,7 @@
 // Shared set-up of the phrase database tests.
+#include "phrase_fixture.h"
 #include "check/outputs.h"
 #include "config/settings.h"
-#include "phrase_fixture.h"
 #include "phrases/phrase_file.h"
 #include "phrases/string_pool.h"
 

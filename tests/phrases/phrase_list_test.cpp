@@ -18,8 +18,7 @@ namespace {
 
 std::vector<std::string> seen;
 
-void record(const char* problem, const char* description, const char* suggestion,
-            uint16_t severity)
+void record(const char* problem, const char* description, const char* suggestion, uint16_t severity)
 {
     seen.push_back(std::string(problem) + "|" + description + "|" + suggestion + "|" +
                    std::to_string(severity));
@@ -49,8 +48,10 @@ TEST_F(ShippedPhraseList, LoadsInTableOrderWithFieldsThatFit)
             EXPECT_LE(compare_phrase_texts(text_at(i - 1).c_str(), text_at(i).c_str()), 0);
         }
         char full[PHRASE_TEXT_CAPACITY];
-        EXPECT_LE(expand_categories(pool_text(entry.description), full, sizeof full), PHRASE_FIELD_MAX);
-        EXPECT_LE(expand_categories(pool_text(entry.suggestion), full, sizeof full), PHRASE_FIELD_MAX);
+        EXPECT_LE(expand_categories(pool_text(entry.description), full, sizeof full),
+                  PHRASE_FIELD_MAX);
+        EXPECT_LE(expand_categories(pool_text(entry.suggestion), full, sizeof full),
+                  PHRASE_FIELD_MAX);
         EXPECT_LE(phrase_severity(entry), 9);
         if (phrase_severity(entry) >= settings.REPORTING_LEVEL)
             ++shown_at_default;

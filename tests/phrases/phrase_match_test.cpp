@@ -19,8 +19,7 @@ namespace {
 
 std::vector<std::string> seen;  // "problem text|description|suggestion|severity"
 
-void record(const char* problem, const char* description, const char* suggestion,
-            uint16_t severity)
+void record(const char* problem, const char* description, const char* suggestion, uint16_t severity)
 {
     seen.push_back(std::string(problem) + "|" + description + "|" + suggestion + "|" +
                    std::to_string(severity));
@@ -35,7 +34,8 @@ void open_text(const TempDir& dir, const std::string& text)
 
 // Hands every word of the document to the matcher, as the check driver does.
 // Returns false when the matcher answered Quit; words lists the words read.
-bool check_text(const TempDir& dir, const std::string& text, std::vector<std::string>* words = nullptr)
+bool check_text(const TempDir& dir, const std::string& text,
+                std::vector<std::string>* words = nullptr)
 {
     open_text(dir, text);
     Token token;
@@ -76,9 +76,15 @@ TEST_F(MatchPhrases, ReportsEachPhraseFoundWithItsWords)
         const char* text;
         std::vector<std::string> problems;
     } cases[] = {
-        {"capitals and a full stop", {"a lot|^W|many|3"}, "He ate A LOT.", {"A LOT. |Wordy|many|3"}},
+        {"capitals and a full stop",
+         {"a lot|^W|many|3"},
+         "He ate A LOT.",
+         {"A LOT. |Wordy|many|3"}},
         {"second word differs", {"a lot|x|y|1", "a while|x|y|2"}, "a lot", {"a lot |x|y|1"}},
-        {"shorter phrase first", {"a lot|x|y|1", "a lot of|x|y|2"}, "a lot of", {"a lot |x|y|1", "a lot of |x|y|2"}},
+        {"shorter phrase first",
+         {"a lot|x|y|1", "a lot of|x|y|2"},
+         "a lot of",
+         {"a lot |x|y|1", "a lot of |x|y|2"}},
         {"a sentence end between", {"a lot|x|y|1"}, "a. Lot", {"a. Lot |x|y|1"}},
         {"a hyphen separates", {"well known|x|y|1"}, "a well-known man", {"well known |x|y|1"}},
         {"a phrase word with a hyphen", {"well-known|x|y|1"}, "a well-known man", {}},
@@ -143,8 +149,8 @@ TEST_F(FirstCandidate, StartsAtTheFirstLetterOfTheRawText)
         const char* norm;
         int candidate;
     } cases[] = {
-        {"bed", "bed", 2}, {"\"Bad", "bad", 1}, {"1984", "", -1}, {"zoo", "zoo", -1},
-        {"bud", "bud", -1}, {"cat", "cat", 3}, {"(a", "a", 0},
+        {"bed", "bed", 2},  {"\"Bad", "bad", 1}, {"1984", "", -1}, {"zoo", "zoo", -1},
+        {"bud", "bud", -1}, {"cat", "cat", 3},   {"(a", "a", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -103,7 +103,8 @@ TEST_F(SavePhraseFile, KeepsLinesThatWouldGrowPastTheLimitReadable)
 {
     // 118 characters as written; expanded, the codes would make it far longer.
     std::string phrase = "alpha beta gamma delta epsilon zeta eta theta";
-    std::string line = phrase + "|^W^R^V^A^S^J^O^G^R^W^R^V^A^S^J^O^G^R^W^R|^W^R^V^A^S^J^O^G^R^W^R^V^A|5";
+    std::string line =
+        phrase + "|^W^R^V^A^S^J^O^G^R^W^R^V^A^S^J^O^G^R^W^R|^W^R^V^A^S^J^O^G^R^W^R^V^A|5";
     ASSERT_LE(line.size(), 120u);
     load(line + "\n");
     std::string description = description_at(0);
@@ -212,8 +213,8 @@ TEST_F(SavePhraseFile, AFailedWriteLeavesTheOldFileWhole)
             setrlimit(RLIMIT_FSIZE, &limit);
             set_phrase_messages_quiet(true);
             int result = save_phrase_file();
-            bool message = std::string(phrase_error()) ==
-                           "Error writing to temporary file tavrel.$$$";
+            bool message =
+                std::string(phrase_error()) == "Error writing to temporary file tavrel.$$$";
             _exit(result == 1 && message ? 0 : 1);
         }
         int status = 0;

@@ -74,12 +74,9 @@ TEST(EncodeCategories, ReplacesFirstOccurrenceOfEachTextCaseSensitively)
         const char* text;
         const char* encoded;
     } cases[] = {
-        {"Wordy; Wordy", "^W; Wordy"},
-        {"wordy", "wordy"},
-        {"Wordy: say many", "^W: say many"},
-        {"Often confused with effect", "^Ceffect"},
-        {"Redundant and Wordy", "^R and ^W"},
-        {"", ""},
+        {"Wordy; Wordy", "^W; Wordy"},        {"wordy", "wordy"},
+        {"Wordy: say many", "^W: say many"},  {"Often confused with effect", "^Ceffect"},
+        {"Redundant and Wordy", "^R and ^W"}, {"", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -140,15 +137,15 @@ TEST_F(InsertPhrase, PlacesEachEntryAtItsSortedPlace)
         int expected;
     } cases[] = {
         // The table before each case: "a lot", "a lot of", "about", "can't", "cant"
-        {"a|x|y|1", 0},            // "a  " sorts before "a lot  "
-        {"a lot|z|z|1", 0},        // an equal text goes before the existing one
+        {"a|x|y|1", 0},      // "a  " sorts before "a lot  "
+        {"a lot|z|z|1", 0},  // an equal text goes before the existing one
         {"a lot off|x|y|1", 2},
-        {"A Lottery|x|y|1", 2},    // "a lottery" after "a lot of": blank before letters
+        {"A Lottery|x|y|1", 2},  // "a lottery" after "a lot of": blank before letters
         {"abc|x|y|1", 2},
-        {"b thing|x|y|1", 3},      // no b entry yet: lands after every a entry
+        {"b thing|x|y|1", 3},  // no b entry yet: lands after every a entry
         {"can|x|y|1", 3},
         {"can't|x|y|1", 3},
-        {"cane|x|y|1", 4},        // the apostrophe sorts before letters
+        {"cane|x|y|1", 4},  // the apostrophe sorts before letters
         {"zebra|x|y|1", 5},
     };
     for (const Case& c : cases) {

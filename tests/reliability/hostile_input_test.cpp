@@ -215,7 +215,8 @@ TEST_F(HostileInput, ZeroBytesAndEveryByteValueGiveASummary)
 TEST_F(HostileInput, NamesWithEscapeSequencesAreEscapedOnStandardError)
 {
     std::string folder = "d\x1b[31m\r";
-    std::string name = "\x1b]0;PWNED\x07\x1b[2J\x9b" "1m.txt";
+    std::string name = "\x1b]0;PWNED\x07\x1b[2J\x9b"
+                       "1m.txt";
     dir.make_dir(folder);
     ASSERT_TRUE(dir.write(folder + "/" + name, "The the end.\n"));
     std::string path = folder + "/" + name;
@@ -228,8 +229,8 @@ TEST_F(HostileInput, NamesWithEscapeSequencesAreEscapedOnStandardError)
     EXPECT_NE(missing.err.find("Error opening"), std::string::npos) << missing.err;
     for (char c : missing.err) {
         unsigned char u = static_cast<unsigned char>(c);
-        EXPECT_FALSE((u < 32 && u != '\n') || u == 127) << "raw control byte " << int(u)
-                                                          << " in: " << missing.err;
+        EXPECT_FALSE((u < 32 && u != '\n') || u == 127)
+            << "raw control byte " << int(u) << " in: " << missing.err;
     }
     EXPECT_NE(missing.err.find("\\x1b"), std::string::npos) << missing.err;
 }
@@ -246,8 +247,12 @@ TEST_F(HostileInput, ControlCharactersOfNamesNeverReachATerminal)
         std::string on_error;
     };
     const Case cases[] = {
-        {"a\x9b" "31m.txt", "a?31m.txt", "a\\x9b31m.txt"},
-        {"a\xc2\x9b" "31m.txt", "a?31m.txt", "a\\xc2\\x9b31m.txt"},
+        {"a\x9b"
+         "31m.txt",
+         "a?31m.txt", "a\\x9b31m.txt"},
+        {"a\xc2\x9b"
+         "31m.txt",
+         "a?31m.txt", "a\\xc2\\x9b31m.txt"},
         {"a\x1b[31m.txt", "a?[31m.txt", "a\\x1b[31m.txt"},
         {"caf\xc3\xa9 \xdb\x9b.txt", "caf\xc3\xa9 \xdb\x9b.txt", "caf\xc3\xa9 \xdb\x9b.txt"},
     };
@@ -366,7 +371,8 @@ TEST_F(HostileInput, ConfigurationOfOneMegabyteChangesNothingPastItsLimits)
         const char* name;
         std::string text;
     } cases[] = {
-        {"1 MB of comments, then a setting", comments + "REPORTING_LEVEL=0\nPROBLEM_FG_COLOR=99999999999\n"},
+        {"1 MB of comments, then a setting",
+         comments + "REPORTING_LEVEL=0\nPROBLEM_FG_COLOR=99999999999\n"},
         {"one line of 1 MB", "REPORTING_LEVEL=" + std::string(1 << 20, '9') + "\n"},
         {"1 MB of random bytes", garbage},
         {"1 MB of NUL bytes", std::string(1 << 20, '\0')},

@@ -87,8 +87,10 @@ protected:
     {
         std::vector<std::string> argv;
         if (!inject.empty())
-            argv = {"strace", "-f", "-o", "/dev/null", "-e", std::string("trace=") + TRACED,
-                    "-e", "inject=" + inject};
+            argv = {"strace", "-f",
+                    "-o",     "/dev/null",
+                    "-e",     std::string("trace=") + TRACED,
+                    "-e",     "inject=" + inject};
         argv.insert(argv.end(), {TOOL, "pack", dir.file("new.txt"), target});
         return argv;
     }
@@ -136,8 +138,8 @@ TEST_F(PhraseSave, KillAtEveryTracedCallLeavesTheOldOrTheNewFile)
             SCOPED_TRACE(call + " #" + std::to_string(n));
             put_old(target);
             stale_seen += path_exists(dir.file(TEMP_PHRASE_FILE)) ? 1 : 0;
-            RunResult r = run_program(
-                pack_new(target, call + ":signal=KILL:when=" + std::to_string(n)), {});
+            RunResult r =
+                run_program(pack_new(target, call + ":signal=KILL:when=" + std::to_string(n)), {});
             EXPECT_EQ(r.status, 128 + SIGKILL) << r.err;
             std::string state = state_of(target);
             EXPECT_TRUE(state == "old" || state == "new") << state;
@@ -240,8 +242,8 @@ TEST_F(PhraseSave, FailuresLeaveThePhraseFileByteForByte)
              return std::string();
          },
          "disk", "", -1, false, "Error writing to temporary file", false},
-        {"file size limit", nothing, "plain", "", 16384, false,
-         "Error writing to temporary file", false},
+        {"file size limit", nothing, "plain", "", 16384, false, "Error writing to temporary file",
+         false},
         {"write fails", nothing, "plain", "write:error=ENOSPC:when=2", -1, false,
          "Error writing to temporary file", false},
         {"sync fails", nothing, "plain", "fsync:error=EIO:when=1", -1, false,
@@ -252,8 +254,8 @@ TEST_F(PhraseSave, FailuresLeaveThePhraseFileByteForByte)
          "Error opening temporary file", false},
         {"rename across devices", nothing, "plain", "rename,renameat2:error=EXDEV", -1, false,
          "Error renaming temporary file", true},
-        {"immutable phrase file", nothing, "pinned", "", -1, false,
-         "Error renaming temporary file", true},
+        {"immutable phrase file", nothing, "pinned", "", -1, false, "Error renaming temporary file",
+         true},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);

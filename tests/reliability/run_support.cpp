@@ -3,14 +3,14 @@
 #include "run_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <grp.h>
-#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -61,8 +61,8 @@ std::vector<std::string> environment_for(const RunOptions& options)
     }
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0)
         _exit(126);
-    if (options.as_nobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
-                              setuid(65534) != 0))
+    if (options.as_nobody &&
+        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
         _exit(126);
     execvpe(argv[0], argv, envp);
     _exit(127);
@@ -156,7 +156,8 @@ RunResult run_program(const std::vector<std::string>& argv, const RunOptions& op
         close(err_pipe[0]);
         return result;
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeout_ms);
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeout_ms);
     pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     int open_count = 2;
@@ -223,10 +224,7 @@ int wait_program(pid_t pid)
     return status_of(raw);
 }
 
-bool have_run_program(const std::string& name)
-{
-    return have_program(name, RUN_PATH);
-}
+bool have_run_program(const std::string& name) { return have_program(name, RUN_PATH); }
 
 SmallDisk::SmallDisk(const std::string& mount_point, const std::string& size, bool read_only)
     : point_(mount_point)
@@ -258,8 +256,8 @@ bool SmallDisk::fill(size_t room) const
     }
     // Give back room: a smaller filler keeps exactly the rest in use.
     off_t full = lseek(fd, 0, SEEK_END);
-    bool ok = full >= static_cast<off_t>(room) &&
-              ftruncate(fd, full - static_cast<off_t>(room)) == 0;
+    bool ok =
+        full >= static_cast<off_t>(room) && ftruncate(fd, full - static_cast<off_t>(room)) == 0;
     close(fd);
     return ok;
 }

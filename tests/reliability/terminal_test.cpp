@@ -84,8 +84,8 @@ protected:
     // A tmux format for the pane, such as "#{alternate_on}".
     std::string pane_format(const std::string& format)
     {
-        RunResult r = run_program({"tmux", "-L", session->socket(), "-f", "/dev/null",
-                                   "display-message", "-p", format});
+        RunResult r = run_program(
+            {"tmux", "-L", session->socket(), "-f", "/dev/null", "display-message", "-p", format});
         std::string value = r.out;
         while (!value.empty() && value.back() == '\n')
             value.pop_back();
@@ -133,9 +133,9 @@ protected:
     // a block of about 2 KB (forty long words of context).
     void set_up_printing(const std::string& printer)
     {
-        ASSERT_TRUE(dir.write("home/.config/tavrel/tavrel.inf",
-                              "PATTERN_FILE=" + dir.file("phrases.tvp") + "\nPRINTER=" + printer +
-                                  "\n"));
+        ASSERT_TRUE(
+            dir.write("home/.config/tavrel/tavrel.inf",
+                      "PATTERN_FILE=" + dir.file("phrases.tvp") + "\nPRINTER=" + printer + "\n"));
         std::string text = "The the";
         for (int i = 0; i < 45; ++i) {
             text += ' ';
@@ -258,8 +258,8 @@ TEST_F(Terminal, SignalDuringASaveLeavesAWholePhraseFile)
         ASSERT_TRUE(ended());
         EXPECT_EQ(exit_status(), 128 + SIGTERM);
         std::string now = dir.read("phrases.tvp");
-        EXPECT_TRUE(now == phrases || now == saved) << "half-written phrase file, " << now.size()
-                                                    << " bytes";
+        EXPECT_TRUE(now == phrases || now == saved)
+            << "half-written phrase file, " << now.size() << " bytes";
         EXPECT_TRUE(terminal_given_back());
     }
 }
@@ -341,7 +341,9 @@ TEST_F(Terminal, EscapeSequencesInNamesAreShownAsGlyphs)
 // in UTF-8: the message about it shows their bytes as \xhh.
 TEST_F(Terminal, ControlCharactersOfTheTerminalTypeAreEscapedInItsMessage)
 {
-    std::string type = "no\x1b[31m\x9b" "32m\xc2\x9b" "33m\xc3\xa9";
+    std::string type = "no\x1b[31m\x9b"
+                       "32m\xc2\x9b"
+                       "33m\xc3\xa9";
     start("2>" + shell_quote(dir.file("err")), "TERM=" + shell_quote(type) + " ");
     ASSERT_TRUE(ended());
     EXPECT_EQ(dir.read("err"), "tavrel: the terminal type \"no\\x1b[31m\\x9b32m\\xc2\\x9b33m"
@@ -423,9 +425,9 @@ TEST_F(Terminal, SignalsEndThePrintWaitsAndThePrintCommand)
 {
     struct Place {
         const char* what;
-        int prints;        // F3 presses at the problem dialog
-        int pipe_holds;    // bytes in the pipe before the signal
-        bool done;         // Quit and Done before the signal
+        int prints;      // F3 presses at the problem dialog
+        int pipe_holds;  // bytes in the pipe before the signal
+        bool done;       // Quit and Done before the signal
         int signal;
     } places[] = {{"waiting at Done", 1, 1, true, SIGTERM},
                   {"writing into a full pipe", 50, 60000, false, SIGINT},
@@ -463,9 +465,9 @@ TEST_F(Terminal, FailingPrintCommandGivesTheAlertAndTheProgramGoesOn)
 {
     for (const char* command : {"|exit 3", "|echo junk-from-printer >&2; exit 3"}) {
         SCOPED_TRACE(command);
-        ASSERT_TRUE(dir.write("home/.config/tavrel/tavrel.inf",
-                              "PATTERN_FILE=" + dir.file("phrases.tvp") + "\nPRINTER=" + command +
-                                  "\n"));
+        ASSERT_TRUE(
+            dir.write("home/.config/tavrel/tavrel.inf",
+                      "PATTERN_FILE=" + dir.file("phrases.tvp") + "\nPRINTER=" + command + "\n"));
         start("-r 0 doc.txt");
         ASSERT_TRUE(session->wait_for("F1 Continue"));
         session->send_keys({"F3"});

@@ -41,7 +41,7 @@ TEST(Memcheck, BatchCheckOfEverySampleHasNoMemoryError)
     options.directory = dir.path();
     options.timeout_ms = 240000;
     std::vector<std::string> argv = {"valgrind", "--error-exitcode=99", "--leak-check=no",
-                                     "--quiet", TAVREL_BINARY, "-b"};
+                                     "--quiet",  TAVREL_BINARY,         "-b"};
     argv.insert(argv.end(), documents.begin(), documents.end());
     RunResult r = run_program(argv, options);
     if (r.err.find("AddressSanitizer") != std::string::npos ||

@@ -29,7 +29,8 @@ constexpr int KEY_BAR_ROW = 25;
 
 class ProblemDialog : public ScreenFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ScreenFixture::SetUp();
         start_recording();
         // A document by a short name, so the first row holds it whole.
@@ -38,7 +39,8 @@ protected:
         ASSERT_FALSE(open_document(document.c_str()));
         reset_document_check();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         close_document();
         stop_recording();
         run_output = &OUTPUT_SCREEN;
@@ -46,26 +48,31 @@ protected:
     }
 
     // Shows the dialog with the keys scripted so far; false when it returned Quit.
-    bool show(bool& rule_switch) {
+    bool show(bool& rule_switch)
+    {
         return show_problem_dialog("the the ", "Doubled word", "Delete one word", rule_switch);
     }
 
     // Shows the dialog with no keys at all, leaving it drawn and waiting.
-    void show_waiting(const char* description = "Doubled word") {
+    void show_waiting(const char* description = "Doubled word")
+    {
         bool rule_switch = true;
-        EXPECT_THROW(
-            show_problem_dialog("the the ", description, "Delete one word", rule_switch),
-            ScriptEnded);
+        EXPECT_THROW(show_problem_dialog("the the ", description, "Delete one word", rule_switch),
+                     ScriptEnded);
     }
 
-    bool problem_window_blank() const {
+    bool problem_window_blank() const
+    {
         for (int row = PROBLEM_TOP; row <= PROBLEM_BOTTOM; ++row)
-            if (!row_trimmed(row).empty()) return false;
+            if (!row_trimmed(row).empty())
+                return false;
         return true;
     }
 
-    int count_in_report(const std::string& text) const {
-        std::string report = dir.read(std::string(report_file_name()).substr(dir.path().size() + 1));
+    int count_in_report(const std::string& text) const
+    {
+        std::string report =
+            dir.read(std::string(report_file_name()).substr(dir.path().size() + 1));
         int n = 0;
         for (size_t at = report.find(text); at != std::string::npos; at = report.find(text, at + 1))
             ++n;
@@ -76,7 +83,8 @@ protected:
     std::string document;
 };
 
-TEST_F(ProblemDialog, FourRowsInProblemColours) {
+TEST_F(ProblemDialog, FourRowsInProblemColours)
+{
     show_waiting();
     EXPECT_EQ(row_trimmed(18), "The following problem was encountered in " + document + ":");
     EXPECT_EQ(row_trimmed(19), "  Problem: the the");
@@ -91,7 +99,8 @@ TEST_F(ProblemDialog, FourRowsInProblemColours) {
     }
 }
 
-TEST_F(ProblemDialog, DocumentNameShowsAsGlyphs) {
+TEST_F(ProblemDialog, DocumentNameShowsAsGlyphs)
+{
     // A UTF-8 name and a bell in it: the characters as the grid's glyphs, no bell rung.
     close_document();
     ASSERT_TRUE(dir.write("caf\xC3\xA9\a.txt", "Some text here.\n"));
@@ -102,7 +111,8 @@ TEST_F(ProblemDialog, DocumentNameShowsAsGlyphs) {
     EXPECT_EQ(memory_backend_bells(), 0);
 }
 
-TEST_F(ProblemDialog, KeyBarWithBrightKeyNames) {
+TEST_F(ProblemDialog, KeyBarWithBrightKeyNames)
+{
     show_waiting();
     EXPECT_EQ(row_trimmed(KEY_BAR_ROW), "F1 Continue  F2 Save  F3 Print  F4 Ignore  Esc Quit");
     ColorPair keys = fkey_colors();
@@ -118,14 +128,16 @@ TEST_F(ProblemDialog, KeyBarWithBrightKeyNames) {
     }
 }
 
-TEST_F(ProblemDialog, LongDescriptionWrapsAndScrollsTheFirstRowAway) {
+TEST_F(ProblemDialog, LongDescriptionWrapsAndScrollsTheFirstRowAway)
+{
     std::string description(120, 'd');
     show_waiting(description.c_str());
     EXPECT_EQ(find_in_row(PROBLEM_TOP, "The following problem"), 0);
     EXPECT_EQ(row_trimmed(PROBLEM_BOTTOM), "  Suggestion: Delete one word");
 }
 
-TEST_F(ProblemDialog, ContinueAndQuitClearTheWindowAndKeyBar) {
+TEST_F(ProblemDialog, ContinueAndQuitClearTheWindowAndKeyBar)
+{
     struct Case {
         const char* key;
         bool goes_on;
@@ -142,7 +154,8 @@ TEST_F(ProblemDialog, ContinueAndQuitClearTheWindowAndKeyBar) {
     }
 }
 
-TEST_F(ProblemDialog, IgnoreTurnsTheSwitchOffAndStays) {
+TEST_F(ProblemDialog, IgnoreTurnsTheSwitchOffAndStays)
+{
     keys({"F4", "F4", "F1"});
     bool rule_switch = true;
     EXPECT_TRUE(show(rule_switch));
@@ -150,7 +163,8 @@ TEST_F(ProblemDialog, IgnoreTurnsTheSwitchOffAndStays) {
     EXPECT_EQ(keys_left(), 0u);
 }
 
-TEST_F(ProblemDialog, OtherKeysAreIgnored) {
+TEST_F(ProblemDialog, OtherKeysAreIgnored)
+{
     keys({"F5", "Enter", "x", "F10", "Shift+F4", "Space", "F1"});
     bool rule_switch = true;
     EXPECT_TRUE(show(rule_switch));
@@ -158,7 +172,8 @@ TEST_F(ProblemDialog, OtherKeysAreIgnored) {
     EXPECT_EQ(keys_left(), 0u);
 }
 
-TEST_F(ProblemDialog, SaveTwiceWritesTwoBlocksAndStays) {
+TEST_F(ProblemDialog, SaveTwiceWritesTwoBlocksAndStays)
+{
     keys({"F2", "F2"});
     bool rule_switch = true;
     EXPECT_THROW(show(rule_switch), ScriptEnded);
@@ -171,7 +186,8 @@ TEST_F(ProblemDialog, SaveTwiceWritesTwoBlocksAndStays) {
 // The report removed during the check: the next Save, in a dialog or on the
 // summary, makes it again at its name with its header. An alert would wait for a
 // key that the script does not give.
-TEST_F(ProblemDialog, ReportRemovedBetweenSavesIsMadeAgainByTheNextSave) {
+TEST_F(ProblemDialog, ReportRemovedBetweenSavesIsMadeAgainByTheNextSave)
+{
     const std::string report = dir.file("memo.T01");
     bool rule_switch = true;
     keys({"F2", "F1"});
@@ -195,7 +211,8 @@ TEST_F(ProblemDialog, ReportRemovedBetweenSavesIsMadeAgainByTheNextSave) {
 
 // Something else put at the report's name before the summary's Save: refused with
 // the alert, and left as it was.
-TEST_F(ProblemDialog, ReportReplacedBeforeTheSummarysSaveIsRefused) {
+TEST_F(ProblemDialog, ReportReplacedBeforeTheSummarysSaveIsRefused)
+{
     const char* const replacements[] = {"another file", "link"};
     const std::string report = dir.file("memo.T01");
     const std::string victim = dir.file("victim");
@@ -223,7 +240,8 @@ TEST_F(ProblemDialog, ReportReplacedBeforeTheSummarysSaveIsRefused) {
     }
 }
 
-TEST_F(ProblemDialog, PrintWritesABlockToThePrinter) {
+TEST_F(ProblemDialog, PrintWritesABlockToThePrinter)
+{
     std::string printer = dir.file("printer.out");
     std::snprintf(settings.PRINTER, sizeof settings.PRINTER, "%s", printer.c_str());
     keys({"F3", "F1"});
@@ -235,7 +253,8 @@ TEST_F(ProblemDialog, PrintWritesABlockToThePrinter) {
     EXPECT_NE(printed.find("Problem:     the the"), std::string::npos) << printed;
 }
 
-TEST_F(ProblemDialog, BatchRunsWriteWithoutReadingKeys) {
+TEST_F(ProblemDialog, BatchRunsWriteWithoutReadingKeys)
+{
     struct Case {
         const Output* mode;
         const char* expected;
@@ -249,7 +268,8 @@ TEST_F(ProblemDialog, BatchRunsWriteWithoutReadingKeys) {
         reset_report_output();
         testing::internal::CaptureStdout();
         bool rule_switch = true;
-        bool goes_on = run_output->problem("the the ", "Doubled word", "Delete one word", rule_switch);
+        bool goes_on =
+            run_output->problem("the the ", "Doubled word", "Delete one word", rule_switch);
         flush_report_output();
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_TRUE(goes_on);
@@ -261,12 +281,14 @@ TEST_F(ProblemDialog, BatchRunsWriteWithoutReadingKeys) {
 // The dialog reached through the rules of a whole document.
 class ProblemAnswers : public ScreenFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ScreenFixture::SetUp();
         start_recording();
         settings.REPORTING_LEVEL = 0;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         stop_recording();
         ScreenFixture::TearDown();
     }
@@ -274,7 +296,8 @@ protected:
     TempDir dir;
 };
 
-TEST_F(ProblemAnswers, IgnoredKindIsCountedButNotShownAgain) {
+TEST_F(ProblemAnswers, IgnoredKindIsCountedButNotShownAgain)
+{
     keys({"F4", "F1"});
     EXPECT_TRUE(run_word_rules(dir, "We saw the the cat and the the dog"));
     EXPECT_EQ(seen_descriptions(), "Doubled word");
@@ -283,7 +306,8 @@ TEST_F(ProblemAnswers, IgnoredKindIsCountedButNotShownAgain) {
     EXPECT_EQ(keys_left(), 0u);
 }
 
-TEST_F(ProblemAnswers, QuitStillAsksAboutTheRestOfThatWord) {
+TEST_F(ProblemAnswers, QuitStillAsksAboutTheRestOfThatWord)
+{
     // The first "ie" is both doubled and a wrong form; Quit comes in the first dialog.
     keys({"Esc", "F1"});
     EXPECT_FALSE(run_word_rules(dir, "Fruit ie ie apples the the end"));
@@ -292,7 +316,8 @@ TEST_F(ProblemAnswers, QuitStillAsksAboutTheRestOfThatWord) {
     EXPECT_EQ(keys_left(), 0u);
 }
 
-TEST_F(ProblemAnswers, QuitOnFinalPrepositionStillAsksAboutTheOfs) {
+TEST_F(ProblemAnswers, QuitOnFinalPrepositionStillAsksAboutTheOfs)
+{
     keys({"Esc", "F1"});
     EXPECT_FALSE(run_word_rules(dir, "It is the end of the best of the lot of them of. Then more"));
     EXPECT_EQ(seen_descriptions(),
@@ -300,7 +325,8 @@ TEST_F(ProblemAnswers, QuitOnFinalPrepositionStillAsksAboutTheOfs) {
     EXPECT_EQ(keys_left(), 0u);
 }
 
-TEST_F(ProblemAnswers, IgnoreOfASpellingHoldsForAWordOfBothSpellings) {
+TEST_F(ProblemAnswers, IgnoreOfASpellingHoldsForAWordOfBothSpellings)
+{
     // "realiseize" is both a British and an American spelling. The American one is
     // passed over (American preferred); it must not turn the ignored switch back on.
     keys({"F4", "F1"});
@@ -312,7 +338,8 @@ TEST_F(ProblemAnswers, IgnoreOfASpellingHoldsForAWordOfBothSpellings) {
     EXPECT_EQ(keys_left(), 0u);
 }
 
-TEST_F(ProblemAnswers, QuitInFirstBalanceDialogEndsTheBalanceCheck) {
+TEST_F(ProblemAnswers, QuitInFirstBalanceDialogEndsTheBalanceCheck)
+{
     EXPECT_TRUE(run_word_rules(dir, "One (open and \"quoted"));
     keys({"Esc"});
     check_balance();
@@ -328,7 +355,8 @@ TEST_F(ProblemAnswers, QuitInFirstBalanceDialogEndsTheBalanceCheck) {
     EXPECT_EQ(keys_left(), 0u);
 }
 
-TEST_F(ProblemAnswers, QuitSkipsTheBalanceCheckOfTheDocument) {
+TEST_F(ProblemAnswers, QuitSkipsTheBalanceCheckOfTheDocument)
+{
     struct Case {
         const char* answer;
         const char* descriptions;
@@ -342,7 +370,8 @@ TEST_F(ProblemAnswers, QuitSkipsTheBalanceCheckOfTheDocument) {
         SCOPED_TRACE(c.answer);
         seen_problems.clear();
         keys({c.answer});
-        if (std::string(c.answer) == "F1") keys({"F1"});
+        if (std::string(c.answer) == "F1")
+            keys({"F1"});
         keys({"Esc"});  // Done on the summary
         check_document(path.c_str());
         EXPECT_EQ(seen_descriptions(), c.descriptions);

@@ -15,7 +15,8 @@
 
 namespace {
 
-Token make_token(const char* text, int64_t position) {
+Token make_token(const char* text, int64_t position)
+{
     Token token{};
     token.position = position;
     token.start = position;
@@ -30,15 +31,18 @@ protected:
     void TearDown() override { clear_problem_words(); }
 };
 
-TEST_F(ProblemWordsList, NinthWordIsDropped) {
+TEST_F(ProblemWordsList, NinthWordIsDropped)
+{
     const char* words[] = {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
-    for (int i = 0; i < 9; ++i) add_problem_word(make_token(words[i], i * 10));
+    for (int i = 0; i < 9; ++i)
+        add_problem_word(make_token(words[i], i * 10));
     EXPECT_EQ(problem_words.count, 8);
     EXPECT_STREQ(problem_words.words[7].text, "eight");
     EXPECT_STREQ(problem_text(), "one two three four five six seven eight ");
 }
 
-TEST_F(ProblemWordsList, ProblemTextOfEmptyAndDoubledList) {
+TEST_F(ProblemWordsList, ProblemTextOfEmptyAndDoubledList)
+{
     EXPECT_STREQ(problem_text(), "");
     add_problem_word(make_token("the", 0));
     add_problem_word(make_token("the", 4));
@@ -47,7 +51,8 @@ TEST_F(ProblemWordsList, ProblemTextOfEmptyAndDoubledList) {
     EXPECT_STREQ(problem_text(), "");
 }
 
-TEST_F(ProblemWordsList, EightLongestWordsAreNotCut) {
+TEST_F(ProblemWordsList, EightLongestWordsAreNotCut)
+{
     std::string longest(TOKEN_TEXT_MAX, 'x');
     std::string expected;
     for (int i = 0; i < 8; ++i) {
@@ -61,18 +66,21 @@ TEST_F(ProblemWordsList, EightLongestWordsAreNotCut) {
 
 class ReportProblem : public ScreenFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ScreenFixture::SetUp();
         reset_document_check();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         clear_problem_words();
         ScreenFixture::TearDown();
     }
 
     // Reports one problem; a shown one is answered with F1. Returns whether it
     // was shown, judged by the count and by the key being read.
-    bool shown(const char* description, uint16_t severity) {
+    bool shown(const char* description, uint16_t severity)
+    {
         uint32_t before = counters.problems_reported;
         keys({"F1"});
         bool rule_switch = false;
@@ -81,19 +89,21 @@ protected:
         bool read = keys_left() == 0;
         bool counted = counters.problems_reported == before + 1;
         EXPECT_EQ(read, counted);
-        if (!read) memory_backend_reset(true);  // drop the unread F1
+        if (!read)
+            memory_backend_reset(true);  // drop the unread F1
         return counted;
     }
 };
 
-TEST_F(ReportProblem, ReportingLevelAgainstSeverity) {
+TEST_F(ReportProblem, ReportingLevelAgainstSeverity)
+{
     struct Case {
         int16_t level;
         uint16_t severity;
         bool shown;
     } cases[] = {
-        {5, 5, true}, {5, 4, false}, {5, 9, true}, {0, 0, true},
-        {9, 8, false}, {9, 9, true}, {1, 0, false},
+        {5, 5, true},  {5, 4, false}, {5, 9, true},  {0, 0, true},
+        {9, 8, false}, {9, 9, true},  {1, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + " severity " +
@@ -103,7 +113,8 @@ TEST_F(ReportProblem, ReportingLevelAgainstSeverity) {
     }
 }
 
-TEST_F(ReportProblem, NegativeSeveritySettingIsShownAtEveryLevel) {
+TEST_F(ReportProblem, NegativeSeveritySettingIsShownAtEveryLevel)
+{
     settings.WORD_USAGE_SEVERITY = -1;
     for (int16_t level = 0; level <= 9; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
@@ -112,7 +123,8 @@ TEST_F(ReportProblem, NegativeSeveritySettingIsShownAtEveryLevel) {
     }
 }
 
-TEST_F(ReportProblem, SpellingPreferencePassesOverThePreferredSpelling) {
+TEST_F(ReportProblem, SpellingPreferencePassesOverThePreferredSpelling)
+{
     struct Case {
         int16_t preference;
         const char* description;
@@ -130,7 +142,8 @@ TEST_F(ReportProblem, SpellingPreferencePassesOverThePreferredSpelling) {
     }
 }
 
-TEST_F(ReportProblem, PassedOverProblemIsStillHighlighted) {
+TEST_F(ReportProblem, PassedOverProblemIsStillHighlighted)
+{
     settings.REPORTING_LEVEL = 9;
     Token plain = make_token("We", 0);
     show_word(plain);

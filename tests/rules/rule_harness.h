@@ -31,5 +31,4 @@ void open_rules_document(const TempDir& dir, std::string_view text);
 // every word to the word rules (counting "of"s first, as the driver does),
 // stopping after a word whose rules returned false. Switches are set on first,
 // then with_switches may change them. Returns what the last rules call returned.
-bool run_word_rules(const TempDir& dir, std::string_view text,
-                    void (*with_switches)() = nullptr);
+bool run_word_rules(const TempDir& dir, std::string_view text, void (*with_switches)() = nullptr);

@@ -13,7 +13,8 @@
 
 namespace {
 
-std::string source_file(const std::string& name) {
+std::string source_file(const std::string& name)
+{
     std::ifstream in(std::string(TAVREL_SOURCE_DIR) + "/" + name, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
@@ -22,7 +23,8 @@ std::string source_file(const std::string& name) {
 
 class CheckSample : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         home = dir.make_dir("home");
         // An empty phrase list, so only the built-in rules speak.
         ASSERT_TRUE(dir.write("phrases.tvp", ""));
@@ -34,14 +36,17 @@ protected:
     }
 
     // Wait for the dialog of a problem; its rows are 18 to 21.
-    ::testing::AssertionResult dialog_for(const std::string& description) {
+    ::testing::AssertionResult dialog_for(const std::string& description)
+    {
         ::testing::AssertionResult shown = session->wait_for("Description: " + description);
-        if (!shown) return shown;
+        if (!shown)
+            return shown;
         return session->wait_for("Esc Quit");
     }
 
     // Answer and wait until that dialog has gone.
-    void answer(const std::string& key, const std::string& description) {
+    void answer(const std::string& key, const std::string& description)
+    {
         session->send_keys({key});
         EXPECT_TRUE(session->wait_for("Description: " + description, 5000, false));
     }
@@ -51,7 +56,8 @@ protected:
     std::unique_ptr<TmuxSession> session;
 };
 
-TEST_F(CheckSample, AnswersThroughTheDialogUpToTheSummary) {
+TEST_F(CheckSample, AnswersThroughTheDialogUpToTheSummary)
+{
     session = std::make_unique<TmuxSession>(
         program_command(TAVREL_BINARY, "report.txt", dir.file("status")), dir.path(), home);
     ASSERT_TRUE(session->started());

@@ -17,13 +17,15 @@ namespace {
 
 class SentenceRules : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         start_recording();
         settings.REPORTING_LEVEL = 9;  // recorded, never shown
     }
     void TearDown() override { stop_recording(); }
 
-    void expect(const char* text, const char* descriptions) {
+    void expect(const char* text, const char* descriptions)
+    {
         SCOPED_TRACE(std::string("document: ") + text);
         seen_problems.clear();
         EXPECT_TRUE(run_word_rules(dir, text));
@@ -37,42 +39,49 @@ protected:
 constexpr const char* FINAL = "Last word of sentence is a preposition";
 constexpr const char* TOO_MANY = "Too many prepositional phrases";
 
-TEST_F(SentenceRules, FinalPreposition) {
+TEST_F(SentenceRules, FinalPreposition)
+{
     const char* ending_in_preposition[] = {
-        "Where did it go to.",     "What did you put it on?", "Who did you come with!",
-        "What was it about.",      "Where did it lean toward.", "Which door did it go through.",
+        "Where did it go to.", "What did you put it on?",   "Who did you come with!",
+        "What was it about.",  "Where did it lean toward.", "Which door did it go through.",
         "What was it FOR.",
     };
-    for (const char* text : ending_in_preposition) expect(text, FINAL);
+    for (const char* text : ending_in_preposition)
+        expect(text, FINAL);
     expect("Where did it go onto.", "");
     expect("It came in and out.", "");
     // No sentence ends at an abbreviation.
     expect("It was at 9 am. Then", "");
 }
 
-TEST_F(SentenceRules, FinalPrepositionWords) {
+TEST_F(SentenceRules, FinalPrepositionWords)
+{
     EXPECT_TRUE(run_word_rules(dir, "What was it about."));
     ASSERT_EQ(seen_problems.size(), 1u);
     EXPECT_EQ(seen_problems[0].problem, "about. ");
     EXPECT_EQ(seen_problems[0].suggestion, "Rewrite sentence");
 }
 
-TEST_F(SentenceRules, TooManyOfsInOneSentence) {
+TEST_F(SentenceRules, TooManyOfsInOneSentence)
+{
     expect("The top of the pile of books of mine.", "");
     expect("The top of the pile of books of mine of old.", TOO_MANY);
     // Other prepositions do not count.
     expect("The top in the pile at books by mine on old.", "");
-    expect("It is the end of the best of the lot of them of.", std::string(FINAL).append(" | ").append(TOO_MANY).c_str());
+    expect("It is the end of the best of the lot of them of.",
+           std::string(FINAL).append(" | ").append(TOO_MANY).c_str());
 }
 
-TEST_F(SentenceRules, OfCountStartsAgainAtEverySentenceEnd) {
+TEST_F(SentenceRules, OfCountStartsAgainAtEverySentenceEnd)
+{
     expect("One of two of three of four. Five of six of seven.", "");
     expect("One of two of three of four of five. Six of seven of eight.", TOO_MANY);
     ASSERT_EQ(seen_problems.size(), 1u);
     EXPECT_EQ(seen_problems[0].problem, "--");
 }
 
-TEST_F(SentenceRules, PrepositionLimitSetting) {
+TEST_F(SentenceRules, PrepositionLimitSetting)
+{
     settings.PREPOSITION_LIMIT = 0;
     expect("A cup of tea.", TOO_MANY);
     expect("A cup with tea.", "");
@@ -81,7 +90,8 @@ TEST_F(SentenceRules, PrepositionLimitSetting) {
     expect("One of two of three of four of five of six.", "");
 }
 
-TEST_F(SentenceRules, SwitchesOffStillCount) {
+TEST_F(SentenceRules, SwitchesOffStillCount)
+{
     EXPECT_TRUE(run_word_rules(dir, "One of two of three of four of five to.", [] {
         rule_switches.final_preposition = false;
         rule_switches.prepositional_phrases = false;
@@ -90,7 +100,8 @@ TEST_F(SentenceRules, SwitchesOffStillCount) {
     EXPECT_EQ(counters.problems_detected, 2u);
 }
 
-TEST(IsPreposition, ComparesTheNormalForm) {
+TEST(IsPreposition, ComparesTheNormalForm)
+{
     struct Case {
         const char* norm;
         bool preposition;
@@ -107,7 +118,8 @@ TEST(IsPreposition, ComparesTheNormalForm) {
 class Balance : public SentenceRules {
 protected:
     // Reads the whole document, then runs the balance check as the driver does.
-    void expect_balance(const char* text, const char* descriptions) {
+    void expect_balance(const char* text, const char* descriptions)
+    {
         SCOPED_TRACE(std::string("document: ") + text);
         EXPECT_TRUE(run_word_rules(dir, text));
         seen_problems.clear();
@@ -115,13 +127,15 @@ protected:
         check_balance();
         EXPECT_EQ(seen_descriptions(), descriptions);
         EXPECT_EQ(counters.problems_detected - before, seen_problems.size());
-        for (const SeenProblem& seen : seen_problems) EXPECT_EQ(seen.problem, "--");
+        for (const SeenProblem& seen : seen_problems)
+            EXPECT_EQ(seen.problem, "--");
     }
 };
 
-TEST_F(Balance, EachRowInOrder) {
+TEST_F(Balance, EachRowInOrder)
+{
     expect_balance("Words (here) {and} [there] \"quoted\"", "");
-    expect_balance("One (open and three \"marks\" \"", 
+    expect_balance("One (open and three \"marks\" \"",
                    "Unbalanced parenthesis -- Too many '(' | Unbalanced quotation marks");
     expect_balance("Closed) here", "Unbalanced parenthesis -- Too many ')'");
     expect_balance("Closed} here {{", "Unbalanced braces -- Too many '{'");
@@ -137,7 +151,8 @@ TEST_F(Balance, EachRowInOrder) {
     expect_balance("See item (1 here", "Unbalanced parenthesis -- Too many '('");
 }
 
-TEST_F(Balance, SuggestionsAndSeverity) {
+TEST_F(Balance, SuggestionsAndSeverity)
+{
     settings.PUNCTUATION_SEVERITY = 7;
     expect_balance("Say \"hi", "Unbalanced quotation marks");
     ASSERT_EQ(seen_problems.size(), 1u);

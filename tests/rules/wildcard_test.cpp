@@ -20,7 +20,8 @@ struct Reference {
     long budget;
     bool exhausted = false;
 
-    bool match(const char* p, const char* t) {
+    bool match(const char* p, const char* t)
+    {
         while (*p != '\0') {
             if (--budget < 0) {
                 exhausted = true;
@@ -29,18 +30,23 @@ struct Reference {
             if (*p == '*') {
                 ++p;
                 for (; *t != '\0'; ++t) {
-                    if (*p == '\0') return true;
-                    if (match(p, t)) return true;
-                    if (exhausted) return false;
+                    if (*p == '\0')
+                        return true;
+                    if (match(p, t))
+                        return true;
+                    if (exhausted)
+                        return false;
                 }
                 return *p == '\0';
             }
             if (*p == '?') {
                 ++p;
-                if (*t != '\0') ++t;
+                if (*t != '\0')
+                    ++t;
                 continue;
             }
-            if (*t == '\0' || *t != *p) return false;
+            if (*t == '\0' || *t != *p)
+                return false;
             ++p;
             ++t;
         }
@@ -49,22 +55,26 @@ struct Reference {
 };
 
 // Every string over the alphabet of length 0 to max_length.
-std::vector<std::string> all_strings(const std::string& alphabet, size_t max_length) {
+std::vector<std::string> all_strings(const std::string& alphabet, size_t max_length)
+{
     std::vector<std::string> out{""};
     size_t begin = 0;
     for (size_t length = 1; length <= max_length; ++length) {
         size_t end = out.size();
         for (size_t i = begin; i < end; ++i)
-            for (char c : alphabet) out.push_back(out[i] + c);
+            for (char c : alphabet)
+                out.push_back(out[i] + c);
         begin = end;
     }
     return out;
 }
 
-std::string random_string(std::mt19937& rng, const std::string& alphabet, size_t length) {
+std::string random_string(std::mt19937& rng, const std::string& alphabet, size_t length)
+{
     std::string s;
     std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
-    for (size_t i = 0; i < length; ++i) s += alphabet[pick(rng)];
+    for (size_t i = 0; i < length; ++i)
+        s += alphabet[pick(rng)];
     return s;
 }
 
@@ -76,8 +86,9 @@ struct Compared {
 };
 
 void compare_random(Compared& out, std::mt19937& rng, const std::string& pattern_alphabet,
-                   size_t max_pattern, const std::string& text_alphabet, size_t max_text,
-                   int rounds) {
+                    size_t max_pattern, const std::string& text_alphabet, size_t max_text,
+                    int rounds)
+{
     std::uniform_int_distribution<size_t> plen(0, max_pattern);
     std::uniform_int_distribution<size_t> tlen(0, max_text);
     for (int i = 0; i < rounds; ++i) {
@@ -85,7 +96,8 @@ void compare_random(Compared& out, std::mt19937& rng, const std::string& pattern
         std::string text = random_string(rng, text_alphabet, tlen(rng));
         Reference ref{200000};
         bool expected = ref.match(pattern.c_str(), text.c_str());
-        if (ref.exhausted) continue;
+        if (ref.exhausted)
+            continue;
         ++out.cases;
         out.matched += expected;
         EXPECT_EQ(match_wildcard(pattern.c_str(), text.c_str()), expected)
@@ -93,7 +105,8 @@ void compare_random(Compared& out, std::mt19937& rng, const std::string& pattern
     }
 }
 
-TEST(MatchWildcard, AgreesWithReferenceOnEveryShortCase) {
+TEST(MatchWildcard, AgreesWithReferenceOnEveryShortCase)
+{
     std::vector<std::string> patterns = all_strings("ab*?", 6);
     std::vector<std::string> texts = all_strings("ab", 6);
     for (const std::string& pattern : patterns) {
@@ -107,7 +120,8 @@ TEST(MatchWildcard, AgreesWithReferenceOnEveryShortCase) {
     }
 }
 
-TEST(MatchWildcard, AgreesWithReferenceOnRandomWords) {
+TEST(MatchWildcard, AgreesWithReferenceOnRandomWords)
+{
     std::mt19937 rng(20240611);
     // Up to the longest document word and the longest remembered pattern.
     Compared compared;
@@ -120,7 +134,8 @@ TEST(MatchWildcard, AgreesWithReferenceOnRandomWords) {
     EXPECT_GT(compared.matched, 2000);
 }
 
-TEST(MatchWildcard, AgreesWithReferenceBeyondTheRememberedSizes) {
+TEST(MatchWildcard, AgreesWithReferenceBeyondTheRememberedSizes)
+{
     std::mt19937 rng(7);
     // Patterns over 120 characters or texts over 39 take the row-by-row path.
     std::uniform_int_distribution<size_t> plen(121, 300);
@@ -131,10 +146,12 @@ TEST(MatchWildcard, AgreesWithReferenceBeyondTheRememberedSizes) {
         std::string pattern = random_string(rng, "aab*?", long_pattern ? plen(rng) : 8);
         std::string text = random_string(rng, "ab", long_pattern ? 30 : tlen(rng));
         // Long patterns match only with few letters; many "?" and "*" keep some true.
-        if (i % 3 == 0) pattern = random_string(rng, "**??a", pattern.size());
+        if (i % 3 == 0)
+            pattern = random_string(rng, "**??a", pattern.size());
         Reference ref{2000000};
         bool expected = ref.match(pattern.c_str(), text.c_str());
-        if (ref.exhausted) continue;
+        if (ref.exhausted)
+            continue;
         ++compared.cases;
         compared.matched += expected;
         EXPECT_EQ(match_wildcard(pattern.c_str(), text.c_str()), expected)
@@ -144,18 +161,21 @@ TEST(MatchWildcard, AgreesWithReferenceBeyondTheRememberedSizes) {
     EXPECT_GT(compared.matched, 100);
 }
 
-TEST(MatchWildcard, ManyStarsAgainstTheLongestWordFinish) {
+TEST(MatchWildcard, ManyStarsAgainstTheLongestWordFinish)
+{
     // The walk written out tries this in the order of the stars' combinations.
     std::string word(39, 'a');
     EXPECT_FALSE(match_wildcard("aa*a*a*a*a*a*a*a*a*a*a*ab", word.c_str()));
     EXPECT_TRUE(match_wildcard("aa*a*a*a*a*a*a*a*a*a*a*a", word.c_str()));
     std::string pattern;
-    for (int i = 0; i < 60; ++i) pattern += "*a";
+    for (int i = 0; i < 60; ++i)
+        pattern += "*a";
     pattern += "b";
     EXPECT_FALSE(match_wildcard(pattern.c_str(), word.c_str()));
     std::string long_text(300, 'a');
     std::string long_pattern;
-    for (int i = 0; i < 100; ++i) long_pattern += "a*";
+    for (int i = 0; i < 100; ++i)
+        long_pattern += "a*";
     EXPECT_TRUE(match_wildcard(long_pattern.c_str(), long_text.c_str()));
     EXPECT_FALSE(match_wildcard((long_pattern + "b").c_str(), long_text.c_str()));
 }
@@ -166,22 +186,37 @@ struct MatchCase {
     bool matches;
 };
 
-TEST(MatchWildcard, DocumentedExamples) {
+TEST(MatchWildcard, DocumentedExamples)
+{
     const MatchCase cases[] = {
-        {"", "", true},           {"", "a", false},
-        {"*", "", true},          {"*", "anything", true},
-        {"?", "", true},          {"?", "a", true},
-        {"?", "ab", false},       {"*?", "", false},
-        {"*ise*", "ise", true},   {"*ise*", "wise", true},
-        {"*ise*", "otherwise", true}, {"*ise*", "organising", false},
-        {"*ising", "organising", true}, {"ris*", "rise", true},
-        {"ris*", "risk", true},   {"ris*", "arise", false},
-        {"expertise", "expertise", true}, {"expertise", "expertises", false},
-        {"a*?", "ab", true},      {"a*?", "a", false},
-        {"a**", "a", false},      {"a*", "a", true},
-        {"ab?", "ab", true},      {"ab?", "abc", true},
-        {"ab?", "abcd", false},   {"Ise", "ise", false},
-        {"don't", "don't", true}, {"d*'t", "don't", true},
+        {"", "", true},
+        {"", "a", false},
+        {"*", "", true},
+        {"*", "anything", true},
+        {"?", "", true},
+        {"?", "a", true},
+        {"?", "ab", false},
+        {"*?", "", false},
+        {"*ise*", "ise", true},
+        {"*ise*", "wise", true},
+        {"*ise*", "otherwise", true},
+        {"*ise*", "organising", false},
+        {"*ising", "organising", true},
+        {"ris*", "rise", true},
+        {"ris*", "risk", true},
+        {"ris*", "arise", false},
+        {"expertise", "expertise", true},
+        {"expertise", "expertises", false},
+        {"a*?", "ab", true},
+        {"a*?", "a", false},
+        {"a**", "a", false},
+        {"a*", "a", true},
+        {"ab?", "ab", true},
+        {"ab?", "abc", true},
+        {"ab?", "abcd", false},
+        {"Ise", "ise", false},
+        {"don't", "don't", true},
+        {"d*'t", "don't", true},
     };
     for (const MatchCase& c : cases) {
         SCOPED_TRACE(std::string("pattern '") + c.pattern + "' text '" + c.text + "'");
@@ -189,7 +224,8 @@ TEST(MatchWildcard, DocumentedExamples) {
     }
 }
 
-TEST(MatchToken, MatchesTheNormalFormOfTheWord) {
+TEST(MatchToken, MatchesTheNormalFormOfTheWord)
+{
     Token token{};
     std::snprintf(token.text, sizeof token.text, "%s", "(Organising,");
     std::snprintf(token.norm, sizeof token.norm, "%s", "organising");

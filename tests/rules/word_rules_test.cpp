@@ -20,7 +20,8 @@ namespace {
 
 class WordRules : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         start_recording();
         // Every problem is recorded but none is shown, so no dialog waits for keys.
         settings.REPORTING_LEVEL = 9;
@@ -32,11 +33,12 @@ protected:
 
 struct RuleCase {
     const char* text;
-    const char* descriptions;  // in the order raised, joined by " | "
+    const char* descriptions;   // in the order raised, joined by " | "
     const char* first_problem;  // the words of the first problem, or null
 };
 
-void expect_cases(const TempDir& dir, const RuleCase* begin, const RuleCase* end) {
+void expect_cases(const TempDir& dir, const RuleCase* begin, const RuleCase* end)
+{
     for (const RuleCase* c = begin; c != end; ++c) {
         SCOPED_TRACE(std::string("document: ") + c->text);
         seen_problems.clear();
@@ -49,7 +51,8 @@ void expect_cases(const TempDir& dir, const RuleCase* begin, const RuleCase* end
     }
 }
 
-TEST_F(WordRules, DoubledWordAndSmallLetterAfterSentenceEnd) {
+TEST_F(WordRules, DoubledWordAndSmallLetterAfterSentenceEnd)
+{
     const RuleCase cases[] = {
         {"We saw the the cat", "Doubled word", "the the "},
         {"The the cat sat", "Doubled word", "The the "},
@@ -72,7 +75,8 @@ TEST_F(WordRules, DoubledWordAndSmallLetterAfterSentenceEnd) {
     expect_cases(dir, std::begin(cases), std::end(cases));
 }
 
-TEST_F(WordRules, NumberIsTheLookAheadWithoutStrictWords) {
+TEST_F(WordRules, NumberIsTheLookAheadWithoutStrictWords)
+{
     settings.STRICT_WORDS = 0;
     const RuleCase cases[] = {
         {"We saw the 12 the cat", "", nullptr},
@@ -82,7 +86,8 @@ TEST_F(WordRules, NumberIsTheLookAheadWithoutStrictWords) {
     expect_cases(dir, std::begin(cases), std::end(cases));
 }
 
-TEST_F(WordRules, FormsOfThatIsAndForExample) {
+TEST_F(WordRules, FormsOfThatIsAndForExample)
+{
     const RuleCase cases[] = {
         {"Fruit, i.e., apples", "", nullptr},
         {"Fruit (i.e., apples)", "", nullptr},
@@ -101,7 +106,8 @@ TEST_F(WordRules, FormsOfThatIsAndForExample) {
     expect_cases(dir, std::begin(cases), std::end(cases));
 }
 
-TEST_F(WordRules, SpacingAfterPunctuation) {
+TEST_F(WordRules, SpacingAfterPunctuation)
+{
     const RuleCase cases[] = {
         {"It was the end.Next we go", "Missing or incorrect spacing", "end.Next "},
         {"Say yes,no or maybe", "Missing or incorrect spacing", "yes,no "},
@@ -116,7 +122,8 @@ TEST_F(WordRules, SpacingAfterPunctuation) {
     expect_cases(dir, std::begin(cases), std::end(cases));
 }
 
-TEST_F(WordRules, PunctuationBesideClosingQuotationMark) {
+TEST_F(WordRules, PunctuationBesideClosingQuotationMark)
+{
     const RuleCase cases[] = {
         {"He said \"yes\". Then left", "Period or comma outside quotation", "\"yes\". "},
         {"He said \"yes\", then left", "Period or comma outside quotation", "\"yes\", "},
@@ -132,14 +139,16 @@ TEST_F(WordRules, PunctuationBesideClosingQuotationMark) {
     expect_cases(dir, std::begin(cases), std::end(cases));
 }
 
-TEST_F(WordRules, ColonInsideQuotationSuggestion) {
+TEST_F(WordRules, ColonInsideQuotationSuggestion)
+{
     EXPECT_TRUE(run_word_rules(dir, "The sign read \"stop:\" again"));
     ASSERT_EQ(seen_problems.size(), 1u);
     EXPECT_EQ(seen_problems[0].suggestion, "Move colon or semicolon outside quotation");
     EXPECT_EQ(seen_problems[0].severity, 5);
 }
 
-TEST_F(WordRules, BritishAndAmericanSpelling) {
+TEST_F(WordRules, BritishAndAmericanSpelling)
+{
     const RuleCase cases[] = {
         {"We organise it", "British spelling", "organise "},
         {"Organising it", "British spelling", "Organising "},
@@ -154,7 +163,8 @@ TEST_F(WordRules, BritishAndAmericanSpelling) {
 
 // Words are tested sixteen characters at a time; marks and letter pairs on
 // either side of the sixteenth character count the same.
-TEST_F(WordRules, LongWordsAreTestedToTheirEnd) {
+TEST_F(WordRules, LongWordsAreTestedToTheirEnd)
+{
     const RuleCase cases[] = {
         {"Abcdefghijklmn.Next one", "Missing or incorrect spacing", "Abcdefghijklmn.Next "},
         {"Abcdefghijklmno.Next one", "Missing or incorrect spacing", nullptr},
@@ -166,8 +176,7 @@ TEST_F(WordRules, LongWordsAreTestedToTheirEnd) {
         {"It was incomprehensible. then it ended", "Sentence starts with small letter",
          "incomprehensible. then "},
         {"It was incomprehensibly. then it ended", "Sentence starts with small letter", nullptr},
-        {"He said \"fifteenletterwords\". Then left", "Period or comma outside quotation",
-         nullptr},
+        {"He said \"fifteenletterwords\". Then left", "Period or comma outside quotation", nullptr},
         {"We institutionalise it", "British spelling", "institutionalise "},
         {"We compartmentalizing it", "American spelling", nullptr},
         {"Uncharacteristically so", "", nullptr},
@@ -181,16 +190,15 @@ struct SpellingCase {
     bool american;
 };
 
-TEST(SpellingTests, PatternsAndExceptions) {
+TEST(SpellingTests, PatternsAndExceptions)
+{
     const SpellingCase cases[] = {
-        {"organise", true, false},   {"organising", true, false},
-        {"otherwise", false, false}, {"surprise", false, false},
-        {"exercise", false, false},  {"expertise", false, false},
-        {"expertises", true, false}, {"advise", false, false},
-        {"disease", false, false},   {"rise", false, false},
-        {"realize", false, true},    {"organizing", false, true},
-        {"size", false, false},      {"prize", false, false},
-        {"capsize", false, true},    {"apple", false, false},
+        {"organise", true, false},   {"organising", true, false}, {"otherwise", false, false},
+        {"surprise", false, false},  {"exercise", false, false},  {"expertise", false, false},
+        {"expertises", true, false}, {"advise", false, false},    {"disease", false, false},
+        {"rise", false, false},      {"realize", false, true},    {"organizing", false, true},
+        {"size", false, false},      {"prize", false, false},     {"capsize", false, true},
+        {"apple", false, false},
     };
     for (const SpellingCase& c : cases) {
         SCOPED_TRACE(c.norm);
@@ -202,30 +210,31 @@ TEST(SpellingTests, PatternsAndExceptions) {
     }
 }
 
-TEST_F(WordRules, SpellingSwitchOffStopsDetection) {
-    EXPECT_TRUE(run_word_rules(dir, "We organise and realize it", [] {
-        rule_switches.spelling = false;
-    }));
+TEST_F(WordRules, SpellingSwitchOffStopsDetection)
+{
+    EXPECT_TRUE(
+        run_word_rules(dir, "We organise and realize it", [] { rule_switches.spelling = false; }));
     EXPECT_EQ(counters.problems_detected, 0u);
     EXPECT_EQ(seen_descriptions(), "");
 }
 
-TEST_F(WordRules, OtherSwitchesOffStillCount) {
-    EXPECT_TRUE(run_word_rules(dir,
-                               "the the end.Next ie so \"well\". then. now come of.", [] {
-                                   rule_switches.doubled_word = false;
-                                   rule_switches.spacing = false;
-                                   rule_switches.ie_form = false;
-                                   rule_switches.quote_punctuation = false;
-                                   rule_switches.sentence_capital = false;
-                                   rule_switches.final_preposition = false;
-                               }));
+TEST_F(WordRules, OtherSwitchesOffStillCount)
+{
+    EXPECT_TRUE(run_word_rules(dir, "the the end.Next ie so \"well\". then. now come of.", [] {
+        rule_switches.doubled_word = false;
+        rule_switches.spacing = false;
+        rule_switches.ie_form = false;
+        rule_switches.quote_punctuation = false;
+        rule_switches.sentence_capital = false;
+        rule_switches.final_preposition = false;
+    }));
     EXPECT_EQ(seen_descriptions(), "");
     // Doubled word, spacing, i.e. form, quotation, two small letters, preposition.
     EXPECT_EQ(counters.problems_detected, 7u);
 }
 
-TEST_F(WordRules, WordsAfterTheLookAheadAreDeliveredAgain) {
+TEST_F(WordRules, WordsAfterTheLookAheadAreDeliveredAgain)
+{
     // Each word must reach the rules once: two doubled pairs overlap here.
     EXPECT_TRUE(run_word_rules(dir, "go go go now"));
     EXPECT_EQ(seen_descriptions(), "Doubled word | Doubled word");
@@ -252,15 +261,25 @@ struct WordStop {
     bool operator==(const WordStop&) const = default;
 };
 
-WordStop stop_at(const Token& token) {
-    return WordStop{token.text,          token.position,       token.start,
-                    token.end,           tell_position(),      read_state.consumed,
-                    token_log.cursor,    read_state.tallies.paren_balance, read_state.tallies.quote_count,
-                    counters.words,      counters.sentences,   counters.problems_detected};
+WordStop stop_at(const Token& token)
+{
+    return WordStop{token.text,
+                    token.position,
+                    token.start,
+                    token.end,
+                    tell_position(),
+                    read_state.consumed,
+                    token_log.cursor,
+                    read_state.tallies.paren_balance,
+                    read_state.tallies.quote_count,
+                    counters.words,
+                    counters.sentences,
+                    counters.problems_detected};
 }
 
 // Each word read again after check_word_rules gave back the one after it.
-std::vector<WordStop> stops_reading_again(const TempDir& dir, const char* text) {
+std::vector<WordStop> stops_reading_again(const TempDir& dir, const char* text)
+{
     std::vector<WordStop> stops;
     open_rules_document(dir, text);
     Token token;
@@ -273,7 +292,8 @@ std::vector<WordStop> stops_reading_again(const TempDir& dir, const char* text) 
 }
 
 // Each word taken from check_word_rules_reading_on whenever it keeps it.
-std::vector<WordStop> stops_taking_next(const TempDir& dir, const char* text) {
+std::vector<WordStop> stops_taking_next(const TempDir& dir, const char* text)
+{
     std::vector<WordStop> stops;
     open_rules_document(dir, text);
     Token words[2];
@@ -295,7 +315,8 @@ std::vector<WordStop> stops_taking_next(const TempDir& dir, const char* text) {
 // A report that reads the words around the problem, as the report file does.
 void read_context_on_report(const char*, const char*, const char*, uint16_t) { read_context(); }
 
-TEST_F(WordRules, TheWordKeptAfterTheRulesIsTheWordReadAgain) {
+TEST_F(WordRules, TheWordKeptAfterTheRulesIsTheWordReadAgain)
+{
     const char* documents[] = {
         "plain words one after another",
         "words -- with 12 tokens ( that ) are no words",
@@ -304,8 +325,8 @@ TEST_F(WordRules, TheWordKeptAfterTheRulesIsTheWordReadAgain) {
         "realise the realize -- it went where it came from. and so on",
         "trailing tokens at the end -- 12 --",
     };
-    void (*observers[])(const char*, const char*, const char*, uint16_t) = {
-        nullptr, read_context_on_report};
+    void (*observers[])(const char*, const char*, const char*, uint16_t) = {nullptr,
+                                                                            read_context_on_report};
     for (auto observer : observers) {
         problem_observer = observer;
         for (const char* text : documents) {

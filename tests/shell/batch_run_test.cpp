@@ -22,10 +22,10 @@ struct RunResult {
 // anywhere, a private HOME, and standard input from /dev/null.
 RunResult run(const TempDir& dir, const std::string& args)
 {
-    std::string command = "cd " + shell_quote(dir.path()) + " && env -u NO_COLOR HOME=" +
-                          shell_quote(dir.path()) + " XDG_CONFIG_HOME=" +
-                          shell_quote(dir.file("config")) + " " + shell_quote(TAVREL_BINARY) +
-                          " " + args + " < /dev/null > out.txt 2> err.txt";
+    std::string command =
+        "cd " + shell_quote(dir.path()) + " && env -u NO_COLOR HOME=" + shell_quote(dir.path()) +
+        " XDG_CONFIG_HOME=" + shell_quote(dir.file("config")) + " " + shell_quote(TAVREL_BINARY) +
+        " " + args + " < /dev/null > out.txt 2> err.txt";
     int rc = std::system(command.c_str());
     RunResult result{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, dir.read("out.txt"),
                      dir.read("err.txt")};
@@ -67,8 +67,8 @@ TEST(ProgramOptions, VersionPrintsOneLine)
 TEST(ProgramOptions, HelpOnAFullOutputIsAnError)
 {
     TempDir dir;
-    std::string command = shell_quote(TAVREL_BINARY) + " --help > /dev/full 2> " +
-                          shell_quote(dir.file("err.txt"));
+    std::string command =
+        shell_quote(TAVREL_BINARY) + " --help > /dev/full 2> " + shell_quote(dir.file("err.txt"));
     int rc = std::system(command.c_str());
     EXPECT_EQ(WEXITSTATUS(rc), 2);
     EXPECT_NE(dir.read("err.txt").find("error writing"), std::string::npos);

@@ -1,6 +1,6 @@
 // The screen fixture and its key names, cell readers and failure dump.
-#include "check/outputs.h"
 #include "support/screen_fixture.h"
+#include "check/outputs.h"
 
 #include <cstdio>
 
@@ -20,20 +20,33 @@ struct NamedKey {
 };
 
 constexpr NamedKey NAMED_KEYS[] = {
-    {"F1", true, SCAN_F1},       {"F2", true, SCAN_F2},
-    {"F3", true, SCAN_F3},       {"F4", true, SCAN_F4},
-    {"F5", true, SCAN_F5},       {"F6", true, SCAN_F6},
-    {"F7", true, SCAN_F7},       {"F8", true, SCAN_F8},
-    {"F9", true, SCAN_F9},       {"F10", true, SCAN_F10},
-    {"Shift+F4", true, SCAN_SHIFT_F4}, {"Ctrl+F4", true, SCAN_CTRL_F4},
+    {"F1", true, SCAN_F1},
+    {"F2", true, SCAN_F2},
+    {"F3", true, SCAN_F3},
+    {"F4", true, SCAN_F4},
+    {"F5", true, SCAN_F5},
+    {"F6", true, SCAN_F6},
+    {"F7", true, SCAN_F7},
+    {"F8", true, SCAN_F8},
+    {"F9", true, SCAN_F9},
+    {"F10", true, SCAN_F10},
+    {"Shift+F4", true, SCAN_SHIFT_F4},
+    {"Ctrl+F4", true, SCAN_CTRL_F4},
     {"Alt+F4", true, SCAN_ALT_F4},
-    {"Home", true, SCAN_HOME},   {"Up", true, SCAN_UP},
-    {"PageUp", true, SCAN_PAGE_UP}, {"Left", true, SCAN_LEFT},
-    {"Right", true, SCAN_RIGHT}, {"End", true, SCAN_END},
-    {"Down", true, SCAN_DOWN},   {"PageDown", true, SCAN_PAGE_DOWN},
-    {"Insert", true, SCAN_INSERT}, {"Delete", true, SCAN_DELETE},
-    {"Esc", false, CHAR_ESC},    {"Enter", false, CHAR_ENTER},
-    {"Tab", false, CHAR_TAB},    {"Backspace", false, CHAR_BACKSPACE},
+    {"Home", true, SCAN_HOME},
+    {"Up", true, SCAN_UP},
+    {"PageUp", true, SCAN_PAGE_UP},
+    {"Left", true, SCAN_LEFT},
+    {"Right", true, SCAN_RIGHT},
+    {"End", true, SCAN_END},
+    {"Down", true, SCAN_DOWN},
+    {"PageDown", true, SCAN_PAGE_DOWN},
+    {"Insert", true, SCAN_INSERT},
+    {"Delete", true, SCAN_DELETE},
+    {"Esc", false, CHAR_ESC},
+    {"Enter", false, CHAR_ENTER},
+    {"Tab", false, CHAR_TAB},
+    {"Backspace", false, CHAR_BACKSPACE},
     {"Space", false, ' '},
     // What Alt with a key, or an escape sequence the terminal does not know, reads as.
     {"Unknown", true, SCAN_UNKNOWN},

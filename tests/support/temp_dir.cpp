@@ -109,10 +109,7 @@ TempDir::~TempDir()
         remove_tree(path_);
 }
 
-std::string TempDir::file(std::string_view name) const
-{
-    return path_ + "/" + std::string(name);
-}
+std::string TempDir::file(std::string_view name) const { return path_ + "/" + std::string(name); }
 
 bool TempDir::write(std::string_view name, std::string_view bytes) const
 {
@@ -127,10 +124,7 @@ std::string TempDir::add(std::string_view name, std::string_view bytes) const
     return full;
 }
 
-std::string TempDir::read(std::string_view name) const
-{
-    return file_bytes(file(name));
-}
+std::string TempDir::read(std::string_view name) const { return file_bytes(file(name)); }
 
 std::string TempDir::make_dir(std::string_view name) const
 {
@@ -139,7 +133,4 @@ std::string TempDir::make_dir(std::string_view name) const
     return full;
 }
 
-bool TempDir::exists(std::string_view name) const
-{
-    return path_exists(file(name));
-}
+bool TempDir::exists(std::string_view name) const { return path_exists(file(name)); }

@@ -97,19 +97,32 @@ void apply_sgr(CellStyle& style, const std::string& params)
     }
     for (std::size_t i = 0; i < codes.size(); ++i) {
         int code = codes[i];
-        if (code == 0) style = CellStyle{};
-        else if (code == 1) style.bold = true;
-        else if (code == 22) style.bold = false;
-        else if (code == 5) style.blink = true;
-        else if (code == 25) style.blink = false;
-        else if (code == 7) style.reverse = true;
-        else if (code == 27) style.reverse = false;
-        else if (code >= 30 && code <= 37) style.fg = code - 30;
-        else if (code == 39) style.fg = -1;
-        else if (code >= 40 && code <= 47) style.bg = code - 40;
-        else if (code == 49) style.bg = -1;
-        else if (code >= 90 && code <= 97) style.fg = code - 90 + 8;
-        else if (code >= 100 && code <= 107) style.bg = code - 100 + 8;
+        if (code == 0)
+            style = CellStyle{};
+        else if (code == 1)
+            style.bold = true;
+        else if (code == 22)
+            style.bold = false;
+        else if (code == 5)
+            style.blink = true;
+        else if (code == 25)
+            style.blink = false;
+        else if (code == 7)
+            style.reverse = true;
+        else if (code == 27)
+            style.reverse = false;
+        else if (code >= 30 && code <= 37)
+            style.fg = code - 30;
+        else if (code == 39)
+            style.fg = -1;
+        else if (code >= 40 && code <= 47)
+            style.bg = code - 40;
+        else if (code == 49)
+            style.bg = -1;
+        else if (code >= 90 && code <= 97)
+            style.fg = code - 90 + 8;
+        else if (code >= 100 && code <= 107)
+            style.bg = code - 100 + 8;
         else if ((code == 38 || code == 48) && i + 1 < codes.size()) {
             int& target = code == 38 ? style.fg : style.bg;
             if (codes[i + 1] == 5 && i + 2 < codes.size()) {
@@ -166,8 +179,8 @@ std::string program_command(const std::string& program, const std::string& args,
                             const std::string& status_file)
 {
     std::string file = shell_quote(status_file);
-    return shell_quote(program) + " " + args + "; echo st=$? > " + file + "; stty -a >> " +
-           file + "; echo tavrel-ended; exec sleep 3600";
+    return shell_quote(program) + " " + args + "; echo st=$? > " + file + "; stty -a >> " + file +
+           "; echo tavrel-ended; exec sleep 3600";
 }
 
 TmuxSession::TmuxSession(const std::string& command, const std::string& directory,
@@ -304,8 +317,8 @@ int TmuxSession::find_process(const std::string& comm)
         std::string found;
         if (next > 0 && std::getline(name, found) && found == comm)
             return pid;
-        std::ifstream children("/proc/" + std::to_string(pid) + "/task/" +
-                               std::to_string(pid) + "/children");
+        std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                               "/children");
         for (int child; children >> child;)
             queue.push_back(child);
     }
@@ -333,4 +346,3 @@ void TmuxSession::resize(int width, int height)
         return ::testing::AssertionFailure() << "cannot write " << (config / "tavrel.inf");
     return ::testing::AssertionSuccess();
 }
-

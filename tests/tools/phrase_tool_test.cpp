@@ -27,12 +27,11 @@ ToolRun run_tool(const TempDir& dir, const std::string& arguments)
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.read("err.txt")};
 }
 
-const char* const GOOD_LIST =
-    "# The list\n"
-    "\n"
-    "a lot|^W|many|3\n"
-    "a lot of|^W|many|4\n"
-    "can't stand|x|y|5\n";
+const char* const GOOD_LIST = "# The list\n"
+                              "\n"
+                              "a lot|^W|many|3\n"
+                              "a lot of|^W|many|4\n"
+                              "can't stand|x|y|5\n";
 
 }  // namespace
 
@@ -46,7 +45,8 @@ TEST(PhraseTool, PackAndUnpackRoundTripByteForByte)
     ToolRun unpacked = run_tool(dir, "unpack out.tvp back.txt");
     EXPECT_EQ(unpacked.status, 0) << unpacked.err;
     EXPECT_EQ(dir.read("back.txt"), GOOD_LIST);
-    ToolRun piped = run_tool(dir, "pack - - < plain.txt | '" + std::string(TOOL) + "' unpack - piped.txt");
+    ToolRun piped =
+        run_tool(dir, "pack - - < plain.txt | '" + std::string(TOOL) + "' unpack - piped.txt");
     EXPECT_EQ(piped.status, 0) << piped.err;
     EXPECT_EQ(dir.read("piped.txt"), GOOD_LIST);
     EXPECT_EQ(run_tool(dir, "check out.tvp").status, 0);
@@ -73,7 +73,9 @@ TEST(PhraseTool, PackRefusesBadLinesAndWritesNothing)
 TEST(PhraseTool, ControlCharactersOfAFileNameAreEscapedOnStandardError)
 {
     TempDir dir;
-    ToolRun run = run_tool(dir, "check 'csi\x9b" "1m \xc2\x9b" "2m \x1b[3m caf\xc3\xa9.tvp'");
+    ToolRun run = run_tool(dir, "check 'csi\x9b"
+                                "1m \xc2\x9b"
+                                "2m \x1b[3m caf\xc3\xa9.tvp'");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "csi\\x9b1m \\xc2\\x9b2m \\x1b[3m caf\xc3\xa9.tvp: cannot be read\n");
 }

@@ -14,21 +14,21 @@ TEST(TerminalColour, MapsPcColoursByName)
         bool bold, blink;
     };
     const Case cases[] = {
-        {0x07, true, ANSI_WHITE, ANSI_BLACK, false, false},    // light grey on black
-        {0x01, true, ANSI_BLUE, ANSI_BLACK, false, false},     // PC 1 is blue
-        {0x04, true, ANSI_RED, ANSI_BLACK, false, false},      // PC 4 is red
-        {0x06, true, ANSI_YELLOW, ANSI_BLACK, false, false},   // brown
-        {0x31, true, ANSI_BLUE, ANSI_CYAN, false, false},      // problem colours
-        {0x4E, true, ANSI_YELLOW + 8, ANSI_RED, false, false}, // yellow on red
-        {0x4E, false, ANSI_YELLOW, ANSI_RED, true, false},     // 8 colours: bold
+        {0x07, true, ANSI_WHITE, ANSI_BLACK, false, false},     // light grey on black
+        {0x01, true, ANSI_BLUE, ANSI_BLACK, false, false},      // PC 1 is blue
+        {0x04, true, ANSI_RED, ANSI_BLACK, false, false},       // PC 4 is red
+        {0x06, true, ANSI_YELLOW, ANSI_BLACK, false, false},    // brown
+        {0x31, true, ANSI_BLUE, ANSI_CYAN, false, false},       // problem colours
+        {0x4E, true, ANSI_YELLOW + 8, ANSI_RED, false, false},  // yellow on red
+        {0x4E, false, ANSI_YELLOW, ANSI_RED, true, false},      // 8 colours: bold
         {0x0A, true, ANSI_GREEN + 8, ANSI_BLACK, false, false},
-        {0x08, true, ANSI_BLACK + 8, ANSI_BLACK, false, false}, // dark grey
-        {0x9C, true, ANSI_RED + 8, ANSI_BLUE, false, true},    // blink bit
+        {0x08, true, ANSI_BLACK + 8, ANSI_BLACK, false, false},  // dark grey
+        {0x9C, true, ANSI_RED + 8, ANSI_BLUE, false, true},      // blink bit
         {0x71, false, ANSI_BLUE, ANSI_WHITE, false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "attr " << std::hex << int(c.attr) << " bright "
-                                        << c.bright_colours);
+        SCOPED_TRACE(testing::Message()
+                     << "attr " << std::hex << int(c.attr) << " bright " << c.bright_colours);
         TerminalColour t = terminal_colour(c.attr, c.bright_colours);
         EXPECT_EQ(t.foreground, c.foreground);
         EXPECT_EQ(t.background, c.background);
@@ -58,12 +58,12 @@ TEST(ColorDisplayWanted, NoColorSetAndNonEmptyMeansMonochrome)
         bool wanted;
     };
     const Case cases[] = {
-        {true, nullptr, true}, {true, "", true},       {true, "1", false},
+        {true, nullptr, true}, {true, "", true},        {true, "1", false},
         {true, "0", false},    {false, nullptr, false}, {false, "", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.has_colours << " NO_COLOR="
-                                        << (c.no_color ? c.no_color : "(unset)"));
+        SCOPED_TRACE(testing::Message()
+                     << c.has_colours << " NO_COLOR=" << (c.no_color ? c.no_color : "(unset)"));
         EXPECT_EQ(color_display_wanted(c.has_colours, c.no_color), c.wanted);
     }
 }
@@ -79,9 +79,7 @@ TEST(MonochromeStyle, BrightIsBoldBlinkIsBlinkAndABackgroundIsReverse)
         {0x0F, true, false, false},   // the bright highlight
         {0x70, false, false, true},   // black on light grey: the inverse highlight
         {0x10, false, false, true},   // any background other than black
-        {0x8F, true, true, false},
-        {0xF0, false, true, true},
-        {0x00, false, false, false},
+        {0x8F, true, true, false},   {0xF0, false, true, true}, {0x00, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << int(c.attr));

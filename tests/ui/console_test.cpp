@@ -141,9 +141,8 @@ TEST_F(Console, AttributeCarriesColoursBrightAndBlink)
         unsigned char attr;
     };
     const Case cases[] = {
-        {7, 0, false, 0x07},   {14, 4, false, 0x4E}, {1, 3, true, 0x39},
-        {9, 3, true, 0x39},    {4, 8, false, 0x04},  {8, 15, false, 0x78},
-        {14 + 128, 1, false, 0x9E},
+        {7, 0, false, 0x07}, {14, 4, false, 0x4E}, {1, 3, true, 0x39},         {9, 3, true, 0x39},
+        {4, 8, false, 0x04}, {8, 15, false, 0x78}, {14 + 128, 1, false, 0x9E},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.foreground << " on " << c.background);

@@ -46,8 +46,8 @@ TEST_F(RunKeyBar, DrawsBrightNamesAndLabelsFollowedByTwoBlanks)
     // and its two blanks not.
     for (std::size_t i = 0; i < bar.size(); ++i) {
         SCOPED_TRACE(i + 1);
-        bool in_name = i < 3 || (i >= 13 && i < 16) || (i >= 22 && i < 25) ||
-                       (i >= 32 && i < 35) || (i >= 43 && i < 47);
+        bool in_name = i < 3 || (i >= 13 && i < 16) || (i >= 22 && i < 25) || (i >= 32 && i < 35) ||
+                       (i >= 43 && i < 47);
         EXPECT_EQ(attr_at(static_cast<int>(i) + 1, 25), in_name ? 0x79 : 0x71);
     }
     EXPECT_EQ(current_window(), WIN_KEYBAR);
@@ -154,13 +154,20 @@ TEST(KeyName, NamesFromTheTable)
         const char* name;
     };
     const Case cases[] = {
-        {SCAN_F1, true, "F1"},          {SCAN_F10, true, "F10"},
-        {SCAN_UP, true, "<Up>"},        {SCAN_LEFT, true, "<-"},
-        {SCAN_RIGHT, true, "->"},       {SCAN_PAGE_DOWN, true, "PageDown"},
-        {SCAN_INSERT, true, "Insert"},  {SCAN_INSERT, false, "Unknown"},
-        {CHAR_ESC, false, "Esc"},       {CHAR_ESC, true, "Unknown"},
-        {CHAR_BACKSPACE, false, "Backspace"}, {CHAR_ENTER, false, "Enter"},
-        {SCAN_SHIFT_F4, true, "Unknown"}, {'a', false, "Unknown"},
+        {SCAN_F1, true, "F1"},
+        {SCAN_F10, true, "F10"},
+        {SCAN_UP, true, "<Up>"},
+        {SCAN_LEFT, true, "<-"},
+        {SCAN_RIGHT, true, "->"},
+        {SCAN_PAGE_DOWN, true, "PageDown"},
+        {SCAN_INSERT, true, "Insert"},
+        {SCAN_INSERT, false, "Unknown"},
+        {CHAR_ESC, false, "Esc"},
+        {CHAR_ESC, true, "Unknown"},
+        {CHAR_BACKSPACE, false, "Backspace"},
+        {CHAR_ENTER, false, "Enter"},
+        {SCAN_SHIFT_F4, true, "Unknown"},
+        {'a', false, "Unknown"},
         {SCAN_F1, false, "Unknown"},
     };
     for (const Case& c : cases) {

@@ -30,15 +30,15 @@ struct Capability {
 };
 
 constexpr Capability XTERM_LIKE[] = {
-    {"\033OP", scan(SCAN_F1)},      {"\033OQ", scan(SCAN_F2)},
-    {"\033OR", scan(SCAN_F3)},      {"\033OS", scan(SCAN_F4)},
-    {"\033[15~", scan(SCAN_F5)},    {"\033[17~", scan(SCAN_F6)},
-    {"\033[21~", scan(SCAN_F10)},   {"\033[1;2S", scan(SCAN_SHIFT_F4)},
-    {"\033[1~", scan(SCAN_HOME)},   {"\033[4~", scan(SCAN_END)},
+    {"\033OP", scan(SCAN_F1)},       {"\033OQ", scan(SCAN_F2)},
+    {"\033OR", scan(SCAN_F3)},       {"\033OS", scan(SCAN_F4)},
+    {"\033[15~", scan(SCAN_F5)},     {"\033[17~", scan(SCAN_F6)},
+    {"\033[21~", scan(SCAN_F10)},    {"\033[1;2S", scan(SCAN_SHIFT_F4)},
+    {"\033[1~", scan(SCAN_HOME)},    {"\033[4~", scan(SCAN_END)},
     {"\033[5~", scan(SCAN_PAGE_UP)}, {"\033[6~", scan(SCAN_PAGE_DOWN)},
-    {"\033[2~", scan(SCAN_INSERT)}, {"\033[3~", scan(SCAN_DELETE)},
-    {"\033OA", scan(SCAN_UP)},      {"\033OB", scan(SCAN_DOWN)},
-    {"\033OC", scan(SCAN_RIGHT)},   {"\033OD", scan(SCAN_LEFT)},
+    {"\033[2~", scan(SCAN_INSERT)},  {"\033[3~", scan(SCAN_DELETE)},
+    {"\033OA", scan(SCAN_UP)},       {"\033OB", scan(SCAN_DOWN)},
+    {"\033OC", scan(SCAN_RIGHT)},    {"\033OD", scan(SCAN_LEFT)},
 };
 
 KeySequenceTable xterm_like_table()
@@ -99,14 +99,14 @@ TEST(KeyCapabilities, NameTheKeysTheProgramUses)
         PcKey key;
     };
     const Case cases[] = {
-        {"kf1", scan(SCAN_F1)},           {"kf10", scan(SCAN_F10)},
-        {"kf16", scan(SCAN_SHIFT_F4)},    {"kf28", scan(SCAN_CTRL_F4)},
-        {"kf52", scan(SCAN_ALT_F4)},      {"khome", scan(SCAN_HOME)},
-        {"kpp", scan(SCAN_PAGE_UP)},      {"knp", scan(SCAN_PAGE_DOWN)},
-        {"kich1", scan(SCAN_INSERT)},     {"kdch1", scan(SCAN_DELETE)},
-        {"kcub1", scan(SCAN_LEFT)},       {"kend", scan(SCAN_END)},
-        {"kcuu1", scan(SCAN_UP)},         {"kcud1", scan(SCAN_DOWN)},
-        {"ka1", scan(SCAN_HOME)},         {"kc3", scan(SCAN_PAGE_DOWN)},
+        {"kf1", scan(SCAN_F1)},          {"kf10", scan(SCAN_F10)},
+        {"kf16", scan(SCAN_SHIFT_F4)},   {"kf28", scan(SCAN_CTRL_F4)},
+        {"kf52", scan(SCAN_ALT_F4)},     {"khome", scan(SCAN_HOME)},
+        {"kpp", scan(SCAN_PAGE_UP)},     {"knp", scan(SCAN_PAGE_DOWN)},
+        {"kich1", scan(SCAN_INSERT)},    {"kdch1", scan(SCAN_DELETE)},
+        {"kcub1", scan(SCAN_LEFT)},      {"kend", scan(SCAN_END)},
+        {"kcuu1", scan(SCAN_UP)},        {"kcud1", scan(SCAN_DOWN)},
+        {"ka1", scan(SCAN_HOME)},        {"kc3", scan(SCAN_PAGE_DOWN)},
         {"kent", character(CHAR_ENTER)},
     };
     for (const Case& c : cases) {
@@ -129,7 +129,7 @@ TEST(KeySequenceTable, TheFirstKeyForASequenceStaysAndOnlyEscapeSequencesAreKept
 {
     KeySequenceTable table{};
     add_key_sequence(table, "\033[1~", scan(SCAN_HOME));
-    add_key_sequence(table, "\033[1~", scan(SCAN_INSERT));  // a later form of the same bytes
+    add_key_sequence(table, "\033[1~", scan(SCAN_INSERT));       // a later form of the same bytes
     add_key_sequence(table, "\177", character(CHAR_BACKSPACE));  // kbs: not an escape sequence
     add_key_sequence(table, "\033", character(CHAR_ESC));
     add_key_sequence(table, "\033[1234567890123~", scan(SCAN_F1));  // 16 bytes: too long
@@ -147,101 +147,108 @@ TEST(KeySequenceTable, TheFirstKeyForASequenceStaysAndOnlyEscapeSequencesAreKept
 
 TEST(DecodeKey, CharactersAndTheLoneEsc)
 {
-    check_cases(xterm_like_table(), {
-        {"a letter", U"a", true, KEY_DECODED, 1, character('a')},
-        {"a letter before Esc", U"a\033", true, KEY_DECODED, 1, character('a')},
-        {"Enter", U"\r", true, KEY_DECODED, 1, character(CHAR_ENTER)},
-        {"DEL is Backspace", U"\177", true, KEY_DECODED, 1, character(CHAR_BACKSPACE)},
-        {"a control character", U"\001", true, KEY_DECODED, 1, DROPPED},
-        {"a letter outside ASCII", U"\u00e9", true, KEY_DECODED, 1, DROPPED},
-        {"Esc, the delay not yet passed", U"\033", true, KEY_PARTIAL, 0, {}},
-        {"Esc followed by nothing within the delay", U"\033", false, KEY_DECODED, 1,
-         character(CHAR_ESC)},
-    });
+    check_cases(xterm_like_table(),
+                {
+                    {"a letter", U"a", true, KEY_DECODED, 1, character('a')},
+                    {"a letter before Esc", U"a\033", true, KEY_DECODED, 1, character('a')},
+                    {"Enter", U"\r", true, KEY_DECODED, 1, character(CHAR_ENTER)},
+                    {"DEL is Backspace", U"\177", true, KEY_DECODED, 1, character(CHAR_BACKSPACE)},
+                    {"a control character", U"\001", true, KEY_DECODED, 1, DROPPED},
+                    {"a letter outside ASCII", U"\u00e9", true, KEY_DECODED, 1, DROPPED},
+                    {"Esc, the delay not yet passed", U"\033", true, KEY_PARTIAL, 0, {}},
+                    {"Esc followed by nothing within the delay", U"\033", false, KEY_DECODED, 1,
+                     character(CHAR_ESC)},
+                });
 }
 
 TEST(DecodeKey, AltWithAKeyIsOneUnknownExtendedKey)
 {
-    check_cases(xterm_like_table(), {
-        {"Alt+f", U"\033f", true, KEY_UNKNOWN, 2, UNKNOWN},
-        {"Alt+x, nothing after", U"\033x", false, KEY_UNKNOWN, 2, UNKNOWN},
-        {"Alt+c then a typed letter", U"\033ca", true, KEY_UNKNOWN, 2, UNKNOWN},
-        {"Alt+Enter", U"\033\r", true, KEY_UNKNOWN, 2, UNKNOWN},
-        {"Alt+Backspace", U"\033\177", true, KEY_UNKNOWN, 2, UNKNOWN},
-        {"Alt+e acute", U"\033\u00e9", true, KEY_UNKNOWN, 2, UNKNOWN},
-        {"Alt+[ (a CSI with nothing after)", U"\033[", false, KEY_UNKNOWN, 2, UNKNOWN},
-        {"Alt+O (an SS3 with nothing after)", U"\033O", false, KEY_UNKNOWN, 2, UNKNOWN},
-        {"Alt+Esc, the delay not yet passed", U"\033\033", true, KEY_PARTIAL, 0, {}},
-        {"Alt+Esc", U"\033\033", false, KEY_UNKNOWN, 2, UNKNOWN},
-        {"Alt+Esc then Esc", U"\033\033\033", true, KEY_UNKNOWN, 2, UNKNOWN},
-        {"Alt+Up", U"\033\033[A", true, KEY_UNKNOWN, 4, UNKNOWN},
-        {"Alt+F1", U"\033\033OP", true, KEY_UNKNOWN, 4, UNKNOWN},
-        {"Alt with an unknown sequence", U"\033\033[99z", true, KEY_UNKNOWN, 6, UNKNOWN},
-        {"Alt with a sequence still coming", U"\033\033[1;", true, KEY_PARTIAL, 0, {}},
-        {"Alt+Alt+f", U"\033\033f", true, KEY_UNKNOWN, 3, UNKNOWN},
-    });
+    check_cases(
+        xterm_like_table(),
+        {
+            {"Alt+f", U"\033f", true, KEY_UNKNOWN, 2, UNKNOWN},
+            {"Alt+x, nothing after", U"\033x", false, KEY_UNKNOWN, 2, UNKNOWN},
+            {"Alt+c then a typed letter", U"\033ca", true, KEY_UNKNOWN, 2, UNKNOWN},
+            {"Alt+Enter", U"\033\r", true, KEY_UNKNOWN, 2, UNKNOWN},
+            {"Alt+Backspace", U"\033\177", true, KEY_UNKNOWN, 2, UNKNOWN},
+            {"Alt+e acute", U"\033\u00e9", true, KEY_UNKNOWN, 2, UNKNOWN},
+            {"Alt+[ (a CSI with nothing after)", U"\033[", false, KEY_UNKNOWN, 2, UNKNOWN},
+            {"Alt+O (an SS3 with nothing after)", U"\033O", false, KEY_UNKNOWN, 2, UNKNOWN},
+            {"Alt+Esc, the delay not yet passed", U"\033\033", true, KEY_PARTIAL, 0, {}},
+            {"Alt+Esc", U"\033\033", false, KEY_UNKNOWN, 2, UNKNOWN},
+            {"Alt+Esc then Esc", U"\033\033\033", true, KEY_UNKNOWN, 2, UNKNOWN},
+            {"Alt+Up", U"\033\033[A", true, KEY_UNKNOWN, 4, UNKNOWN},
+            {"Alt+F1", U"\033\033OP", true, KEY_UNKNOWN, 4, UNKNOWN},
+            {"Alt with an unknown sequence", U"\033\033[99z", true, KEY_UNKNOWN, 6, UNKNOWN},
+            {"Alt with a sequence still coming", U"\033\033[1;", true, KEY_PARTIAL, 0, {}},
+            {"Alt+Alt+f", U"\033\033f", true, KEY_UNKNOWN, 3, UNKNOWN},
+        });
 }
 
 TEST(DecodeKey, KnownSequencesAreTheirKeys)
 {
-    check_cases(xterm_like_table(), {
-        {"F1 (SS3)", U"\033OP", true, KEY_DECODED, 3, scan(SCAN_F1)},
-        {"F5", U"\033[15~", true, KEY_DECODED, 5, scan(SCAN_F5)},
-        {"F10 then a letter", U"\033[21~q", true, KEY_DECODED, 5, scan(SCAN_F10)},
-        {"PageDown", U"\033[6~", false, KEY_DECODED, 4, scan(SCAN_PAGE_DOWN)},
-        {"Shift+F4", U"\033[1;2S", true, KEY_DECODED, 6, scan(SCAN_SHIFT_F4)},
-        {"Ctrl+F4 (a common form)", U"\033[1;5S", true, KEY_DECODED, 6, scan(SCAN_CTRL_F4)},
-        {"Alt+F4 (a common form)", U"\033[1;3S", true, KEY_DECODED, 6, scan(SCAN_ALT_F4)},
-        {"Up, application mode", U"\033OA", true, KEY_DECODED, 3, scan(SCAN_UP)},
-        {"Up, normal mode", U"\033[A", true, KEY_DECODED, 3, scan(SCAN_UP)},
-        {"Home, tmux form", U"\033[1~", true, KEY_DECODED, 4, scan(SCAN_HOME)},
-        {"End, xterm form", U"\033[F", true, KEY_DECODED, 3, scan(SCAN_END)},
-        {"End, SS3 form", U"\033OF", true, KEY_DECODED, 3, scan(SCAN_END)},
-        {"F5 half read", U"\033[15", true, KEY_PARTIAL, 0, {}},
-        {"F1 half read", U"\033O", true, KEY_PARTIAL, 0, {}},
-    });
+    check_cases(
+        xterm_like_table(),
+        {
+            {"F1 (SS3)", U"\033OP", true, KEY_DECODED, 3, scan(SCAN_F1)},
+            {"F5", U"\033[15~", true, KEY_DECODED, 5, scan(SCAN_F5)},
+            {"F10 then a letter", U"\033[21~q", true, KEY_DECODED, 5, scan(SCAN_F10)},
+            {"PageDown", U"\033[6~", false, KEY_DECODED, 4, scan(SCAN_PAGE_DOWN)},
+            {"Shift+F4", U"\033[1;2S", true, KEY_DECODED, 6, scan(SCAN_SHIFT_F4)},
+            {"Ctrl+F4 (a common form)", U"\033[1;5S", true, KEY_DECODED, 6, scan(SCAN_CTRL_F4)},
+            {"Alt+F4 (a common form)", U"\033[1;3S", true, KEY_DECODED, 6, scan(SCAN_ALT_F4)},
+            {"Up, application mode", U"\033OA", true, KEY_DECODED, 3, scan(SCAN_UP)},
+            {"Up, normal mode", U"\033[A", true, KEY_DECODED, 3, scan(SCAN_UP)},
+            {"Home, tmux form", U"\033[1~", true, KEY_DECODED, 4, scan(SCAN_HOME)},
+            {"End, xterm form", U"\033[F", true, KEY_DECODED, 3, scan(SCAN_END)},
+            {"End, SS3 form", U"\033OF", true, KEY_DECODED, 3, scan(SCAN_END)},
+            {"F5 half read", U"\033[15", true, KEY_PARTIAL, 0, {}},
+            {"F1 half read", U"\033O", true, KEY_PARTIAL, 0, {}},
+        });
 }
 
 TEST(DecodeKey, UnknownSequencesAreSwallowedWholeUpToTheirFinalByte)
 {
-    check_cases(xterm_like_table(), {
-        {"Ctrl+PageDown", U"\033[6;5~", true, KEY_UNKNOWN, 6, UNKNOWN},
-        {"Ctrl+PageDown then a letter", U"\033[6;5~x", true, KEY_UNKNOWN, 6, UNKNOWN},
-        {"a made-up final byte", U"\033[99z", true, KEY_UNKNOWN, 5, UNKNOWN},
-        {"F11", U"\033[23~", true, KEY_UNKNOWN, 5, UNKNOWN},
-        {"F12 half read", U"\033[24", true, KEY_PARTIAL, 0, {}},
-        {"Ctrl+PageDown half read", U"\033[6;5", true, KEY_PARTIAL, 0, {}},
-        {"cut short by the delay", U"\033[6;5", false, KEY_UNKNOWN, 5, UNKNOWN},
-        {"private parameters", U"\033[?1;2c", true, KEY_UNKNOWN, 7, UNKNOWN},
-        {"an intermediate byte", U"\033[1 q", true, KEY_UNKNOWN, 5, UNKNOWN},
-        {"parameters and intermediates", U"\033[1;2$y", true, KEY_UNKNOWN, 7, UNKNOWN},
-        {"Shift+Up", U"\033[1;2A", true, KEY_UNKNOWN, 6, UNKNOWN},
-        {"SS3 keypad key", U"\033Oq", true, KEY_UNKNOWN, 3, UNKNOWN},
-        {"SS3 with a parameter", U"\033O2P", true, KEY_UNKNOWN, 4, UNKNOWN},
-        {"SS3 with a parameter, half read", U"\033O2", true, KEY_PARTIAL, 0, {}},
-        {"Linux console F1", U"\033[[A", true, KEY_UNKNOWN, 4, UNKNOWN},
-        {"Linux console F1 half read", U"\033[[", true, KEY_PARTIAL, 0, {}},
-        {"broken by a control character", U"\033[12\r", true, KEY_UNKNOWN, 4, UNKNOWN},
-        {"broken by Esc", U"\033[12\033", true, KEY_UNKNOWN, 4, UNKNOWN},
-    });
+    check_cases(xterm_like_table(),
+                {
+                    {"Ctrl+PageDown", U"\033[6;5~", true, KEY_UNKNOWN, 6, UNKNOWN},
+                    {"Ctrl+PageDown then a letter", U"\033[6;5~x", true, KEY_UNKNOWN, 6, UNKNOWN},
+                    {"a made-up final byte", U"\033[99z", true, KEY_UNKNOWN, 5, UNKNOWN},
+                    {"F11", U"\033[23~", true, KEY_UNKNOWN, 5, UNKNOWN},
+                    {"F12 half read", U"\033[24", true, KEY_PARTIAL, 0, {}},
+                    {"Ctrl+PageDown half read", U"\033[6;5", true, KEY_PARTIAL, 0, {}},
+                    {"cut short by the delay", U"\033[6;5", false, KEY_UNKNOWN, 5, UNKNOWN},
+                    {"private parameters", U"\033[?1;2c", true, KEY_UNKNOWN, 7, UNKNOWN},
+                    {"an intermediate byte", U"\033[1 q", true, KEY_UNKNOWN, 5, UNKNOWN},
+                    {"parameters and intermediates", U"\033[1;2$y", true, KEY_UNKNOWN, 7, UNKNOWN},
+                    {"Shift+Up", U"\033[1;2A", true, KEY_UNKNOWN, 6, UNKNOWN},
+                    {"SS3 keypad key", U"\033Oq", true, KEY_UNKNOWN, 3, UNKNOWN},
+                    {"SS3 with a parameter", U"\033O2P", true, KEY_UNKNOWN, 4, UNKNOWN},
+                    {"SS3 with a parameter, half read", U"\033O2", true, KEY_PARTIAL, 0, {}},
+                    {"Linux console F1", U"\033[[A", true, KEY_UNKNOWN, 4, UNKNOWN},
+                    {"Linux console F1 half read", U"\033[[", true, KEY_PARTIAL, 0, {}},
+                    {"broken by a control character", U"\033[12\r", true, KEY_UNKNOWN, 4, UNKNOWN},
+                    {"broken by Esc", U"\033[12\033", true, KEY_UNKNOWN, 4, UNKNOWN},
+                });
 }
 
 TEST(DecodeKey, ASequenceTheDescriptionLacksIsSwallowed)
 {
     KeySequenceTable vt100 = vt100_like_table();
     check_cases(vt100, {
-        {"PageDown", U"\033[6~", true, KEY_UNKNOWN, 4, UNKNOWN},
-        {"Insert then a letter", U"\033[2~a", true, KEY_UNKNOWN, 4, UNKNOWN},
-        {"F5", U"\033[15~", true, KEY_UNKNOWN, 5, UNKNOWN},
-        {"F1", U"\033OP", true, KEY_DECODED, 3, scan(SCAN_F1)},
-        {"Down", U"\033[B", true, KEY_DECODED, 3, scan(SCAN_DOWN)},
-    });
+                           {"PageDown", U"\033[6~", true, KEY_UNKNOWN, 4, UNKNOWN},
+                           {"Insert then a letter", U"\033[2~a", true, KEY_UNKNOWN, 4, UNKNOWN},
+                           {"F5", U"\033[15~", true, KEY_UNKNOWN, 5, UNKNOWN},
+                           {"F1", U"\033OP", true, KEY_DECODED, 3, scan(SCAN_F1)},
+                           {"Down", U"\033[B", true, KEY_DECODED, 3, scan(SCAN_DOWN)},
+                       });
     // A description's own sequence that no structure rule would end where it ends.
     KeySequenceTable linux_console{};
     add_key_sequence(linux_console, "\033[[A", scan(SCAN_F1));
-    check_cases(linux_console, {
-        {"Linux console F1 known", U"\033[[Ab", true, KEY_DECODED, 4, scan(SCAN_F1)},
-    });
+    check_cases(linux_console,
+                {
+                    {"Linux console F1 known", U"\033[[Ab", true, KEY_DECODED, 4, scan(SCAN_F1)},
+                });
 }
 
 // What a terminal sends for several keys pressed one after another comes apart
@@ -249,8 +256,7 @@ TEST(DecodeKey, ASequenceTheDescriptionLacksIsSwallowed)
 TEST(DecodeKey, KeysBackToBackAreTakenOneAtATime)
 {
     KeySequenceTable table = xterm_like_table();
-    std::u32string input =
-        units("a\033OP\033[6;5~b\033f\033[6~\033\033[A\r\033[99zc") + U"\033";
+    std::u32string input = units("a\033OP\033[6;5~b\033f\033[6~\033\033[A\r\033[99zc") + U"\033";
     std::vector<std::string> keys;
     while (!input.empty()) {
         KeyDecode d = decode_key(table, input, false);
@@ -260,10 +266,17 @@ TEST(DecodeKey, KeysBackToBackAreTakenOneAtATime)
         input.erase(0, static_cast<std::size_t>(d.length));
     }
     std::vector<std::string> expected = {
-        describe(character('a')),   describe(scan(SCAN_F1)),        describe(UNKNOWN),
-        describe(character('b')),   describe(UNKNOWN),              describe(scan(SCAN_PAGE_DOWN)),
-        describe(UNKNOWN),          describe(character(CHAR_ENTER)), describe(UNKNOWN),
-        describe(character('c')),   describe(character(CHAR_ESC)),
+        describe(character('a')),
+        describe(scan(SCAN_F1)),
+        describe(UNKNOWN),
+        describe(character('b')),
+        describe(UNKNOWN),
+        describe(scan(SCAN_PAGE_DOWN)),
+        describe(UNKNOWN),
+        describe(character(CHAR_ENTER)),
+        describe(UNKNOWN),
+        describe(character('c')),
+        describe(character(CHAR_ESC)),
     };
     EXPECT_EQ(keys, expected);
 }
@@ -276,10 +289,9 @@ TEST(PcKeyForChar, CharactersTheProgramReads)
         int code;
     };
     const Case cases[] = {
-        {8, true, 8},     {127, true, 8},   {10, true, 13},   {13, true, 13},
-        {9, true, 9},     {27, true, 27},   {' ', true, ' '}, {'~', true, '~'},
-        {'a', true, 'a'}, {0, false, 0},    {3, false, 0},    {0x9B, false, 0},
-        {233, false, 0},  {0x2500, false, 0},
+        {8, true, 8},   {127, true, 8},   {10, true, 13},   {13, true, 13},     {9, true, 9},
+        {27, true, 27}, {' ', true, ' '}, {'~', true, '~'}, {'a', true, 'a'},   {0, false, 0},
+        {3, false, 0},  {0x9B, false, 0}, {233, false, 0},  {0x2500, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ch);

@@ -74,8 +74,8 @@ TEST_F(MessageBox, FourLinesAndCaptionOverwritingTheFourth)
     EXPECT_EQ(trimmed(shown_row(18)), "one");
     EXPECT_EQ(trimmed(shown_row(19)), "two");
     EXPECT_EQ(trimmed(shown_row(20)), "three");
-    EXPECT_EQ(shown_row(21), std::string(59, 'x') + "Esc Cancel" + std::string(1, 'x') +
-                                 std::string(10, ' '));
+    EXPECT_EQ(shown_row(21),
+              std::string(59, 'x') + "Esc Cancel" + std::string(1, 'x') + std::string(10, ' '));
 }
 
 TEST_F(MessageBox, LongLineContinuesAndPushesLaterLinesDown)
@@ -141,7 +141,11 @@ TEST_F(MessageBox, BatchRunWritesOneEscapedLineOnStandardError)
         {{"", "a", "", "b"}, "tavrel: a b\n"},
         {{"Error opening", "evil\x1b[2J\tname", "", ""},
          "tavrel: Error opening evil\\x1b[2J\\x09name\n"},
-        {{"Error opening", "csi\x9b" "1m and \xc2\x9b" "2m caf\xc3\xa9", "", ""},
+        {{"Error opening",
+          "csi\x9b"
+          "1m and \xc2\x9b"
+          "2m caf\xc3\xa9",
+          "", ""},
          "tavrel: Error opening csi\\x9b1m and \\xc2\\x9b2m caf\xc3\xa9\n"},
     };
     run_output = &OUTPUT_REPORT;

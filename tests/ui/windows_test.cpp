@@ -39,7 +39,7 @@ TEST_F(InitScreen, DefinesTheSixWindows)
     struct Case {
         int n, top, bottom;
     };
-    const Case cases[] = {{WIN_SCREEN, 1, 25}, {WIN_TITLE, 1, 1},     {WIN_TEXT, 3, 16},
+    const Case cases[] = {{WIN_SCREEN, 1, 25},   {WIN_TITLE, 1, 1},      {WIN_TEXT, 3, 16},
                           {WIN_PROBLEM, 18, 21}, {WIN_PROGRESS, 23, 23}, {WIN_KEYBAR, 25, 25}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
