@@ -16,6 +16,36 @@
 
 namespace bench {
 
+// The most common English words, then long and odd ones; a benchmark's own words
+// stand between the two, so that each draws from one list in a fixed order.
+inline const std::vector<std::string> COMMON_WORDS = {
+    "the",   "of",    "and",    "a",     "to",    "in",     "is",    "was",    "that",    "for",
+    "it",    "with",  "as",     "his",   "on",    "be",     "at",    "by",     "this",    "had",
+    "not",   "are",   "but",    "from",  "or",    "have",   "an",    "they",   "which",   "one",
+    "you",   "were",  "her",    "all",   "she",   "there",  "would", "their",  "we",      "him",
+    "been",  "has",   "when",   "who",   "will",  "more",   "no",    "if",     "out",     "so",
+    "said",  "what",  "up",     "its",   "about", "into",   "than",  "them",   "can",     "only",
+    "other", "new",   "some",   "could", "time",  "these",  "two",   "may",    "then",    "do",
+    "first", "any",   "my",     "now",   "such",  "like",   "our",   "over",   "man",     "me",
+    "even",  "most",  "made",   "after", "also",  "did",    "many",  "before", "must",    "through",
+    "years", "where", "much",   "your",  "way",   "well",   "down",  "should", "because", "each",
+    "just",  "those", "people", "how",   "too",   "little", "state", "good",   "very",    "make",
+    "world", "still", "own",    "see",   "men",   "work",   "long",
+};
+inline const std::vector<std::string> LONG_AND_ODD_WORDS = {
+    "government", "development", "information", "administration", "responsibility",
+    "don't",      "it's",        "(see",        "page)",          "well-known",
+    "1992",       "U.S.",        "e.g.",        "\"quoted\""};
+
+// COMMON_WORDS, then middle, then LONG_AND_ODD_WORDS.
+inline std::vector<std::string> document_words(const std::vector<std::string>& middle)
+{
+    std::vector<std::string> words = COMMON_WORDS;
+    words.insert(words.end(), middle.begin(), middle.end());
+    words.insert(words.end(), LONG_AND_ODD_WORDS.begin(), LONG_AND_ODD_WORDS.end());
+    return words;
+}
+
 // Sentences of min_words to max_words words drawn from words, the first word
 // capitalised, until the text is at least bytes long; with a comma after every
 // seventh word and a paragraph break now and then when prose is set.
