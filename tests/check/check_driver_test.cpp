@@ -10,7 +10,6 @@
 
 #include "check/check_driver.h"
 #include "check/outputs.h"
-#include "check_files.h"
 #include "config/settings.h"
 #include "phrases/phrase_table.h"
 #include "report/report_file.h"
@@ -18,6 +17,7 @@
 #include "rules/word_rules.h"
 #include "screens/progress_display.h"
 #include "screens/summary_screen.h"
+#include "text/check_files.h"
 #include "text/document_reader.h"
 #include "text/problem_words.h"
 #include "text/read_state.h"

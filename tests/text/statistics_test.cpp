@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "check/check_driver.h"
-#include "check_files.h"
 #include "config/settings.h"
 #include "rules/preposition_rules.h"
+#include "text/check_files.h"
 #include "text/document_bytes.h"
 #include "text/document_reader.h"
 #include "text/statistics.h"

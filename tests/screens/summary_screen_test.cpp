@@ -6,12 +6,12 @@
 
 #include "check/check_driver.h"
 #include "check/outputs.h"
-#include "check_files.h"
 #include "config/settings.h"
 #include "report/report_file.h"
 #include "screens/summary_screen.h"
 #include "support/files.h"
 #include "support/screen_fixture.h"
+#include "text/check_files.h"
 #include "text/document_bytes.h"
 #include "text/document_reader.h"
 #include "text/statistics.h"

@@ -1,5 +1,5 @@
 // The in-process document check used by the UTF-8 punctuation tests.
-#include "citizen/citizen_harness.h"
+#include "text/utf8_harness.h"
 #include "check/check_driver.h"
 
 #include <gtest/gtest.h>

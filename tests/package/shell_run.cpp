@@ -1,4 +1,4 @@
-#include "citizen/shell_run.h"
+#include "package/shell_run.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "check/check_driver.h"
-#include "citizen/citizen_harness.h"
 #include "config/settings.h"
 #include "report/report_file.h"
 #include "support/temp_dir.h"
 #include "text/document_bytes.h"
 #include "text/document_reader.h"
+#include "text/utf8_harness.h"
 
 namespace {
 

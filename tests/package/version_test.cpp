@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "citizen/shell_run.h"
+#include "package/shell_run.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
 

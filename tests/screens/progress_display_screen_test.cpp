@@ -4,11 +4,11 @@
 #include <string>
 
 #include "check/check_driver.h"
-#include "check_files.h"
 #include "config/settings.h"
 #include "report/report_file.h"
 #include "screens/progress_display.h"
 #include "support/screen_fixture.h"
+#include "text/check_files.h"
 #include "text/document_reader.h"
 #include "text/problem_words.h"
 #include "ui/console.h"

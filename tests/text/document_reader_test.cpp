@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "check/check_driver.h"
-#include "check_files.h"
 #include "config/settings.h"
+#include "text/check_files.h"
 #include "text/document_bytes.h"
 #include "text/document_reader.h"
 #include "text/read_state.h"

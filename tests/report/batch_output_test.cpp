@@ -10,7 +10,7 @@
 #include <string>
 
 #include "check/outputs.h"
-#include "output/output_fixture.h"
+#include "report/output_fixture.h"
 #include "report/report_file.h"
 #include "text/document_reader.h"
 #include "text/problem_words.h"

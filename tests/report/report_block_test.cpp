@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "output/output_fixture.h"
+#include "report/output_fixture.h"
 #include "report/report_file.h"
 #include "text/document_reader.h"
 

@@ -1,5 +1,5 @@
 // Shared set-up for the report and printer tests.
-#include "output/output_fixture.h"
+#include "report/output_fixture.h"
 #include "check/check_driver.h"
 #include "check/outputs.h"
 

@@ -1,5 +1,5 @@
 // Per-document state, tokens and counters for the document-checking tests.
-#include "check_files.h"
+#include "text/check_files.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "output/output_fixture.h"
+#include "report/output_fixture.h"
 #include "report/printer.h"
 #include "report/report_file.h"
 #include "ui/backend_memory.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "output/output_fixture.h"
+#include "report/output_fixture.h"
 #include "report/report_file.h"
 #include "text/document_reader.h"
 #include "ui/backend_memory.h"
