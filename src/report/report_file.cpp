@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr const char* PROGRAM_TITLE = "Halvane (Tavrel)";
 constexpr const char* NOTICE_LINE = "Writing-style problems found, each with the text around it.";
 
 bool identify(int fd, FileIdentity& id)

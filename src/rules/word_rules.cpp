@@ -1,6 +1,9 @@
 // The built-in rules that look at one word and the word after it: doubled words, a
 // small letter after a sentence end, the forms of "i.e.," and "e.g.,", spacing after
 // punctuation, punctuation beside a closing quotation mark, and -ise/-ize spelling.
+// The rules stay in one file: they share the quick look at a word's first sixteen
+// bytes (the spelling hints, the table of marks) and the helpers that raise a
+// problem, and check_word_rules runs them in the one order the reports depend on.
 #include "rules/word_rules.h"
 
 #include <cstring>

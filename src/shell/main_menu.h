@@ -3,8 +3,6 @@
 
 #include "base/version.h"
 
-constexpr const char* PROGRAM_TITLE = "Halvane (Tavrel)";
-
 // Write "Halvane (Tavrel) 1.00" on the title line in light green on black.
 void show_title();
 // F1 Check Doc, F2 Options, F3 Patterns until Esc Exit is pressed.
