@@ -106,9 +106,7 @@ void check_document(const char* path)
     }
     if (!stop)
         check_balance();
-    // Words without a sentence end make one sentence.
-    if (counters.words > 0 && counters.sentences == 0)
-        counters.sentences = 1;
+    end_word_statistics();
     show_summary();
     clear_problem_window();
     clear_word_display();

@@ -6,7 +6,6 @@
 #include "phrases/phrase_table.h"
 #include "phrases/string_pool.h"
 #include "rules/wildcard.h"
-#include "text/check_counters.h"
 #include "text/document_reader.h"
 #include "text/problem_words.h"
 
@@ -231,7 +230,7 @@ bool match_phrases(const Token& token)
 
 bool report_phrase(PhraseEntry& entry)
 {
-    ++counters.problems_detected;
+    count_detected_problem();
     if (entry.ignored)
         return true;
     char description[PHRASE_FIELD_MAX + 1];

@@ -5,7 +5,6 @@
 #include <cstddef>
 
 #include "config/settings.h"
-#include "text/check_counters.h"
 #include "text/document_reader.h"
 #include "text/problem_words.h"
 
@@ -43,7 +42,7 @@ void check_balance()
     for (std::size_t row = 0; row < sizeof holds / sizeof holds[0]; ++row) {
         if (!holds[row])
             continue;
-        ++counters.problems_detected;
+        count_detected_problem();
         if (!report_problem("--", BALANCE_ROWS[row].description, BALANCE_ROWS[row].suggestion,
                             severity, scratch_switch))
             return;

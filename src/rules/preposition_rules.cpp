@@ -6,7 +6,6 @@
 
 #include "config/settings.h"
 #include "rules/word_rules.h"
-#include "text/check_counters.h"
 #include "text/document_reader.h"
 #include "text/problem_words.h"
 
@@ -49,7 +48,7 @@ bool check_prepositions(const Token& word)
     bool go_on = true;
     if (is_preposition(word)) {
         add_problem_word(word);
-        ++counters.problems_detected;
+        count_detected_problem();
         if (rule_switches.final_preposition &&
             !report_problem(problem_text(), "Last word of sentence is a preposition",
                             "Rewrite sentence", severity, rule_switches.final_preposition))
@@ -58,7 +57,7 @@ bool check_prepositions(const Token& word)
     }
     // A negative limit in the settings is a large unsigned one and never fires.
     if (of_count > preposition_limit()) {
-        ++counters.problems_detected;
+        count_detected_problem();
         if (rule_switches.prepositional_phrases &&
             !report_problem("--", "Too many prepositional phrases", "Rewrite sentence", severity,
                             rule_switches.prepositional_phrases))

@@ -208,7 +208,7 @@ bool american_with_hints(const char* norm, SpellingHints hints)
 bool raise_problem(const char* description, const char* suggestion, uint16_t severity,
                    bool& rule_switch)
 {
-    ++counters.problems_detected;
+    count_detected_problem();
     bool go_on = true;
     if (rule_switch)
         go_on = report_problem(problem_text(), description, suggestion, severity, rule_switch);

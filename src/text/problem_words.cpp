@@ -54,6 +54,8 @@ const char* problem_text()
     return problem_words.text;
 }
 
+void count_detected_problem() { ++counters.problems_detected; }
+
 bool report_problem(const char* problem, const char* description, const char* suggestion,
                     uint16_t severity, bool& rule_switch)
 {

@@ -26,6 +26,8 @@ void add_problem_word(const Token& token);
 void clear_problem_words();
 // Each word's text followed by one blank; the empty string for an empty list.
 const char* problem_text();
+// A problem found, shown or not: every rule and the phrase matcher count theirs here.
+void count_detected_problem();
 // Decide whether the problem is shown and show it; false when the user answered Quit.
 bool report_problem(const char* problem, const char* description, const char* suggestion,
                     uint16_t severity, bool& rule_switch);

@@ -9,6 +9,8 @@ extern bool be_verb_flag;
 
 // Document start: no sentence under way and no word recorded yet.
 void reset_statistics_state();
+// Document end: words without a sentence end make one sentence.
+void end_word_statistics();
 
 // Record a word the first time the reader returns it, with what the reader
 // learnt of it while reading it: the length of its norm, count_syllables and

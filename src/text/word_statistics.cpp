@@ -243,3 +243,9 @@ void update_word_statistics(const Token& token, int norm_length, uint16_t syllab
     counters.complex_words += syllables >= 3;
     counters.suffix_words += suffixes_ending(last_four(token.norm, length));
 }
+
+void end_word_statistics()
+{
+    if (counters.words > 0 && counters.sentences == 0)
+        counters.sentences = 1;
+}
