@@ -229,11 +229,6 @@ const char* path_pattern(const char* path)
     return slash ? slash + 1 : path;
 }
 
-void path_directory(const char* path, char* out, std::size_t size)
-{
-    directory_of(path, out, size);
-}
-
 bool is_directory_entry(const char* entry)
 {
     std::size_t len = std::strlen(entry);
@@ -244,7 +239,7 @@ bool list_files(const char* path, FileList& list)
 {
     list.count = 0;
     char directory[PATH_CAPACITY];
-    path_directory(path, directory, sizeof directory);
+    directory_of(path, directory, sizeof directory);
     DIR* dir = opendir(directory);
     if (!dir)
         return true;

@@ -27,8 +27,6 @@ struct FileList {
 bool match_dos_pattern(const char* pattern, const char* name);
 // The pattern of a dialog path: what follows its last "/", or the whole path.
 const char* path_pattern(const char* path);
-// The directory of a dialog path: "/" for the root, "." when there is no slash.
-void path_directory(const char* path, char* out, std::size_t size);
 // Whether an entry names a directory: it ends with "/".
 bool is_directory_entry(const char* entry);
 // Fill list from the directory and pattern of path; names beginning with "." are hidden.

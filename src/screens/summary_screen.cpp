@@ -12,6 +12,7 @@
 #include "ui/key_bar.h"
 #include "ui/message_box.h"
 #include "ui/output.h"
+#include "ui/text_wrap.h"
 #include "ui/windows.h"
 
 ColorPair summary_colors = {7, 1};
@@ -91,37 +92,26 @@ void show_lines(const char* text, size_t length)
     }
 }
 
-// The words of the text in rows of the window's width, greedily.
-void fill_lines(const char* text, size_t length)
+// The words of the text in rows of the window's width, each later row indented
+// by two blanks. The text's own line ends and runs of blanks become one blank.
+void fill_lines(char* text, size_t length)
 {
-    const size_t width = static_cast<size_t>(text_window_width());
-    size_t row_width = 0;
-    bool row_has_word = false;
-    for (size_t at = 0; at < length;) {
-        if (text[at] == ' ' || text[at] == '\n') {
-            ++at;
-            continue;
-        }
-        size_t end = at;
-        while (end < length && text[end] != ' ' && text[end] != '\n')
-            ++end;
-        size_t word = glyph_count(text + at, end - at);
-        if (row_has_word && row_width + 1 + word > width) {
-            next_screen_row();
-            show_text("  ", 2);
-            row_width = 2;
-            row_has_word = false;
-        }
-        if (row_has_word) {
-            show_text(" ", 1);
-            ++row_width;
-        }
-        show_text(text + at, end - at);
-        row_width += word;
-        row_has_word = true;
-        at = end;
+    size_t words = 0;
+    for (size_t at = 0; at < length; ++at) {
+        bool blank = text[at] == ' ' || text[at] == '\n';
+        if (!blank || (words > 0 && text[words - 1] != ' '))
+            text[words++] = blank ? ' ' : text[at];
     }
-    next_screen_row();
+    std::string_view rest(text, words);
+    const int width = text_window_width();
+    for (bool first = true; !rest.empty(); first = false) {
+        WrappedLine line = wrap_first_line(rest, first ? width : width - 2);
+        if (!first)
+            show_text("  ", 2);
+        show_text(rest.data(), line.length);
+        next_screen_row();
+        rest.remove_prefix(line.next);
+    }
 }
 
 void show_bullet()

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/files.h"
 #include "config/settings.h"
 #include "screens/file_listing.h"
 #include "support/temp_dir.h"
@@ -307,7 +308,7 @@ TEST(DialogPath, SplitsIntoDirectoryAndPattern)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         char directory[PATH_CAPACITY];
-        path_directory(c.path, directory, sizeof directory);
+        directory_of(c.path, directory, sizeof directory);
         EXPECT_STREQ(directory, c.directory);
         EXPECT_STREQ(path_pattern(c.path), c.pattern);
     }
