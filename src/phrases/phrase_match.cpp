@@ -8,6 +8,7 @@
 #include "rules/wildcard.h"
 #include "text/document_reader.h"
 #include "text/problem_words.h"
+#include "text/rule_ids.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ bool report_phrase(PhraseEntry& entry)
     phrase_description(entry, description, sizeof description);
     phrase_suggestion(entry, suggestion, sizeof suggestion);
     bool shown = true;
-    bool go_on = report_problem(problem_text(), description, suggestion,
+    bool go_on = report_problem(RULE_PHRASE, problem_text(), description, suggestion,
                                 static_cast<uint16_t>(phrase_severity(entry)), shown);
     if (!shown)
         entry.ignored = 1;  // counted from now on, no longer shown in this document

@@ -7,22 +7,30 @@
 #include "config/settings.h"
 #include "text/document_reader.h"
 #include "text/problem_words.h"
+#include "text/rule_ids.h"
 
 namespace {
 
 struct BalanceRow {
+    RuleId rule;
     const char* description;
     const char* suggestion;
 };
 
 constexpr BalanceRow BALANCE_ROWS[] = {
-    {"Unbalanced parenthesis -- Too many ')'", "Add '(' or delete ')' as required"},
-    {"Unbalanced parenthesis -- Too many '('", "Delete '(' or add ')' as required"},
-    {"Unbalanced braces -- Too many '}'", "Add '{' or delete '}' as required"},
-    {"Unbalanced braces -- Too many '{'", "Delete '{' or add '}' as required"},
-    {"Unbalanced brackets -- Too many ']'", "Add '[' or delete ']' as required"},
-    {"Unbalanced brackets -- Too many '['", "Delete '[' or add ']' as required"},
-    {"Unbalanced quotation marks", "Add or delete '\"' as required"},
+    {RULE_UNBALANCED_PARENTHESIS, "Unbalanced parenthesis -- Too many ')'",
+     "Add '(' or delete ')' as required"},
+    {RULE_UNBALANCED_PARENTHESIS, "Unbalanced parenthesis -- Too many '('",
+     "Delete '(' or add ')' as required"},
+    {RULE_UNBALANCED_BRACE, "Unbalanced braces -- Too many '}'",
+     "Add '{' or delete '}' as required"},
+    {RULE_UNBALANCED_BRACE, "Unbalanced braces -- Too many '{'",
+     "Delete '{' or add '}' as required"},
+    {RULE_UNBALANCED_BRACKET, "Unbalanced brackets -- Too many ']'",
+     "Add '[' or delete ']' as required"},
+    {RULE_UNBALANCED_BRACKET, "Unbalanced brackets -- Too many '['",
+     "Delete '[' or add ']' as required"},
+    {RULE_UNBALANCED_QUOTE, "Unbalanced quotation marks", "Add or delete '\"' as required"},
 };
 
 }  // namespace
@@ -43,8 +51,8 @@ void check_balance()
         if (!holds[row])
             continue;
         count_detected_problem();
-        if (!report_problem("--", BALANCE_ROWS[row].description, BALANCE_ROWS[row].suggestion,
-                            severity, scratch_switch))
+        if (!report_problem(BALANCE_ROWS[row].rule, "--", BALANCE_ROWS[row].description,
+                            BALANCE_ROWS[row].suggestion, severity, scratch_switch))
             return;
     }
 }

@@ -8,6 +8,7 @@
 #include "rules/word_rules.h"
 #include "text/document_reader.h"
 #include "text/problem_words.h"
+#include "text/rule_ids.h"
 
 uint32_t of_count = 0;
 
@@ -50,8 +51,9 @@ bool check_prepositions(const Token& word)
         add_problem_word(word);
         count_detected_problem();
         if (rule_switches.final_preposition &&
-            !report_problem(problem_text(), "Last word of sentence is a preposition",
-                            "Rewrite sentence", severity, rule_switches.final_preposition))
+            !report_problem(RULE_FINAL_PREPOSITION, problem_text(),
+                            "Last word of sentence is a preposition", "Rewrite sentence", severity,
+                            rule_switches.final_preposition))
             go_on = false;
         clear_problem_words();
     }
@@ -59,8 +61,8 @@ bool check_prepositions(const Token& word)
     if (of_count > preposition_limit()) {
         count_detected_problem();
         if (rule_switches.prepositional_phrases &&
-            !report_problem("--", "Too many prepositional phrases", "Rewrite sentence", severity,
-                            rule_switches.prepositional_phrases))
+            !report_problem(RULE_OF_PHRASES, "--", "Too many prepositional phrases",
+                            "Rewrite sentence", severity, rule_switches.prepositional_phrases))
             go_on = false;
         clear_problem_words();
     }

@@ -18,6 +18,7 @@
 #include "text/check_counters.h"
 #include "text/document_reader.h"
 #include "text/problem_words.h"
+#include "text/rule_ids.h"
 
 RuleSwitches rule_switches;
 
@@ -205,31 +206,32 @@ bool american_with_hints(const char* norm, SpellingHints hints)
 
 // Counts the problem whose words are already in the list, shows it while its
 // switch is on, and empties the list. False when the user answered Quit.
-bool raise_problem(const char* description, const char* suggestion, uint16_t severity,
+bool raise_problem(RuleId rule, const char* description, const char* suggestion, uint16_t severity,
                    bool& rule_switch)
 {
     count_detected_problem();
     bool go_on = true;
     if (rule_switch)
-        go_on = report_problem(problem_text(), description, suggestion, severity, rule_switch);
+        go_on =
+            report_problem(rule, problem_text(), description, suggestion, severity, rule_switch);
     clear_problem_words();
     return go_on;
 }
 
 // A pair of words: the word and the one after it.
-bool raise_pair(const Token& word, const Token& next, const char* description,
+bool raise_pair(RuleId rule, const Token& word, const Token& next, const char* description,
                 const char* suggestion, uint16_t severity, bool& rule_switch)
 {
     add_problem_word(word);
     add_problem_word(next);
-    return raise_problem(description, suggestion, severity, rule_switch);
+    return raise_problem(rule, description, suggestion, severity, rule_switch);
 }
 
-bool raise_single(const Token& word, const char* description, const char* suggestion,
+bool raise_single(RuleId rule, const Token& word, const char* description, const char* suggestion,
                   uint16_t severity, bool& rule_switch)
 {
     add_problem_word(word);
-    return raise_problem(description, suggestion, severity, rule_switch);
+    return raise_problem(rule, description, suggestion, severity, rule_switch);
 }
 
 // A quick look before comparing whole texts: two texts that are the same but
@@ -306,11 +308,11 @@ bool check_quotation(const Token& word)
         return true;
     bool go_on = true;
     if (quote[1] == '.' || quote[1] == ',')
-        go_on &= raise_single(word, "Period or comma outside quotation",
+        go_on &= raise_single(RULE_QUOTE_PUNCTUATION, word, "Period or comma outside quotation",
                               "Move period or comma within quotation", punctuation_severity(),
                               rule_switches.quote_punctuation);
     if (quote[-1] == ';' || quote[-1] == ':')
-        go_on &= raise_single(word, "Colon or Semicolon inside quotation",
+        go_on &= raise_single(RULE_QUOTE_COLON, word, "Colon or Semicolon inside quotation",
                               "Move colon or semicolon outside quotation", punctuation_severity(),
                               rule_switches.quote_punctuation);
     return go_on;
@@ -327,13 +329,13 @@ bool check_spelling(const Token& word)
         return true;
     bool go_on = true;
     if (british_with_hints(word.norm, hints))
-        go_on &=
-            raise_single(word, "British spelling", "American spelling: change \"ise\" to \"ize\"",
-                         spelling_severity(), rule_switches.spelling);
+        go_on &= raise_single(RULE_BRITISH_SPELLING, word, "British spelling",
+                              "American spelling: change \"ise\" to \"ize\"", spelling_severity(),
+                              rule_switches.spelling);
     if (american_with_hints(word.norm, hints))
-        go_on &=
-            raise_single(word, "American spelling", "British spelling: change \"ize\" to \"ise\"",
-                         spelling_severity(), rule_switches.spelling);
+        go_on &= raise_single(RULE_AMERICAN_SPELLING, word, "American spelling",
+                              "British spelling: change \"ize\" to \"ise\"", spelling_severity(),
+                              rule_switches.spelling);
     return go_on;
 }
 
@@ -393,24 +395,25 @@ bool check_word_rules_reading_on(const Token& word, Token& next, bool& next_take
     bool go_on = true;
     if (!sentence_end && adjacent && norms_begin_alike(next, word) &&
         strcasecmp(next.text, word.text) == 0)
-        go_on &= raise_pair(word, next, "Doubled word", "Delete one word", word_usage_severity(),
-                            rule_switches.doubled_word);
+        go_on &= raise_pair(RULE_DOUBLED_WORD, word, next, "Doubled word", "Delete one word",
+                            word_usage_severity(), rule_switches.doubled_word);
     if (sentence_end && next_starts_small(next))
-        go_on &= raise_pair(word, next, "Sentence starts with small letter",
+        go_on &= raise_pair(RULE_SENTENCE_CAPITAL, word, next, "Sentence starts with small letter",
                             "Change first letter to uppercase", word_usage_severity(),
                             rule_switches.sentence_capital);
     char folded[FORM_LENGTH_MAX + 1];
     if (may_be_form(word) && fold_short_text(word.text, folded)) {
         if (equals_any_form(folded, IE_FORMS))
-            go_on &= raise_single(word, "Incorrect form of \"i.e.,\"", "Use \"i.e.,\"",
+            go_on &= raise_single(RULE_IE_EG, word, "Incorrect form of \"i.e.,\"", "Use \"i.e.,\"",
                                   word_usage_severity(), rule_switches.ie_form);
         if (equals_any_form(folded, EG_FORMS))
-            go_on &= raise_single(word, "Incorrect form of \"e.g.,\"", "Use \"e.g.,\"",
+            go_on &= raise_single(RULE_IE_EG, word, "Incorrect form of \"e.g.,\"", "Use \"e.g.,\"",
                                   word_usage_severity(), rule_switches.eg_form);
     }
     if (marks.mark_before_letter && !is_abbreviation(word))
-        go_on &= raise_single(word, "Missing or incorrect spacing", "Insert space as needed",
-                              punctuation_severity(), rule_switches.spacing);
+        go_on &=
+            raise_single(RULE_SPACING, word, "Missing or incorrect spacing",
+                         "Insert space as needed", punctuation_severity(), rule_switches.spacing);
     if (marks.quote)
         go_on &= check_quotation(word);
     go_on &= check_spelling(word);

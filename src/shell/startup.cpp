@@ -45,10 +45,45 @@ struct Argument {
     const char* text;  // the document path or the option's value
 };
 
+// The options of two dashes, a whole word each: "--name", or "--name=VALUE" /
+// "--name VALUE" for those that take a value.
+struct LongOption {
+    const char* name;
+    ArgumentKind kind;
+    bool takes_value;
+};
+
+constexpr LongOption LONG_OPTIONS[] = {
+    {"help", ARG_HELP, false},
+    {"version", ARG_VERSION, false},
+};
+
+// The option of arg (without its two dashes), with its value taken from after
+// "=" or from the next argument; ARG_IGNORED for a name no option has.
+Argument long_option(const char* arg, int argc, char** argv, int& i)
+{
+    const char* equals = std::strchr(arg, '=');
+    std::size_t length =
+        equals != nullptr ? static_cast<std::size_t>(equals - arg) : std::strlen(arg);
+    for (const LongOption& option : LONG_OPTIONS) {
+        if (std::strlen(option.name) != length || std::strncmp(option.name, arg, length) != 0)
+            continue;
+        if (!option.takes_value)
+            return {equals == nullptr ? option.kind : ARG_IGNORED, arg};
+        if (equals != nullptr)
+            return {option.kind, equals + 1};
+        if (i >= argc)
+            return {ARG_IGNORED, arg};
+        return {option.kind, argv[i++]};
+    }
+    return {ARG_IGNORED, arg};
+}
+
 // The one reading of the command line, shared by the scan and the run. "-"
 // marks an option and only its second character counts, without regard to
 // case; the value of -r and -t is always the next argument; "--" ends the
-// options. A path that begins with "/" is a document like any other.
+// options, and "--" before a word is one of the long options. A path that
+// begins with "/" is a document like any other.
 Argument next_argument(int argc, char** argv, int& i, bool& options_ended)
 {
     const char* arg = argv[i++];
@@ -58,10 +93,8 @@ Argument next_argument(int argc, char** argv, int& i, bool& options_ended)
         options_ended = true;
         return {ARG_IGNORED, arg};
     }
-    if (std::strcmp(arg, "--help") == 0)
-        return {ARG_HELP, arg};
-    if (std::strcmp(arg, "--version") == 0)
-        return {ARG_VERSION, arg};
+    if (arg[1] == '-')
+        return long_option(arg + 2, argc, argv, i);
     int letter = std::tolower(static_cast<unsigned char>(arg[1]));
     if (letter == 'r' || letter == 't') {
         // As the last argument there is no value to take: the option is ignored.

@@ -56,12 +56,12 @@ const char* problem_text()
 
 void count_detected_problem() { ++counters.problems_detected; }
 
-bool report_problem(const char* problem, const char* description, const char* suggestion,
-                    uint16_t severity, bool& rule_switch)
+bool report_problem(RuleId rule, const char* problem, const char* description,
+                    const char* suggestion, uint16_t severity, bool& rule_switch)
 {
     rule_switch = true;
     if (problem_observer != nullptr)
-        problem_observer(problem, description, suggestion, severity);
+        problem_observer(rule, problem, description, suggestion, severity);
     // The words are highlighted in the running text whether or not the problem is shown.
     run_output->words_found();
     if (severity < reporting_level())

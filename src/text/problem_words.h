@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "text/document_reader.h"
+#include "text/rule_ids.h"
 
 constexpr int PROBLEM_WORDS_MAX = 8;
 
@@ -29,11 +30,11 @@ const char* problem_text();
 // A problem found, shown or not: every rule and the phrase matcher count theirs here.
 void count_detected_problem();
 // Decide whether the problem is shown and show it; false when the user answered Quit.
-bool report_problem(const char* problem, const char* description, const char* suggestion,
-                    uint16_t severity, bool& rule_switch);
+bool report_problem(RuleId rule, const char* problem, const char* description,
+                    const char* suggestion, uint16_t severity, bool& rule_switch);
 
 // For tests: when set, report_problem hands it every problem it is given, before
 // the decision whether the problem is shown. Null in the program.
-using ProblemObserver = void (*)(const char* problem, const char* description,
+using ProblemObserver = void (*)(RuleId rule, const char* problem, const char* description,
                                  const char* suggestion, uint16_t severity);
 extern ProblemObserver problem_observer;

@@ -285,7 +285,7 @@ struct Report {
 
 std::vector<Report>* reports = nullptr;
 
-void record(const char* problem, const char* description, const char*, uint16_t)
+void record(RuleId, const char* problem, const char* description, const char*, uint16_t)
 {
     reports->push_back({problem, description, tell_position()});
 }

@@ -19,7 +19,8 @@ namespace {
 
 std::vector<std::string> seen;  // "problem text|description|suggestion|severity"
 
-void record(const char* problem, const char* description, const char* suggestion, uint16_t severity)
+void record(RuleId, const char* problem, const char* description, const char* suggestion,
+            uint16_t severity)
 {
     seen.push_back(std::string(problem) + "|" + description + "|" + suggestion + "|" +
                    std::to_string(severity));

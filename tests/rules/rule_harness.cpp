@@ -16,10 +16,10 @@ std::vector<SeenProblem> seen_problems;
 
 namespace {
 
-void record_problem(const char* problem, const char* description, const char* suggestion,
-                    uint16_t severity)
+void record_problem(RuleId rule, const char* problem, const char* description,
+                    const char* suggestion, uint16_t severity)
 {
-    seen_problems.push_back(SeenProblem{problem, description, suggestion, severity});
+    seen_problems.push_back(SeenProblem{problem, description, suggestion, severity, rule});
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/rule_ids.h"
+
 class TempDir;
 
 struct SeenProblem {
@@ -13,6 +15,7 @@ struct SeenProblem {
     std::string description;
     std::string suggestion;
     uint16_t severity;
+    RuleId rule;
 };
 
 // Every problem handed to report_problem since the last start_recording.

@@ -313,7 +313,10 @@ std::vector<WordStop> stops_taking_next(const TempDir& dir, const char* text)
 }
 
 // A report that reads the words around the problem, as the report file does.
-void read_context_on_report(const char*, const char*, const char*, uint16_t) { read_context(); }
+void read_context_on_report(RuleId, const char*, const char*, const char*, uint16_t)
+{
+    read_context();
+}
 
 TEST_F(WordRules, TheWordKeptAfterTheRulesIsTheWordReadAgain)
 {
@@ -325,8 +328,7 @@ TEST_F(WordRules, TheWordKeptAfterTheRulesIsTheWordReadAgain)
         "realise the realize -- it went where it came from. and so on",
         "trailing tokens at the end -- 12 --",
     };
-    void (*observers[])(const char*, const char*, const char*, uint16_t) = {nullptr,
-                                                                            read_context_on_report};
+    ProblemObserver observers[] = {nullptr, read_context_on_report};
     for (auto observer : observers) {
         problem_observer = observer;
         for (const char* text : documents) {

@@ -84,7 +84,8 @@ protected:
         uint32_t before = counters.problems_reported;
         keys({"F1"});
         bool rule_switch = false;
-        EXPECT_TRUE(report_problem("--", description, "Do better", severity, rule_switch));
+        EXPECT_TRUE(
+            report_problem(RULE_PHRASE, "--", description, "Do better", severity, rule_switch));
         EXPECT_TRUE(rule_switch);
         bool read = keys_left() == 0;
         bool counted = counters.problems_reported == before + 1;
@@ -150,7 +151,8 @@ TEST_F(ReportProblem, PassedOverProblemIsStillHighlighted)
     add_problem_word(make_token("the", 3));
     add_problem_word(make_token("the", 7));
     bool rule_switch = true;
-    EXPECT_TRUE(report_problem(problem_text(), "Doubled word", "Delete one word", 5, rule_switch));
+    EXPECT_TRUE(report_problem(RULE_DOUBLED_WORD, problem_text(), "Doubled word", "Delete one word",
+                               5, rule_switch));
     EXPECT_EQ(counters.problems_reported, 0u);
     // The text window starts on row 3: "We the the ", the problem words bright.
     EXPECT_EQ(row_trimmed(3), "We the the");

@@ -19,7 +19,7 @@ namespace {
 
 std::vector<std::string>* recorded = nullptr;
 
-void record(const char* problem, const char* description, const char*, uint16_t)
+void record(RuleId, const char* problem, const char* description, const char*, uint16_t)
 {
     if (recorded != nullptr)
         recorded->push_back(std::string(description) + " [" + problem + "]");
