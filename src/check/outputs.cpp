@@ -12,6 +12,21 @@
 
 namespace {
 
+bool screen_problem(const ProblemReport& problem, bool& rule_switch)
+{
+    return show_problem_dialog(problem.text, problem.description, problem.suggestion, rule_switch);
+}
+
+bool report_problem_block(const ProblemReport& problem, bool& rule_switch)
+{
+    return output_problem_block(problem.text, problem.description, problem.suggestion, rule_switch);
+}
+
+bool report_problem_line(const ProblemReport& problem, bool& rule_switch)
+{
+    return output_problem_line(problem.text, problem.description, problem.suggestion, rule_switch);
+}
+
 // The one-line format has no summary.
 void no_summary() {}
 
@@ -20,10 +35,10 @@ void no_highlight() {}
 
 }  // namespace
 
-const Output OUTPUT_SCREEN{show_problem_dialog, show_message_box, show_summary_screen,
+const Output OUTPUT_SCREEN{screen_problem, show_message_box, show_summary_screen,
                            show_problem_words, true};
-const Output OUTPUT_REPORT{output_problem_block, message_to_stderr, output_summary, no_highlight,
+const Output OUTPUT_REPORT{report_problem_block, message_to_stderr, output_summary, no_highlight,
                            false};
-const Output OUTPUT_LINES{output_problem_line, message_to_stderr, no_summary, no_highlight, false};
+const Output OUTPUT_LINES{report_problem_line, message_to_stderr, no_summary, no_highlight, false};
 
 const Output* run_output = &OUTPUT_SCREEN;

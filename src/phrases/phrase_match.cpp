@@ -3,12 +3,12 @@
 // entry needs and giving the words back afterwards.
 #include "phrases/phrase_match.h"
 #include "base/letters.h"
+#include "base/rule_ids.h"
 #include "phrases/phrase_table.h"
 #include "phrases/string_pool.h"
 #include "rules/wildcard.h"
 #include "text/document_reader.h"
 #include "text/problem_words.h"
-#include "text/rule_ids.h"
 
 namespace {
 

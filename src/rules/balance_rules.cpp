@@ -4,10 +4,10 @@
 
 #include <cstddef>
 
+#include "base/rule_ids.h"
 #include "config/settings.h"
 #include "text/document_reader.h"
 #include "text/problem_words.h"
-#include "text/rule_ids.h"
 
 namespace {
 

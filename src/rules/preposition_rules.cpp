@@ -4,11 +4,11 @@
 
 #include <strings.h>
 
+#include "base/rule_ids.h"
 #include "config/settings.h"
 #include "rules/word_rules.h"
 #include "text/document_reader.h"
 #include "text/problem_words.h"
-#include "text/rule_ids.h"
 
 uint32_t of_count = 0;
 

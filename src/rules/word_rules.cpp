@@ -11,6 +11,7 @@
 
 #include "base/bits.h"
 #include "base/letters.h"
+#include "base/rule_ids.h"
 #include "base/simd.h"
 #include "config/settings.h"
 #include "rules/preposition_rules.h"
@@ -18,7 +19,6 @@
 #include "text/check_counters.h"
 #include "text/document_reader.h"
 #include "text/problem_words.h"
-#include "text/rule_ids.h"
 
 RuleSwitches rule_switches;
 

@@ -69,5 +69,6 @@ bool report_problem(RuleId rule, const char* problem, const char* description,
     if (is_preferred_spelling(description))
         return true;
     ++counters.problems_reported;
-    return run_output->problem(problem, description, suggestion, rule_switch);
+    return run_output->problem(ProblemReport{rule, severity, problem, description, suggestion},
+                               rule_switch);
 }

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/rule_ids.h"
 #include "text/document_reader.h"
-#include "text/rule_ids.h"
 
 constexpr int PROBLEM_WORDS_MAX = 8;
 

@@ -4,12 +4,24 @@
 // drawn; start-up chooses one for the whole run. A new kind of output is one
 // more record, and nothing else asks which output it is.
 #pragma once
+#include <cstdint>
+
+#include "base/rule_ids.h"
+
+// A problem to tell: its words, what is wrong and what to do, its severity and
+// the rule that found it.
+struct ProblemReport {
+    RuleId rule;
+    uint16_t severity;
+    const char* text;
+    const char* description;
+    const char* suggestion;
+};
 
 struct Output {
     // Tell the user of a problem; false when the user answered Quit. The user
     // may switch the rule off for the rest of the document (rule_switch false).
-    bool (*problem)(const char* problem, const char* description, const char* suggestion,
-                    bool& rule_switch);
+    bool (*problem)(const ProblemReport& problem, bool& rule_switch);
     // A message with its caption (what closes it) and four lines, any of them empty.
     void (*message)(const char* caption, const char* const lines[4]);
     // The summary at the end of a document.

@@ -119,9 +119,9 @@ struct Handed {
 };
 Handed handed;
 
-bool hand_problem(const char*, const char* description, const char*, bool& rule_switch)
+bool hand_problem(const ProblemReport& problem, bool& rule_switch)
 {
-    handed.problems.push_back(description);
+    handed.problems.push_back(problem.description);
     rule_switch = false;  // as Ignore does: this rule stays silent for the document
     return static_cast<int>(handed.problems.size()) != handed.quit_at;
 }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/rule_ids.h"
+#include "base/rule_ids.h"
 
 class TempDir;
 

@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "base/rule_ids.h"
 #include "config/settings.h"
 #include "rules/balance_rules.h"
 #include "rules/rule_harness.h"
 #include "support/temp_dir.h"
-#include "text/rule_ids.h"
 
 namespace {
 

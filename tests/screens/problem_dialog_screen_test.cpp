@@ -268,8 +268,9 @@ TEST_F(ProblemDialog, BatchRunsWriteWithoutReadingKeys)
         reset_report_output();
         testing::internal::CaptureStdout();
         bool rule_switch = true;
-        bool goes_on =
-            run_output->problem("the the ", "Doubled word", "Delete one word", rule_switch);
+        bool goes_on = run_output->problem(
+            ProblemReport{RULE_DOUBLED_WORD, 5, "the the ", "Doubled word", "Delete one word"},
+            rule_switch);
         flush_report_output();
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_TRUE(goes_on);

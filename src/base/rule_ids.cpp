@@ -1,5 +1,5 @@
 // The rule names and the severity levels.
-#include "text/rule_ids.h"
+#include "base/rule_ids.h"
 
 #include <cstring>
 
