@@ -60,7 +60,7 @@ TEST(FreshBuild, ProgramBuildsAndInstallsWithoutTheTestLibraries)
 // A folder for PATH that holds the compiler, CMake and make, and no tmux.
 ::testing::AssertionResult make_build_tools_bin(const std::string& bin)
 {
-    for (const char* tool : {"cmake", "g++", "make", "id"}) {
+    for (const char* tool : {"cmake", "g++", "make", "pkg-config", "id"}) {
         RunResult found = run_shell("command -v " + std::string(tool));
         std::string path = found.output.substr(0, found.output.find('\n'));
         if (found.status != 0 || symlink(path.c_str(), (bin + "/" + tool).c_str()) != 0)
