@@ -18,8 +18,9 @@ namespace fs = std::filesystem;
 
 // From the bottom up. A folder may include its own headers and those of the
 // folders before it in this list.
-constexpr std::array<std::string_view, 10> LAYERS = {
-    "base", "config", "ui", "text", "rules", "phrases", "report", "screens", "check", "shell",
+constexpr std::array<std::string_view, 12> LAYERS = {
+    "base",    "config", "ui",      "text",  "markup", "rules",
+    "phrases", "report", "screens", "check", "lsp",    "shell",
 };
 
 int layer_of(std::string_view folder)
