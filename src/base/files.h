@@ -3,6 +3,7 @@
 // buffer to a descriptor.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -10,7 +11,22 @@
 // or a device that is not ready), and keeps it only when it is a regular file.
 // The descriptor that is returned blocks again; st, when given, holds its status.
 // -1 when the file cannot be opened or is no regular file.
+// On failure errno tells why: the open's or fstat's own error, EISDIR for a
+// directory, NOT_A_REGULAR_FILE for any other kind of file.
 int open_regular_file(const char* path, struct stat* st = nullptr);
+
+// The errno of open_regular_file for a file that is neither regular nor a directory.
+constexpr int NOT_A_REGULAR_FILE = 1 << 20;
+// The system's text for an errno of a failed open ("No such file or directory").
+const char* open_error_text(int error);
+
+// Copy everything that can be read from in (a pipe, a terminal, a file) into an
+// unlinked temporary file in $TMPDIR or /tmp, so that it can be read again at
+// any offset while memory stays flat. Returns the file's descriptor (which the
+// caller closes, and the file goes with it) and its length, or -1 when the file
+// cannot be made or written (errno kept). A read error of in ends the copy with
+// read_failed set; what came before it is kept.
+int copy_to_unlinked_file(int in, int64_t& length, bool& read_failed);
 
 // The directory part of path: the text before its last slash, "/" when that is
 // the first character, "." when there is no slash. out is cut to fit size;

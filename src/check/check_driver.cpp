@@ -3,7 +3,10 @@
 // summary and the clean-up.
 #include "check/check_driver.h"
 
+#include <cstdio>
 #include <utility>
+
+#include "base/files.h"
 
 #include "config/settings.h"
 #include "phrases/phrase_match.h"
@@ -16,6 +19,7 @@
 #include "text/document_reader.h"
 #include "text/statistics.h"
 #include "ui/message_box.h"
+#include "ui/output.h"
 
 DocumentCheck document_check;
 
@@ -49,14 +53,53 @@ void reset_document_check()
     reset_progress_display();
 }
 
+namespace {
+
+// "Error opening" and the document's name; without a screen, the system's
+// reason after the name, as a line on standard error gives it.
+void tell_open_failure(const char* name)
+{
+    document_check.open_failed = true;
+    if (run_output->draws) {
+        message_box("Noted", "Error opening", name, "", "");
+        return;
+    }
+    char line[PATH_CAPACITY + 128];
+    std::snprintf(line, sizeof line, "%s: %s", name, open_error_text(document_open_error()));
+    message_box("Noted", "Error opening", line, "", "");
+}
+
+// The check of the document just opened, up to its summary and the clean-up;
+// input_failed: its bytes were cut short before the reader had them.
+void check_open_document(bool input_failed);
+
+}  // namespace
+
 void check_document(const char* path)
 {
     document_check = DocumentCheck{};
     if (open_document(path)) {
-        document_check.open_failed = true;
-        message_box("Noted", "Error opening", path, "", "");
+        tell_open_failure(path);
         return;
     }
+    check_open_document(false);
+}
+
+void check_standard_input(const char* name)
+{
+    document_check = DocumentCheck{};
+    bool input_failed = false;
+    if (open_standard_input(name, input_failed)) {
+        tell_open_failure(name);
+        return;
+    }
+    check_open_document(input_failed);
+}
+
+namespace {
+
+void check_open_document(bool input_failed)
+{
     int64_t length = document_length();
     reset_document_check();
 
@@ -97,7 +140,7 @@ void check_document(const char* path)
         end_percent = 100;
     show_progress(end_percent);
 
-    bool read_failed = document_read_error();
+    bool read_failed = document_read_error() || input_failed;
     close_document();
     if (read_failed) {
         // The words up to the failure were checked; the user must know the rest was not.
@@ -113,3 +156,5 @@ void check_document(const char* path)
     show_progress(0);
     finish_printing();
 }
+
+}  // namespace

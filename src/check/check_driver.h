@@ -18,3 +18,6 @@ extern DocumentCheck document_check;
 // name is chosen for it). Draws the empty windows when the output draws.
 void reset_document_check();
 void check_document(const char* path);
+// The same for standard input, under name (copied first, so that the report's
+// context can be read back as from a file).
+void check_standard_input(const char* name);

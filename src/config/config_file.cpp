@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <locale.h>
 #include <unistd.h>
 
@@ -21,16 +22,20 @@ namespace {
 
 struct ConfigLines {
     char text[CONFIG_LINE_MAX][CONFIG_LINE_LENGTH + 1];
+    int number[CONFIG_LINE_MAX];  // the line of the file each came from, from 1
     int count;
 };
 
 ConfigLines config_lines;
+// The classic file that load_settings read, or "" when it found none.
+char classic_config_path[PATH_CAPACITY];
 
 // Builds one line piece by piece and lists it when it is complete.
 struct LineBuilder {
     char piece[CONFIG_LINE_LENGTH + 1];
     int length = 0;
     bool pending_cr = false;
+    int line = 1;  // the file's line the piece belongs to
 };
 
 bool line_list_full() { return config_lines.count >= CONFIG_LINE_MAX; }
@@ -39,9 +44,17 @@ bool line_list_full() { return config_lines.count >= CONFIG_LINE_MAX; }
 void list_piece(LineBuilder& b)
 {
     b.piece[b.length] = '\0';
-    if (b.piece[0] != '\0' && b.piece[0] != '#' && !line_list_full())
+    if (b.piece[0] != '\0' && b.piece[0] != '#' && !line_list_full()) {
+        config_lines.number[config_lines.count] = b.line;
         std::memcpy(config_lines.text[config_lines.count++], b.piece, b.length + 1);
+    }
     b.length = 0;
+}
+
+void end_line(LineBuilder& b)
+{
+    list_piece(b);
+    ++b.line;
 }
 
 void add_char(LineBuilder& b, char c)
@@ -58,7 +71,7 @@ void feed(LineBuilder& b, char c)
     if (b.pending_cr) {
         b.pending_cr = false;
         if (c == '\n') {
-            list_piece(b);
+            end_line(b);
             return;
         }
         add_char(b, '\r');
@@ -66,7 +79,7 @@ void feed(LineBuilder& b, char c)
     if (c == '\r')
         b.pending_cr = true;
     else if (c == '\n')
-        list_piece(b);
+        end_line(b);
     else
         add_char(b, c);
 }
@@ -111,7 +124,10 @@ bool user_config_dir(char* out, std::size_t size)
 bool try_config_in(const char* dir)
 {
     char path[PATH_CAPACITY];
-    return build_path(path, sizeof path, dir, "tavrel.inf") && read_config_file(path) == 0;
+    if (!build_path(path, sizeof path, dir, "tavrel.inf") || read_config_file(path) != 0)
+        return false;
+    std::memcpy(classic_config_path, path, sizeof path);
+    return true;
 }
 
 bool find_config_file()
@@ -180,6 +196,71 @@ void apply_spelling_preference()
         settings.SPELLING_PREFERENCE = 1;
 }
 
+// Every key a configuration file may hold, for telling unknown ones.
+constexpr const char* CONFIG_KEYS[] = {
+    "REPORTING_LEVEL",      "SPELLING_PREFERENCE",
+    "PATTERN_FILE",         "WORD_USAGE_SEVERITY",
+    "PUNCTUATION_SEVERITY", "SPELLING_SEVERITY",
+    "PREPOSITION_LIMIT",    "STRICT_WORDS",
+    "ACTIVE_VOICE_WEIGHT",  "WORD_ECONOMY_WEIGHT",
+    "READABILITY_WEIGHT",   "DICTION_WEIGHT",
+    "TARGET_READER_LEVEL",  "ACTIVE_VOICE_LIMIT",
+    "CONTEXT_FG_COLOR",     "CONTEXT_BG_COLOR",
+    "PROBLEM_FG_COLOR",     "PROBLEM_BG_COLOR",
+    "PROGRESS_FG_COLOR",    "PROGRESS_BG_COLOR",
+    "FKEY_FG_COLOR",        "FKEY_BG_COLOR",
+    "ALERT_FG_COLOR",       "ALERT_BG_COLOR",
+    "FILENAME_PATTERN",     "PRINTER",
+    "UTF8_PUNCTUATION",
+};
+
+// Keys a project file may not set: a file that came with a folder of documents
+// must not choose a command to run or a file for the pattern editor to write.
+constexpr const char* USER_ONLY_KEYS[] = {"PRINTER", "PATTERN_FILE"};
+
+bool name_in(const char* line, std::size_t length, const char* const* names, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        if (std::strlen(names[i]) == length && std::memcmp(names[i], line, length) == 0)
+            return true;
+    }
+    return false;
+}
+
+enum LineFault { FAULT_NONE, FAULT_MALFORMED, FAULT_UNKNOWN_KEY, FAULT_USER_ONLY_KEY };
+
+// What is wrong with one listed line; name_length is set to the length of its name.
+LineFault line_fault(const char* line, ConfigKind kind, std::size_t& name_length)
+{
+    const char* equals = std::strchr(line, '=');
+    name_length = equals != nullptr ? static_cast<std::size_t>(equals - line) : 0;
+    if (equals == nullptr)
+        return FAULT_MALFORMED;
+    if (!name_in(line, name_length, CONFIG_KEYS, std::size(CONFIG_KEYS)))
+        return FAULT_UNKNOWN_KEY;
+    if (kind == CONFIG_PROJECT &&
+        name_in(line, name_length, USER_ONLY_KEYS, std::size(USER_ONLY_KEYS)))
+        return FAULT_USER_ONLY_KEY;
+    return FAULT_NONE;
+}
+
+void tell_fault(const char* file, int number, LineFault fault, const char* line,
+                std::size_t name_length, ConfigTell tell)
+{
+    char message[PATH_CAPACITY + 2 * CONFIG_LINE_LENGTH];
+    int length = static_cast<int>(name_length);
+    if (fault == FAULT_MALFORMED)
+        std::snprintf(message, sizeof message, "%s:%d: malformed line (NAME=value expected)", file,
+                      number);
+    else if (fault == FAULT_UNKNOWN_KEY)
+        std::snprintf(message, sizeof message, "%s:%d: unknown key '%.*s'", file, number, length,
+                      line);
+    else
+        std::snprintf(message, sizeof message, "%s:%d: key '%.*s' is not taken from a project file",
+                      file, number, length, line);
+    tell(message);
+}
+
 void apply_all_keys()
 {
     apply_reporting_level();
@@ -206,7 +287,6 @@ void apply_all_keys()
     apply_integer("ALERT_FG_COLOR", settings.ALERT_FG_COLOR);
     apply_integer("ALERT_BG_COLOR", settings.ALERT_BG_COLOR);
     apply_text("FILENAME_PATTERN", settings.FILENAME_PATTERN, sizeof settings.FILENAME_PATTERN);
-    apply_text("PRINTER", settings.PRINTER, sizeof settings.PRINTER);
     apply_flag("UTF8_PUNCTUATION", settings.UTF8_PUNCTUATION);
 }
 
@@ -245,10 +325,36 @@ const char* find_config_value(const char* key)
 
 int load_settings()
 {
+    classic_config_path[0] = '\0';
     if (!find_config_file())
         return 1;
-    apply_all_keys();
+    apply_config_keys(CONFIG_CLASSIC);
     return 0;
+}
+
+void apply_config_keys(ConfigKind kind)
+{
+    apply_all_keys();
+    if (kind == CONFIG_CLASSIC)
+        apply_text("PRINTER", settings.PRINTER, sizeof settings.PRINTER);
+}
+
+const char* classic_config_file() { return classic_config_path; }
+
+int tell_config_faults(const char* file, ConfigKind kind, ConfigTell tell)
+{
+    int faults = 0;
+    for (int i = 0; i < config_lines.count; ++i) {
+        const char* line = config_lines.text[i];
+        std::size_t name_length = 0;
+        LineFault fault = line_fault(line, kind, name_length);
+        if (fault == FAULT_NONE)
+            continue;
+        ++faults;
+        if (tell != nullptr)
+            tell_fault(file, config_lines.number[i], fault, line, name_length, tell);
+    }
+    return faults;
 }
 
 const char* configured_pattern_file() { return find_config_value("PATTERN_FILE"); }

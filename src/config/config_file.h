@@ -16,6 +16,20 @@ int read_config_file(const char* path);
 const char* find_config_value(const char* key);
 // Find, read and apply the configuration. Returns 0 when a file was read, 1 when none was.
 int load_settings();
+// The classic file that load_settings read ("" when none was found).
+const char* classic_config_file();
+
+// Which kind of file the lines came from: one of the three classic places, or a
+// project file (found beside the documents, or named by --config), which may
+// not set PRINTER or PATTERN_FILE.
+enum ConfigKind { CONFIG_CLASSIC, CONFIG_PROJECT };
+// Apply every key of the lines last read to the settings.
+void apply_config_keys(ConfigKind kind);
+// Receives one message about a configuration file: "FILE:LINE: what is wrong".
+using ConfigTell = void (*)(const char* message);
+// Tell (when tell is given) each malformed line and unknown key of the lines
+// last read, naming them file:line; returns how many there are.
+int tell_config_faults(const char* file, ConfigKind kind, ConfigTell tell);
 // The phrase file the configuration names (PATTERN_FILE), or nullptr when it names
 // none; the phrase file's own code takes it from here.
 const char* configured_pattern_file();

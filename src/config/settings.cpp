@@ -5,7 +5,13 @@
 Settings settings;
 char program_dir[PATH_CAPACITY] = "";
 
-void reset_settings() { settings = Settings{}; }
+ChosenLevels chosen_levels;
+
+void reset_settings()
+{
+    settings = Settings{};
+    chosen_levels = ChosenLevels{};
+}
 
 void set_reporting_level(int n)
 {
@@ -14,6 +20,8 @@ void set_reporting_level(int n)
     if (n > 9)
         n = 9;
     settings.REPORTING_LEVEL = static_cast<int16_t>(n);
+    chosen_levels.reporting = true;
+    chosen_levels.reporting_level = settings.REPORTING_LEVEL;
 }
 
 void set_target_reader_level(double x)
@@ -24,6 +32,16 @@ void set_target_reader_level(double x)
     if (x > 20.0)
         x = 20.0;
     settings.TARGET_READER_LEVEL = static_cast<float>(x);
+    chosen_levels.target = true;
+    chosen_levels.target_level = settings.TARGET_READER_LEVEL;
+}
+
+void apply_chosen_levels()
+{
+    if (chosen_levels.reporting)
+        settings.REPORTING_LEVEL = chosen_levels.reporting_level;
+    if (chosen_levels.target)
+        settings.TARGET_READER_LEVEL = chosen_levels.target_level;
 }
 
 uint16_t reporting_level() { return static_cast<uint16_t>(settings.REPORTING_LEVEL); }

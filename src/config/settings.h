@@ -53,8 +53,21 @@ extern char program_dir[PATH_CAPACITY];
 void reset_settings();
 
 // Command-line setters: the level clamped to 0..9, the target to 1.0..20.0.
+// Each value set is also kept as chosen by the user for the rest of the run.
 void set_reporting_level(int n);
 void set_target_reader_level(double x);
+
+// The levels the user chose in this run (on the command line or in the options
+// dialog): they win over every configuration file, the project files included.
+struct ChosenLevels {
+    bool reporting;
+    int16_t reporting_level;
+    bool target;
+    float target_level;
+};
+extern ChosenLevels chosen_levels;
+// Put the chosen levels into the settings (after a project file was applied).
+void apply_chosen_levels();
 
 // The current values, as the configuration file, the command line and the
 // options dialog left them. Colour numbers are given as read.

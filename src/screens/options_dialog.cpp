@@ -3,6 +3,7 @@
 #include "screens/options_dialog.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "config/config_file.h"
 #include "config/settings.h"
@@ -48,6 +49,14 @@ void options_dialog()
     settings.REPORTING_LEVEL = static_cast<int16_t>(read_decimal_integer(field_text(LEVEL_LABEL)));
     settings.TARGET_READER_LEVEL =
         static_cast<float>(clamp_target(read_decimal_number(field_text(TARGET_LABEL))));
+    // A value the user changed holds for the later documents whatever their project
+    // files say, as a level given on the command line does.
+    if (std::strcmp(field_text(LEVEL_LABEL), level) != 0)
+        chosen_levels = {true, settings.REPORTING_LEVEL, chosen_levels.target,
+                         chosen_levels.target_level};
+    if (std::strcmp(field_text(TARGET_LABEL), target) != 0)
+        chosen_levels = {chosen_levels.reporting, chosen_levels.reporting_level, true,
+                         settings.TARGET_READER_LEVEL};
     select_window(WIN_TEXT);
     set_colors(colors.fg, colors.bg);
     console_clear();

@@ -2,6 +2,7 @@
 #include "shell/main_menu.h"
 
 #include "check/check_driver.h"
+#include "config/document_settings.h"
 #include "config/settings.h"
 #include "screens/file_dialog.h"
 #include "screens/options_dialog.h"
@@ -36,8 +37,11 @@ void check_chosen_document()
 {
     char path[PATH_CAPACITY];
     path[0] = '\0';
-    if (select_file(path, sizeof path))
+    if (select_file(path, sizeof path)) {
+        // The screen says nothing about the project file.
+        load_document_settings(path, nullptr);
         check_document(path);
+    }
 }
 
 }  // namespace

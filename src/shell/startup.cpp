@@ -3,14 +3,17 @@
 #include "shell/startup.h"
 
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
+#include "base/files.h"
 #include "check/check_driver.h"
 #include "check/outputs.h"
 #include "config/config_file.h"
+#include "config/document_settings.h"
 #include "config/settings.h"
 #include "phrases/phrase_file.h"
 #include "phrases/string_pool.h"
@@ -35,9 +38,15 @@ enum ArgumentKind {
     ARG_TARGET_LEVEL,     // -t VALUE
     ARG_BATCH,            // -b
     ARG_LINES,            // -l
-    ARG_HELP,             // --help
+    ARG_HELP,             // -h, --help
     ARG_VERSION,          // --version
-    ARG_IGNORED,          // any other option, "--", or -r / -t with no value after it
+    ARG_STDIN_NAME,       // --stdin-name=NAME
+    ARG_CONFIG,           // --config=FILE
+    ARG_CHECK_CONFIG,     // --check-config
+    ARG_UNKNOWN,          // an option that does not exist: told, then passed over
+    ARG_MISSING_VALUE,    // an option without its value: told, then passed over
+    ARG_EXTRA_VALUE,      // "--name=VALUE" for an option that takes none: the same
+    ARG_IGNORED,          // "--"
 };
 
 struct Argument {
@@ -56,10 +65,18 @@ struct LongOption {
 constexpr LongOption LONG_OPTIONS[] = {
     {"help", ARG_HELP, false},
     {"version", ARG_VERSION, false},
+    {"stdin-name", ARG_STDIN_NAME, true},
+    {"config", ARG_CONFIG, true},
+    {"check-config", ARG_CHECK_CONFIG, false},
 };
 
+// The name standard input ("-") has in the output, and the run's project file
+// named with --config (nullptr: each document's nearest one); set once from the
+// scan of the command line.
+const char* stdin_name = "-";
+
 // The option of arg (without its two dashes), with its value taken from after
-// "=" or from the next argument; ARG_IGNORED for a name no option has.
+// "=" or from the next argument; ARG_UNKNOWN for a name no option has.
 Argument long_option(const char* arg, int argc, char** argv, int& i)
 {
     const char* equals = std::strchr(arg, '=');
@@ -69,25 +86,26 @@ Argument long_option(const char* arg, int argc, char** argv, int& i)
         if (std::strlen(option.name) != length || std::strncmp(option.name, arg, length) != 0)
             continue;
         if (!option.takes_value)
-            return {equals == nullptr ? option.kind : ARG_IGNORED, arg};
+            return {equals == nullptr ? option.kind : ARG_EXTRA_VALUE, arg};
         if (equals != nullptr)
-            return {option.kind, equals + 1};
-        if (i >= argc)
-            return {ARG_IGNORED, arg};
+            return {equals[1] != '\0' ? option.kind : ARG_MISSING_VALUE, equals + 1};
+        if (i >= argc || argv[i][0] == '\0')
+            return {ARG_MISSING_VALUE, arg};
         return {option.kind, argv[i++]};
     }
-    return {ARG_IGNORED, arg};
+    return {ARG_UNKNOWN, arg};
 }
 
 // The one reading of the command line, shared by the scan and the run. "-"
 // marks an option and only its second character counts, without regard to
 // case; the value of -r and -t is always the next argument; "--" ends the
-// options, and "--" before a word is one of the long options. A path that
-// begins with "/" is a document like any other.
+// options, and "--" before a word is one of the long options. A lone "-" is
+// the document on standard input, before "--" or after it. A path that begins
+// with "/" is a document like any other.
 Argument next_argument(int argc, char** argv, int& i, bool& options_ended)
 {
     const char* arg = argv[i++];
-    if (options_ended || arg[0] != '-')
+    if (options_ended || arg[0] != '-' || arg[1] == '\0')
         return {ARG_DOCUMENT, arg};
     if (std::strcmp(arg, "--") == 0) {
         options_ended = true;
@@ -97,17 +115,45 @@ Argument next_argument(int argc, char** argv, int& i, bool& options_ended)
         return long_option(arg + 2, argc, argv, i);
     int letter = std::tolower(static_cast<unsigned char>(arg[1]));
     if (letter == 'r' || letter == 't') {
-        // As the last argument there is no value to take: the option is ignored.
+        // As the last argument there is no value to take: the option is passed over.
         if (i >= argc)
-            return {ARG_IGNORED, arg};
+            return {ARG_MISSING_VALUE, arg};
         return {letter == 'r' ? ARG_REPORTING_LEVEL : ARG_TARGET_LEVEL, argv[i++]};
     }
     if (letter == 'b')
         return {ARG_BATCH, arg};
     if (letter == 'l')
         return {ARG_LINES, arg};
-    return {ARG_IGNORED, arg};
+    if (letter == 'h')
+        return {ARG_HELP, arg};
+    return {ARG_UNKNOWN, arg};
 }
+
+// What is wrong with the argument as given (a long option named without its
+// value), on standard error.
+void tell_mistake(ArgumentKind kind, const char* given)
+{
+    int length = static_cast<int>(std::strcspn(given, "="));
+    if (kind == ARG_UNKNOWN)
+        std::fprintf(stderr, "tavrel: unknown option '%.*s'\n", length, given);
+    else if (kind == ARG_MISSING_VALUE)
+        std::fprintf(stderr, "tavrel: option '%.*s' needs a value\n", length, given);
+    else if (kind == ARG_EXTRA_VALUE)
+        std::fprintf(stderr, "tavrel: option '%.*s' takes no value\n", length, given);
+}
+
+// Every mistake of the command line, in order, on standard error.
+void tell_command_line_mistakes(int argc, char** argv)
+{
+    bool options_ended = false;
+    for (int i = 1; i < argc;) {
+        const char* given = argv[i];
+        tell_mistake(next_argument(argc, argv, i, options_ended).kind, given);
+    }
+}
+
+// A message about a configuration file, as batch runs give it.
+void tell_on_stderr(const char* message) { std::fprintf(stderr, "tavrel: %s\n", message); }
 
 int clamp_to_int(long n)
 {
@@ -126,7 +172,17 @@ int document_status()
     return counters.problems_reported > 0 ? EXIT_PROBLEMS : EXIT_CLEAN;
 }
 
-void check_named_document(const char* path) { check_document(path); }
+// The settings of the document's own folder, then its check; "-" is standard input.
+void check_named_document(const char* path)
+{
+    bool from_stdin = std::strcmp(path, "-") == 0;
+    const char* name = from_stdin ? stdin_name : path;
+    load_document_settings(name, run_output->draws ? nullptr : tell_on_stderr);
+    if (from_stdin)
+        check_standard_input(name);
+    else
+        check_document(path);
+}
 
 void show_phrase_file_error() { message_box("Noted", "Error opening phrase file", "", "", ""); }
 
@@ -160,30 +216,83 @@ int finish_batch_output(int status)
 }
 
 // The configuration file's settings, and the phrase file it names, which the
-// phrase file's code keeps.
-void load_configuration()
+// phrase file's code keeps; they are the base of every document's settings.
+// Faults of the file go to tell (nullptr: silently).
+void load_configuration(ConfigTell tell)
 {
-    load_settings();
+    if (load_settings() == 0)
+        tell_config_faults(classic_config_file(), CONFIG_CLASSIC, tell);
     if (const char* name = configured_pattern_file())
         set_pattern_file(name);
+    keep_base_settings();
+}
+
+// --config=FILE in a batch run must name a file that can be read.
+bool named_project_file_readable(const char* path)
+{
+    if (path == nullptr)
+        return true;
+    int fd = open_regular_file(path);
+    if (fd < 0) {
+        std::fprintf(stderr, "tavrel: %s: %s\n", path, open_error_text(errno));
+        return false;
+    }
+    close(fd);
+    return true;
+}
+
+// --check-config: the files a check in the current folder would read, on
+// standard output, and their faults on standard error.
+int run_check_config()
+{
+    int status = EXIT_CLEAN;
+    if (load_settings() == 0) {
+        std::printf("%s\n", classic_config_file());
+        if (tell_config_faults(classic_config_file(), CONFIG_CLASSIC, tell_on_stderr) > 0)
+            status = EXIT_PROBLEMS;
+    }
+    char name[PATH_CAPACITY];
+    // The project file of a document in the current folder.
+    if (find_project_file("-", name, sizeof name)) {
+        if (read_config_file(name) != 0) {
+            std::fprintf(stderr, "tavrel: %s: %s\n", name, open_error_text(errno));
+            status = EXIT_TROUBLE;
+        } else {
+            std::printf("%s\n", name);
+            if (tell_config_faults(name, CONFIG_PROJECT, tell_on_stderr) > 0 &&
+                status == EXIT_CLEAN)
+                status = EXIT_PROBLEMS;
+        }
+    }
+    return finish_batch_output(status);
 }
 
 int run_batch(int argc, char** argv, const CommandLineScan& scan)
 {
+    // A wrong command line checks nothing: its messages were given already.
+    if (scan.mistakes > 0)
+        return EXIT_TROUBLE;
     if (scan.documents == 0) {
         std::fprintf(stderr, "tavrel: no document named (batch mode checks the documents "
                              "given on the command line)\n");
         return EXIT_TROUBLE;
     }
-    load_configuration();
+    if (!named_project_file_readable(scan.config_file))
+        return EXIT_TROUBLE;
+    load_configuration(tell_on_stderr);
     reset_string_pool();
     load_phrases();
     ArgumentsTaken taken = take_arguments(argc, argv, check_named_document);
     return finish_batch_output(taken.status);
 }
 
-int run_screen(int argc, char** argv)
+int run_screen(int argc, char** argv, const CommandLineScan& scan)
 {
+    if (scan.reads_stdin) {
+        std::fprintf(stderr, "tavrel: '-' (standard input) is a document only in batch runs "
+                             "(-b or -l): on the screen the keys come from the terminal\n");
+        return EXIT_TROUBLE;
+    }
     // Never draw into a pipe or read keys from a file.
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fprintf(stderr, "tavrel: standard input and output must be a terminal "
@@ -192,7 +301,8 @@ int run_screen(int argc, char** argv)
     }
     // A write to a vanished reader must fail, not end the program with the terminal raw.
     std::signal(SIGPIPE, SIG_IGN);
-    load_configuration();
+    // The screen says nothing about the configuration files.
+    load_configuration(nullptr);
     reset_string_pool();
     if (!backend_start())
         return EXIT_TROUBLE;
@@ -225,14 +335,24 @@ void set_program_dir(const char* argv0)
 
 CommandLineScan scan_command_line(int argc, char** argv)
 {
-    CommandLineScan scan{false, false, &OUTPUT_SCREEN, 0};
+    CommandLineScan scan{};
+    scan.stdin_name = "-";
     bool options_ended = false;
     bool batch = false;
     bool lines = false;
     for (int i = 1; i < argc;) {
         Argument arg = next_argument(argc, argv, i, options_ended);
         switch (arg.kind) {
-        case ARG_DOCUMENT: ++scan.documents; break;
+        case ARG_DOCUMENT:
+            ++scan.documents;
+            scan.reads_stdin = scan.reads_stdin || std::strcmp(arg.text, "-") == 0;
+            break;
+        case ARG_STDIN_NAME: scan.stdin_name = arg.text; break;
+        case ARG_CONFIG: scan.config_file = arg.text; break;
+        case ARG_CHECK_CONFIG: scan.check_config = true; break;
+        case ARG_UNKNOWN:
+        case ARG_MISSING_VALUE:
+        case ARG_EXTRA_VALUE: ++scan.mistakes; break;
         case ARG_BATCH: batch = true; break;
         case ARG_LINES: lines = true; break;
         case ARG_HELP: scan.help = true; break;
@@ -279,16 +399,30 @@ const char* usage_text()
            "  -b         batch: no screen, no keys; the report of every document goes\n"
            "             to standard output (may stand anywhere on the line)\n"
            "  -l         batch with one FILE:LINE:COLUMN: line per problem\n"
+           "  -          as a document: standard input, pipes included (batch only)\n"
+           "  --stdin-name NAME  the name of standard input in the output and for its\n"
+           "             project file (default -)\n"
+           "  --config FILE  the project file of every document, in place of the\n"
+           "             nearest .tavrel.inf\n"
+           "  --check-config  list the configuration files a check here reads, with\n"
+           "             their faults, and exit\n"
            "  --         every later argument is a document\n"
+           "  -h         the same as --help\n"
            "  --help     show this text and exit\n"
            "  --version  show the version and exit\n"
            "Only the second character of an option counts (-R and -reporting are -r);\n"
-           "the value is always the next argument. Other options are ignored.\n"
+           "the value of -r and -t is always the next argument. An unknown option or a\n"
+           "missing value is told on standard error: a batch run then exits 2 without\n"
+           "checking, the screen goes on. --stdin-name, --config and --check-config hold\n"
+           "for the whole run; --name=VALUE and --name VALUE are the same.\n"
            "\n"
            "Configuration: the first of these files that exists is read:\n"
            "  the program's directory/tavrel.inf\n"
            "  $XDG_CONFIG_HOME/tavrel/tavrel.inf (default ~/.config/tavrel/tavrel.inf)\n"
            "  /etc/tavrel/tavrel.inf\n"
+           "then, for each document, the project file .tavrel.inf of its folder or the\n"
+           "nearest folder above it, whose keys win (PRINTER and PATTERN_FILE excepted);\n"
+           "-r and -t win over both. Batch runs tell unknown keys and malformed lines.\n"
            "The phrase file is tavrel.tvp beside the program unless PATTERN_FILE says\n"
            "otherwise.\n"
            "\n"
@@ -297,8 +431,9 @@ const char* usage_text()
            "\n"
            "Exit status:\n"
            "  0  the run ended normally (batch: every document clean)\n"
-           "  1  batch: a problem was reported in a document\n"
-           "  2  batch: a document could not be opened or read, or no document named;\n"
+           "  1  batch: a problem was reported in a document; --check-config: a fault\n"
+           "  2  batch: a document could not be opened or read, no document named, or\n"
+           "     a wrong command line; --check-config: a file could not be read;\n"
            "     no terminal and no -b; the terminal could not be started\n"
            "  128+N  ended by signal N (SIGTERM, SIGHUP, SIGINT, SIGQUIT)\n";
 }
@@ -316,10 +451,17 @@ int run_program(int argc, char** argv)
         std::printf("tavrel %s\n", PROGRAM_VERSION);
         return finish_batch_output(EXIT_CLEAN);
     }
+    // Told before anything starts; a batch run then stops, the screen goes on.
+    if (scan.mistakes > 0)
+        tell_command_line_mistakes(argc, argv);
     set_program_dir(argc > 0 ? argv[0] : nullptr);
+    stdin_name = scan.stdin_name;
+    set_named_project_file(scan.config_file);
+    if (scan.check_config)
+        return scan.mistakes > 0 ? EXIT_TROUBLE : run_check_config();
     run_output = scan.output;
     // An output that draws nothing is a batch run: no screen, no keys.
     if (!run_output->draws)
         return run_batch(argc, argv, scan);
-    return run_screen(argc, argv);
+    return run_screen(argc, argv, scan);
 }

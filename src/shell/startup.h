@@ -9,10 +9,15 @@ int run_program(int argc, char** argv);
 
 // What the whole command line asks for, found before anything starts.
 struct CommandLineScan {
-    bool help;             // --help
-    bool version;          // --version
-    const Output* output;  // -l the lines, else -b the report, else the screen
-    int documents;         // how many arguments name documents
+    bool help;                // -h, --help
+    bool version;             // --version
+    const Output* output;     // -l the lines, else -b the report, else the screen
+    int documents;            // how many arguments name documents
+    bool reads_stdin;         // a document is "-", standard input
+    const char* stdin_name;   // --stdin-name, "-" without it
+    const char* config_file;  // --config, or nullptr
+    bool check_config;        // --check-config
+    int mistakes;             // unknown options, missing values
 };
 
 // Walk the command line by the same rules as take_arguments, without acting on it.

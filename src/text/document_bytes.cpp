@@ -122,9 +122,23 @@ bool open_file_bytes(const char* name)
     // files are documents.
     struct stat st;
     int fd = open_regular_file(name, &st);
-    if (fd < 0)
+    if (fd < 0) {
+        document_bytes.open_error = errno;
         return true;
+    }
     return open_bytes(name, file_source(fd, st.st_size));
+}
+
+bool open_standard_input_bytes(const char* name, bool& input_failed)
+{
+    std::snprintf(document_bytes.name, sizeof document_bytes.name, "%s", name);
+    int64_t length = 0;
+    int fd = copy_to_unlinked_file(STDIN_FILENO, length, input_failed);
+    if (fd < 0) {
+        document_bytes.open_error = errno;
+        return true;
+    }
+    return open_bytes(name, file_source(fd, length));
 }
 
 void close_bytes()
@@ -173,6 +187,8 @@ int64_t read_document_at(int64_t offset, unsigned char* out, int64_t size)
 }
 
 const char* document_name() { return document_bytes.name; }
+
+int document_open_error() { return document_bytes.open_error; }
 
 int64_t document_length() { return document_bytes.length; }
 

@@ -52,14 +52,21 @@ struct DocumentBytes {
     bool position_known;
     bool seek_pending;  // known_position is where the next byte comes from
     bool read_failed;   // a read error ended the document early
+    int open_error;     // errno of the last open that failed
 };
 
 extern DocumentBytes document_bytes;
 
 // Open a document from source under name: false on success. The old one is closed.
 bool open_bytes(const char* name, const ByteSource& source);
-// Open a regular file: true on failure (nothing else changes but the name).
+// Open a regular file: true on failure (nothing else changes but the name and
+// the open error).
 bool open_file_bytes(const char* name);
+// Open standard input under name: its bytes are first copied into an unlinked
+// temporary file, which the reader can read again at any offset. true on
+// failure, as open_file_bytes; input_failed tells that a read error of standard
+// input cut the copy short (the bytes before it are the document).
+bool open_standard_input_bytes(const char* name, bool& input_failed);
 // Close the document (its length and a read error stay known).
 void close_bytes();
 // Bring the next bytes in once every held byte has been taken: false at the

@@ -187,6 +187,14 @@ bool open_document(const char* name)
     return false;
 }
 
+bool open_standard_input(const char* name, bool& input_failed)
+{
+    if (open_standard_input_bytes(name, input_failed))
+        return true;
+    clear_token_log();
+    return false;
+}
+
 void open_document_memory(const char* name, const unsigned char* bytes, int64_t length)
 {
     open_bytes(name, memory_source(bytes, length));

@@ -10,12 +10,16 @@
 // Open a regular file for reading. Returns true on failure (nothing else
 // changes but the name).
 bool open_document(const char* name);
+// Open standard input as a document named name (see open_standard_input_bytes).
+bool open_standard_input(const char* name, bool& input_failed);
 // Open length bytes in memory as a document named name (an editor's buffer):
 // they must stay until the document is closed.
 void open_document_memory(const char* name, const unsigned char* bytes, int64_t length);
 void close_document();
 bool document_is_open();
 const char* document_name();
+// Why the last open failed: its errno (see open_error_text).
+int document_open_error();
 int64_t document_length();
 // Whether a read error ended the document early (known until another is opened).
 bool document_read_error();

@@ -273,7 +273,8 @@ TEST_F(HostileInput, ControlCharactersOfNamesNeverReachATerminal)
         EXPECT_NE(piped.out.find("Document: " + c.name + "\n"), std::string::npos) << piped.out;
         RunResult missing = tavrel({"-b", "no-" + c.name});
         EXPECT_EQ(missing.status, 2);
-        EXPECT_EQ(missing.err, "tavrel: Error opening no-" + c.on_error + "\n");
+        EXPECT_EQ(missing.err,
+                  "tavrel: Error opening no-" + c.on_error + ": No such file or directory\n");
     }
 }
 

@@ -123,3 +123,213 @@ TEST(BatchRun, DoubleDashMakesAnOptionLikeNameADocument)
     RunResult r = run(dir, "-b -r 0 -- -r");
     EXPECT_EQ(r.status, 1) << r.err;
 }
+
+namespace {
+
+// The same run with input_command's output piped into standard input.
+RunResult run_piped(const TempDir& dir, const std::string& input_command, const std::string& args)
+{
+    std::string command = "cd " + shell_quote(dir.path()) + " && " + input_command +
+                          " | env HOME=" + shell_quote(dir.path()) +
+                          " XDG_CONFIG_HOME=" + shell_quote(dir.file("config")) + " " +
+                          shell_quote(TAVREL_BINARY) + " " + args + " > out.txt 2> err.txt";
+    int rc = std::system(command.c_str());
+    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, dir.read("out.txt"), dir.read("err.txt")};
+}
+
+// text with every "from" replaced by "to".
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+TEST(CommandLineMistakes, AreToldAndStopABatchRunBeforeAnyCheck)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.write("doubled.txt", "The the cat sat on the mat.\n"));
+    struct Case {
+        const char* args;
+        const char* err;
+    } cases[] = {
+        {"-b -x doubled.txt", "tavrel: unknown option '-x'\n"},
+        {"-l --bogus=1 doubled.txt", "tavrel: unknown option '--bogus'\n"},
+        {"-b doubled.txt -r", "tavrel: option '-r' needs a value\n"},
+        {"-b doubled.txt -Target", "tavrel: option '-Target' needs a value\n"},
+        {"-b doubled.txt --stdin-name", "tavrel: option '--stdin-name' needs a value\n"},
+        {"-b --config= doubled.txt", "tavrel: option '--config' needs a value\n"},
+        {"-b --version=2 doubled.txt", "tavrel: option '--version' takes no value\n"},
+        {"-q -b -z doubled.txt", "tavrel: unknown option '-q'\ntavrel: unknown option '-z'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        RunResult r = run(dir, c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");  // nothing was checked
+    }
+}
+
+TEST(CommandLineMistakes, ClassicOptionsKeepWorkingAndDashHIsHelp)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.write("doubled.txt", "The the cat sat on the mat.\n"));
+    ASSERT_TRUE(dir.write("-x", "The the cat sat on the mat.\n"));
+    std::string help = run(dir, "--help").out;
+    struct Case {
+        const char* args;
+        int status;
+        bool help;
+    } cases[] = {
+        {"-h", 0, true},
+        {"-H doubled.txt", 0, true},
+        {"-help", 0, true},
+        {"-B -Reporting 0 doubled.txt", 1, false},
+        {"-lines -t 12 -r 0 doubled.txt", 1, false},
+        {"-b -r 0 -- -x", 1, false},  // after "--" an option-like name is a document
+        {"-b -r 9 doubled.txt", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        RunResult r = run(dir, c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out == help, c.help);
+    }
+}
+
+TEST(BatchRun, ErrorOpeningSaysWhy)
+{
+    TempDir dir;
+    dir.make_dir("folder");
+    ASSERT_TRUE(dir.write("locked.txt", "Text.\n"));
+    ASSERT_EQ(std::system(("mkfifo " + shell_quote(dir.file("fifo"))).c_str()), 0);
+    struct Case {
+        const char* args;
+        const char* err;
+    } cases[] = {
+        {"-b notes.txt", "tavrel: Error opening notes.txt: No such file or directory\n"},
+        {"-l folder", "tavrel: Error opening folder: Is a directory\n"},
+        {"-l fifo", "tavrel: Error opening fifo: Not a regular file\n"},
+        {"-l missing/notes.txt",
+         "tavrel: Error opening missing/notes.txt: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        RunResult r = run(dir, c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// A pipe into "-" gives what the file gives, under the name "-" or --stdin-name;
+// the report's context lines are read back from standard input as from a file.
+TEST(StandardInput, APipeIsCheckedAsTheFileIs)
+{
+    TempDir dir;
+    std::string letter = std::string(TAVREL_SOURCE_DIR) + "/examples/letter.txt";
+    ASSERT_TRUE(dir.write("letter.txt", [&] {
+        std::FILE* f = std::fopen(letter.c_str(), "rb");
+        std::string bytes;
+        for (int c; f != nullptr && (c = std::fgetc(f)) != EOF;)
+            bytes += static_cast<char>(c);
+        if (f != nullptr)
+            std::fclose(f);
+        return bytes;
+    }()));
+    for (const char* mode : {"-l", "-b"}) {
+        SCOPED_TRACE(mode);
+        RunResult file = run(dir, std::string(mode) + " -r 0 letter.txt");
+        ASSERT_EQ(file.status, 1) << file.err;
+        ASSERT_GT(line_count(file.out), 10);
+        RunResult named =
+            run_piped(dir, "cat letter.txt", std::string(mode) + " -r 0 --stdin-name=letter.txt -");
+        EXPECT_EQ(named.status, 1) << named.err;
+        EXPECT_EQ(named.out, file.out);
+        RunResult plain = run_piped(dir, "cat letter.txt", std::string(mode) + " -r 0 -");
+        EXPECT_EQ(plain.out, replaced(file.out, "letter.txt", "-"));
+        EXPECT_EQ(plain.err, "");
+    }
+    // Standard input that is a file is read the same way, and "-" stays standard
+    // input after "--"; a second "-" finds it used up.
+    RunResult redirected = run_piped(dir, "true", "-l -r 0 -- - < letter.txt");
+    EXPECT_EQ(redirected.out, replaced(run(dir, "-l -r 0 letter.txt").out, "letter.txt", "-"));
+    RunResult twice = run_piped(dir, "cat letter.txt", "-b -r 0 - -");
+    EXPECT_NE(twice.out.find("The document contains 0 words"), std::string::npos) << twice.out;
+}
+
+// Project files through the real program: relative names as found, messages
+// once a file, the document's own folder for each document, --config, and
+// --check-config's statuses.
+TEST(ProjectSettings, EachDocumentHasItsFolderSettingsAndFaultsAreToldAsFound)
+{
+    TempDir dir;
+    const std::string doubled = "The the cat sat on the mat.\n";
+    ASSERT_TRUE(dir.write(".tavrel.inf", "REPORTING_LEVEL=9\nreporting_level=0\n"));
+    ASSERT_TRUE(dir.write("loud/.tavrel.inf", "REPORTING_LEVEL=0\n"));
+    ASSERT_TRUE(dir.write("quiet.txt", doubled));
+    ASSERT_TRUE(dir.write("loud/deep/a.txt", doubled));
+    ASSERT_TRUE(dir.write("loud/deep/b.txt", doubled));
+    RunResult r = run(dir, "-l quiet.txt loud/deep/a.txt quiet.txt loud/deep/b.txt");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "loud/deep/a.txt:1:1: Doubled word: Delete one word [The the]\n"
+                     "loud/deep/b.txt:1:1: Doubled word: Delete one word [The the]\n");
+    EXPECT_EQ(r.err, "tavrel: .tavrel.inf:2: unknown key 'reporting_level'\n");
+    // From a folder below, the name is relative to the current folder still.
+    std::string command = "cd " + shell_quote(dir.file("loud/deep")) + " && " +
+                          shell_quote(TAVREL_BINARY) + " -l ../../quiet.txt 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[256] = "";
+    EXPECT_NE(std::fgets(line, sizeof line, pipe), nullptr);
+    pclose(pipe);
+    EXPECT_STREQ(line, "tavrel: ../../.tavrel.inf:2: unknown key 'reporting_level'\n");
+    // The command line wins over the project file; --config replaces the search.
+    EXPECT_EQ(run(dir, "-l -r 0 quiet.txt").status, 1);
+    EXPECT_EQ(run(dir, "-l -r 9 loud/deep/a.txt").status, 0);
+    ASSERT_TRUE(dir.write("ci.inf", "REPORTING_LEVEL=0\n"));
+    RunResult named = run(dir, "-l --config=ci.inf quiet.txt");
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(named.err, "");
+    RunResult missing = run(dir, "-l --config=none.inf quiet.txt");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "tavrel: none.inf: No such file or directory\n");
+    EXPECT_EQ(missing.out, "");
+}
+
+TEST(ProjectSettings, CheckConfigListsTheFilesOfTheCurrentFolder)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.write("config/tavrel/tavrel.inf", "REPORTING_LEVEL=3\n"));
+    dir.make_dir("clean/sub");
+    ASSERT_TRUE(dir.write("clean/.tavrel.inf", "STRICT_WORDS=N\n"));
+    ASSERT_TRUE(dir.write("faulty/.tavrel.inf", "STRICT_WORDS=N\nBAD\n"));
+    dir.make_dir("unreadable/.tavrel.inf");
+    std::string user = dir.file("config/tavrel/tavrel.inf");
+    struct Case {
+        std::string folder;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"clean/sub", 0, user + "\n../.tavrel.inf\n", ""},
+        {"faulty", 1, user + "\n.tavrel.inf\n",
+         "tavrel: .tavrel.inf:2: malformed line (NAME=value expected)\n"},
+        {"unreadable", 2, user + "\n", "tavrel: .tavrel.inf: Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::string command = "cd " + shell_quote(dir.file(c.folder)) +
+                              " && env XDG_CONFIG_HOME=" + shell_quote(dir.file("config")) + " " +
+                              shell_quote(TAVREL_BINARY) + " --check-config > " +
+                              shell_quote(dir.file("out.txt")) + " 2> " +
+                              shell_quote(dir.file("err.txt"));
+        int rc = std::system(command.c_str());
+        EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, c.status);
+        EXPECT_EQ(dir.read("out.txt"), c.out);
+        EXPECT_EQ(dir.read("err.txt"), c.err);
+    }
+}

@@ -103,7 +103,8 @@ TEST_F(CommandLine, TakesArgumentsByTheOptionRules)
         {{"-t", "abc"}, "", 5, 1.0f},
         {{"-t", "1e999"}, "", 5, 20.0f},
         {{"-x", "a.txt"}, "[a.txt]", 5, 10.0f},
-        {{"-", "a.txt"}, "[a.txt]", 5, 10.0f},
+        {{"-", "a.txt"}, "[-][a.txt]", 5, 10.0f},  // "-" is standard input
+        {{"--", "-"}, "[-]", 5, 10.0f},
         {{"--bogus", "a.txt"}, "[a.txt]", 5, 10.0f},
         {{"a.txt", "-r"}, "[a.txt]", 5, 10.0f},  // a value missing at the end
         {{"-t"}, "", 5, 10.0f},
@@ -174,6 +175,9 @@ TEST(ScanCommandLine, FindsTheModeAndTheRequestsWhereverTheyStand)
         {{"--version"}, &OUTPUT_SCREEN, false, true, 0},
         {{"-t", "--version"}, &OUTPUT_SCREEN, false, false, 0},
         {{"-r"}, &OUTPUT_SCREEN, false, false, 0},
+        {{"-h"}, &OUTPUT_SCREEN, true, false, 0},
+        {{"-Help", "-b"}, &OUTPUT_REPORT, true, false, 0},
+        {{"-", "-l"}, &OUTPUT_LINES, false, false, 1},
     };
     for (const Case& c : cases) {
         std::string trace;
@@ -186,6 +190,35 @@ TEST(ScanCommandLine, FindsTheModeAndTheRequestsWhereverTheyStand)
         EXPECT_EQ(scan.help, c.help);
         EXPECT_EQ(scan.version, c.version);
         EXPECT_EQ(scan.documents, c.documents);
+    }
+}
+
+TEST(ScanCommandLine, CountsTheMistakesAndTakesTheRunWideValues)
+{
+    struct Case {
+        std::vector<std::string> words;
+        int mistakes;
+        bool reads_stdin;
+        std::string stdin_name;
+        std::string config;
+        bool check_config;
+    } cases[] = {
+        {{"-x", "a", "--bogus", "-r"}, 3, false, "-", "", false},
+        {{"-b", "--stdin-name=x/n.md", "-"}, 0, true, "x/n.md", "", false},
+        {{"--stdin-name", "n", "--config", "p.inf", "a"}, 0, false, "n", "p.inf", false},
+        {{"--config="}, 1, false, "-", "", false},
+        {{"--check-config=1"}, 1, false, "-", "", false},
+        {{"--check-config", "--", "-x"}, 0, false, "-", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.front());
+        Argv args(c.words);
+        CommandLineScan scan = scan_command_line(args.argc(), args.argv());
+        EXPECT_EQ(scan.mistakes, c.mistakes);
+        EXPECT_EQ(scan.reads_stdin, c.reads_stdin);
+        EXPECT_EQ(scan.stdin_name, c.stdin_name);
+        EXPECT_EQ(scan.config_file != nullptr ? scan.config_file : "", c.config);
+        EXPECT_EQ(scan.check_config, c.check_config);
     }
 }
 

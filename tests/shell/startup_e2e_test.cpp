@@ -203,3 +203,30 @@ TEST_F(ProgramScreen, HelpAndVersionPrintWithoutStartingTheScreen)
     EXPECT_EQ(exit_status(), 0);
     EXPECT_NE(session->screen().find("Exit status"), std::string::npos) << session->screen();
 }
+
+// On the screen a wrong option is told before the terminal is taken and the run
+// goes on; the project file's faults are not told at all.
+TEST_F(ProgramScreen, AMistakeIsToldAndTheRunGoesOnWhileConfigurationFaultsAreNot)
+{
+    use_empty_phrase_file();
+    ASSERT_TRUE(dir.write(".tavrel.inf", "reporting_level=1\nno equals sign\nREPORTING_LEVEL=0\n"));
+    ASSERT_TRUE(dir.write("doc.txt", "The the cat sat on the mat.\n"));
+    start("-x doc.txt 2> err.txt");
+    ASSERT_TRUE(session->wait_for("Doubled word"));
+    session->send_keys({"Escape"});
+    ASSERT_TRUE(session->wait_for("Finished Checking doc.txt"));
+    session->send_keys({"Escape"});
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(exit_status(), 0);
+    EXPECT_EQ(dir.read("err.txt"), "tavrel: unknown option '-x'\n");
+}
+
+TEST_F(ProgramScreen, StandardInputIsRefusedAsADocumentOnTheScreen)
+{
+    start("-");
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(exit_status(), 2);
+    EXPECT_NE(session->screen().find("keys come from the terminal"), std::string::npos)
+        << session->screen();
+    EXPECT_TRUE(terminal_given_back());
+}
