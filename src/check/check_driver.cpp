@@ -113,3 +113,10 @@ void check_document(const char* path)
     show_progress(0);
     finish_printing();
 }
+
+int document_batch_status()
+{
+    if (document_check.open_failed || document_check.read_failed)
+        return 2;
+    return counters.problems_reported > 0 ? 1 : 0;
+}

@@ -18,3 +18,6 @@ extern DocumentCheck document_check;
 // name is chosen for it). Draws the empty windows when the output draws.
 void reset_document_check();
 void check_document(const char* path);
+// The batch exit status of the document just checked: 2 when it could not be
+// opened or read, 1 when a problem was reported, else 0.
+int document_batch_status();

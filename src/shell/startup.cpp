@@ -3,8 +3,10 @@
 #include "shell/startup.h"
 
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -17,7 +19,9 @@
 #include "report/report_file.h"
 #include "screens/file_dialog.h"
 #include "screens/pattern_editor.h"
+#include "shell/document_list.h"
 #include "shell/main_menu.h"
+#include "shell/parallel_check.h"
 #include "ui/backend.h"
 #include "ui/key_bar.h"
 #include "ui/message_box.h"
@@ -37,6 +41,9 @@ enum ArgumentKind {
     ARG_LINES,            // -l
     ARG_HELP,             // --help
     ARG_VERSION,          // --version
+    ARG_JOBS,             // -j N, --jobs=N
+    ARG_FILES_FROM,       // --files-from=FILE
+    ARG_NULL,             // --null
     ARG_IGNORED,          // any other option, "--", or -r / -t with no value after it
 };
 
@@ -54,8 +61,9 @@ struct LongOption {
 };
 
 constexpr LongOption LONG_OPTIONS[] = {
-    {"help", ARG_HELP, false},
-    {"version", ARG_VERSION, false},
+    {"help", ARG_HELP, false}, {"version", ARG_VERSION, false},
+    {"jobs", ARG_JOBS, true},  {"files-from", ARG_FILES_FROM, true},
+    {"null", ARG_NULL, false},
 };
 
 // The option of arg (without its two dashes), with its value taken from after
@@ -96,11 +104,14 @@ Argument next_argument(int argc, char** argv, int& i, bool& options_ended)
     if (arg[1] == '-')
         return long_option(arg + 2, argc, argv, i);
     int letter = std::tolower(static_cast<unsigned char>(arg[1]));
-    if (letter == 'r' || letter == 't') {
+    if (letter == 'r' || letter == 't' || letter == 'j') {
         // As the last argument there is no value to take: the option is ignored.
         if (i >= argc)
             return {ARG_IGNORED, arg};
-        return {letter == 'r' ? ARG_REPORTING_LEVEL : ARG_TARGET_LEVEL, argv[i++]};
+        ArgumentKind kind = letter == 'r'   ? ARG_REPORTING_LEVEL
+                            : letter == 't' ? ARG_TARGET_LEVEL
+                                            : ARG_JOBS;
+        return {kind, argv[i++]};
     }
     if (letter == 'b')
         return {ARG_BATCH, arg};
@@ -118,12 +129,32 @@ int clamp_to_int(long n)
     return static_cast<int>(n);
 }
 
-// The batch status of the document just checked.
-int document_status()
+// The worker count of -j: 0 for one per core; -1 when the value is no count.
+int jobs_value(const char* text)
 {
-    if (document_check.open_failed || document_check.read_failed)
-        return EXIT_TROUBLE;
-    return counters.problems_reported > 0 ? EXIT_PROBLEMS : EXIT_CLEAN;
+    char* end = nullptr;
+    errno = 0;
+    long n = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || n < 0 || n > MAX_JOBS)
+        return -1;
+    return static_cast<int>(n);
+}
+
+// One document of the command line or of a list, checked and counted.
+struct DocumentTaking {
+    void (*check)(const char* path);
+    ArgumentsTaken* taken;
+};
+
+void take_document(const char* path, void* context)
+{
+    auto* taking = static_cast<DocumentTaking*>(context);
+    document_check = DocumentCheck{};
+    taking->check(path);
+    taking->taken->document_named = true;
+    int status = document_batch_status();
+    if (status > taking->taken->status)
+        taking->taken->status = status;
 }
 
 void check_named_document(const char* path) { check_document(path); }
@@ -178,7 +209,8 @@ int run_batch(int argc, char** argv, const CommandLineScan& scan)
     load_configuration();
     reset_string_pool();
     load_phrases();
-    ArgumentsTaken taken = take_arguments(argc, argv, check_named_document);
+    ArgumentsTaken taken = scan.jobs == 1 ? take_arguments(argc, argv, check_named_document)
+                                          : take_arguments_in_parallel(argc, argv, scan.jobs);
     return finish_batch_output(taken.status);
 }
 
@@ -225,7 +257,7 @@ void set_program_dir(const char* argv0)
 
 CommandLineScan scan_command_line(int argc, char** argv)
 {
-    CommandLineScan scan{false, false, &OUTPUT_SCREEN, 0};
+    CommandLineScan scan{false, false, &OUTPUT_SCREEN, 0, 1, false, nullptr};
     bool options_ended = false;
     bool batch = false;
     bool lines = false;
@@ -237,6 +269,13 @@ CommandLineScan scan_command_line(int argc, char** argv)
         case ARG_LINES: lines = true; break;
         case ARG_HELP: scan.help = true; break;
         case ARG_VERSION: scan.version = true; break;
+        case ARG_JOBS:
+            scan.jobs = jobs_value(arg.text);
+            if (scan.jobs < 0)
+                scan.bad_jobs = arg.text;
+            break;
+        case ARG_FILES_FROM: ++scan.documents; break;
+        case ARG_NULL: scan.null_names = true; break;
         default: break;
         }
     }
@@ -247,6 +286,8 @@ CommandLineScan scan_command_line(int argc, char** argv)
 ArgumentsTaken take_arguments(int argc, char** argv, void (*check)(const char* path))
 {
     ArgumentsTaken taken{false, EXIT_CLEAN};
+    DocumentTaking taking{check, &taken};
+    bool null_names = scan_command_line(argc, argv).null_names;
     bool options_ended = false;
     for (int i = 1; i < argc;) {
         Argument arg = next_argument(argc, argv, i, options_ended);
@@ -255,12 +296,10 @@ ArgumentsTaken take_arguments(int argc, char** argv, void (*check)(const char* p
         } else if (arg.kind == ARG_TARGET_LEVEL) {
             set_target_reader_level(read_decimal_number(arg.text));
         } else if (arg.kind == ARG_DOCUMENT) {
-            document_check = DocumentCheck{};
-            check(arg.text);
-            taken.document_named = true;
-            int status = document_status();
-            if (status > taken.status)
-                taken.status = status;
+            take_document(arg.text, &taking);
+        } else if (arg.kind == ARG_FILES_FROM) {
+            if (!take_listed_documents(arg.text, null_names, take_document, &taking))
+                taken.status = EXIT_TROUBLE;
         }
     }
     return taken;
@@ -279,6 +318,13 @@ const char* usage_text()
            "  -b         batch: no screen, no keys; the report of every document goes\n"
            "             to standard output (may stand anywhere on the line)\n"
            "  -l         batch with one FILE:LINE:COLUMN: line per problem\n"
+           "  -j N, --jobs=N\n"
+           "             batch: check with N worker processes (0: one per core);\n"
+           "             the output is that of one, in the same order\n"
+           "  --files-from=FILE\n"
+           "             check the documents named in FILE (- for standard\n"
+           "             input), one name a line, at this place of the command line\n"
+           "  --null     the names of --files-from are separated by NUL bytes\n"
            "  --         every later argument is a document\n"
            "  --help     show this text and exit\n"
            "  --version  show the version and exit\n"
@@ -315,6 +361,13 @@ int run_program(int argc, char** argv)
     if (scan.version) {
         std::printf("tavrel %s\n", PROGRAM_VERSION);
         return finish_batch_output(EXIT_CLEAN);
+    }
+    if (scan.bad_jobs != nullptr) {
+        std::fprintf(stderr,
+                     "tavrel: -j needs a number of workers from 0 (one per core) to %d, "
+                     "not '%s'\n",
+                     MAX_JOBS, scan.bad_jobs);
+        return EXIT_TROUBLE;
     }
     set_program_dir(argc > 0 ? argv[0] : nullptr);
     run_output = scan.output;
