@@ -202,6 +202,10 @@ bool set_up_worker_streams()
 
 // ---- the parent ----
 
+// What the parent holds for standard output written out, a failure told once
+// as the end of a document's check tells it.
+void flush_output() { finish_printing(); }
+
 void close_fd(int& fd)
 {
     if (fd >= 0)
@@ -214,7 +218,7 @@ size_t start_worker()
 {
     ParallelRun& run = parallel_run;
     // What the parent holds unwritten must not be written again by the child.
-    flush_report_output();
+    flush_output();
     std::fflush(stdout);
     std::fflush(stderr);
     int jobs[2];
@@ -284,7 +288,7 @@ void finish_oldest(int status)
         close_fd(worker.results);
     run.pending.pop_front();
     raise_status(status);
-    flush_report_output();
+    flush_output();
 }
 
 // The worker of the oldest document ended before sending all of it.
@@ -300,7 +304,7 @@ void fail_oldest()
     else
         std::snprintf(how, sizeof how, "(its worker ended with status %d)",
                       WEXITSTATUS(worker.end_code));
-    flush_report_output();
+    flush_output();
     const char* lines[4] = {"Error checking", run.pending.front().path.c_str(), how, ""};
     message_to_stderr("Noted", lines);
     finish_oldest(EXIT_TROUBLE);
@@ -317,7 +321,7 @@ bool pass_frame(int fd, const FrameHead& head)
         if (head.kind == FRAME_OUT) {
             stdout_pass_on(buffer, want);
         } else {
-            flush_report_output();
+            flush_output();
             write_all(STDERR_FILENO, buffer, want);
         }
         left -= static_cast<uint32_t>(want);
