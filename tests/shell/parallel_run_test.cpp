@@ -88,7 +88,8 @@ std::vector<std::string> add_documents(const TempDir& dir, int generated)
     }
     for (const char* name : {"clean.txt", "letter.txt", "balance.txt"}) {
         std::string copy = std::string("golden-") + name;
-        dir.add(copy, file_bytes(std::string(TAVREL_SOURCE_DIR) + "/tests/batch/documents/" + name));
+        dir.add(copy,
+                file_bytes(std::string(TAVREL_SOURCE_DIR) + "/tests/batch/documents/" + name));
         names.push_back(copy);
     }
     for (int i = 0; i < generated; ++i) {
@@ -225,8 +226,8 @@ TEST(ParallelRun, AWorkerThatDiesFailsOnlyItsDocument)
     close(names[0]);
     ASSERT_EQ(write(names[1], "big.txt\n", 8), 8);
     // The worker is started when the first name is handed out.
-    std::string children = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
-                           "/children";
+    std::string children =
+        "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
     pid_t worker = 0;
     while (worker == 0) {
         std::ifstream list(children);
