@@ -158,3 +158,10 @@ void check_open_document(bool input_failed)
 }
 
 }  // namespace
+
+int document_batch_status()
+{
+    if (document_check.open_failed || document_check.read_failed)
+        return 2;
+    return counters.problems_reported > 0 ? 1 : 0;
+}

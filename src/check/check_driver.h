@@ -21,3 +21,6 @@ void check_document(const char* path);
 // The same for standard input, under name (copied first, so that the report's
 // context can be read back as from a file).
 void check_standard_input(const char* name);
+// The batch exit status of the document just checked: 2 when it could not be
+// opened or read, 1 when a problem was reported, else 0.
+int document_batch_status();

@@ -61,12 +61,9 @@ bool stdout_is_terminal()
     return batch_output.tty == 1;
 }
 
-bool stdout_append(const char* text, size_t length)
+// The bytes into the buffer as they are.
+bool stdout_append_raw(const char* text, size_t length)
 {
-    if (batch_output.failed)
-        return false;
-    if (stdout_is_terminal())
-        return stdout_put_shown(text, length);
     while (length > 0) {
         if (batch_output.fill == sizeof batch_output.data && !stdout_flush_buffer())
             return false;
@@ -78,6 +75,15 @@ bool stdout_append(const char* text, size_t length)
         length -= n;
     }
     return true;
+}
+
+bool stdout_append(const char* text, size_t length)
+{
+    if (batch_output.failed)
+        return false;
+    if (stdout_is_terminal())
+        return stdout_put_shown(text, length);
+    return stdout_append_raw(text, length);
 }
 
 }  // namespace
@@ -135,4 +141,16 @@ void reset_report_output()
     batch_output.failed = false;
     batch_output.alert_shown = false;
     batch_output.tty = -1;
+}
+
+void settle_stdout_kind() { stdout_is_terminal(); }
+
+bool stdout_pass_on(const char* bytes, size_t length)
+{
+    if (batch_output.failed)
+        return false;
+    if (stdout_append_raw(bytes, length))
+        return true;
+    show_stdout_alert_once();
+    return false;
 }

@@ -110,5 +110,11 @@ bool output_problem_line(const char* problem, const char* description, const cha
 bool flush_report_output();
 // Whether a write to standard output has failed in this run (for the exit status).
 bool report_output_failed();
+// Ask now whether standard output is a terminal, so that a process forked
+// later writes its text for that terminal wherever its own output goes.
+void settle_stdout_kind();
+// Bytes already made for standard output (a worker process's), through the
+// batch buffer as they are; alerts once and returns false on a failure.
+bool stdout_pass_on(const char* bytes, size_t length);
 // Standard output as at the start of a run: empty buffer, no failure (tests).
 void reset_report_output();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -20,7 +21,9 @@
 #include "report/report_file.h"
 #include "screens/file_dialog.h"
 #include "screens/pattern_editor.h"
+#include "shell/document_list.h"
 #include "shell/main_menu.h"
+#include "shell/parallel_check.h"
 #include "ui/backend.h"
 #include "ui/key_bar.h"
 #include "ui/message_box.h"
@@ -46,6 +49,9 @@ enum ArgumentKind {
     ARG_UNKNOWN,          // an option that does not exist: told, then passed over
     ARG_MISSING_VALUE,    // an option without its value: told, then passed over
     ARG_EXTRA_VALUE,      // "--name=VALUE" for an option that takes none: the same
+    ARG_JOBS,             // -j N, --jobs=N
+    ARG_FILES_FROM,       // --files-from=FILE
+    ARG_NULL,             // --null
     ARG_IGNORED,          // "--"
 };
 
@@ -68,6 +74,9 @@ constexpr LongOption LONG_OPTIONS[] = {
     {"stdin-name", ARG_STDIN_NAME, true},
     {"config", ARG_CONFIG, true},
     {"check-config", ARG_CHECK_CONFIG, false},
+    {"jobs", ARG_JOBS, true},
+    {"files-from", ARG_FILES_FROM, true},
+    {"null", ARG_NULL, false},
 };
 
 // The name standard input ("-") has in the output, and the run's project file
@@ -114,11 +123,14 @@ Argument next_argument(int argc, char** argv, int& i, bool& options_ended)
     if (arg[1] == '-')
         return long_option(arg + 2, argc, argv, i);
     int letter = std::tolower(static_cast<unsigned char>(arg[1]));
-    if (letter == 'r' || letter == 't') {
+    if (letter == 'r' || letter == 't' || letter == 'j') {
         // As the last argument there is no value to take: the option is passed over.
         if (i >= argc)
             return {ARG_MISSING_VALUE, arg};
-        return {letter == 'r' ? ARG_REPORTING_LEVEL : ARG_TARGET_LEVEL, argv[i++]};
+        ArgumentKind kind = letter == 'r'   ? ARG_REPORTING_LEVEL
+                            : letter == 't' ? ARG_TARGET_LEVEL
+                                            : ARG_JOBS;
+        return {kind, argv[i++]};
     }
     if (letter == 'b')
         return {ARG_BATCH, arg};
@@ -164,12 +176,32 @@ int clamp_to_int(long n)
     return static_cast<int>(n);
 }
 
-// The batch status of the document just checked.
-int document_status()
+// The worker count of -j: 0 for one per core; -1 when the value is no count.
+int jobs_value(const char* text)
 {
-    if (document_check.open_failed || document_check.read_failed)
-        return EXIT_TROUBLE;
-    return counters.problems_reported > 0 ? EXIT_PROBLEMS : EXIT_CLEAN;
+    char* end = nullptr;
+    errno = 0;
+    long n = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || n < 0 || n > MAX_JOBS)
+        return -1;
+    return static_cast<int>(n);
+}
+
+// One document of the command line or of a list, checked and counted.
+struct DocumentTaking {
+    void (*check)(const char* path);
+    ArgumentsTaken* taken;
+};
+
+void take_document(const char* path, void* context)
+{
+    auto* taking = static_cast<DocumentTaking*>(context);
+    document_check = DocumentCheck{};
+    taking->check(path);
+    taking->taken->document_named = true;
+    int status = document_batch_status();
+    if (status > taking->taken->status)
+        taking->taken->status = status;
 }
 
 // The settings of the document's own folder, then its check; "-" is standard input.
@@ -282,7 +314,9 @@ int run_batch(int argc, char** argv, const CommandLineScan& scan)
     load_configuration(tell_on_stderr);
     reset_string_pool();
     load_phrases();
-    ArgumentsTaken taken = take_arguments(argc, argv, check_named_document);
+    ArgumentsTaken taken =
+        scan.jobs == 1 ? take_arguments(argc, argv, check_named_document)
+                       : take_arguments_in_parallel(argc, argv, scan.jobs, check_named_document);
     return finish_batch_output(taken.status);
 }
 
@@ -337,6 +371,7 @@ CommandLineScan scan_command_line(int argc, char** argv)
 {
     CommandLineScan scan{};
     scan.stdin_name = "-";
+    scan.jobs = 1;
     bool options_ended = false;
     bool batch = false;
     bool lines = false;
@@ -357,6 +392,13 @@ CommandLineScan scan_command_line(int argc, char** argv)
         case ARG_LINES: lines = true; break;
         case ARG_HELP: scan.help = true; break;
         case ARG_VERSION: scan.version = true; break;
+        case ARG_JOBS:
+            scan.jobs = jobs_value(arg.text);
+            if (scan.jobs < 0)
+                scan.bad_jobs = arg.text;
+            break;
+        case ARG_FILES_FROM: ++scan.documents; break;
+        case ARG_NULL: scan.null_names = true; break;
         default: break;
         }
     }
@@ -367,6 +409,8 @@ CommandLineScan scan_command_line(int argc, char** argv)
 ArgumentsTaken take_arguments(int argc, char** argv, void (*check)(const char* path))
 {
     ArgumentsTaken taken{false, EXIT_CLEAN};
+    DocumentTaking taking{check, &taken};
+    bool null_names = scan_command_line(argc, argv).null_names;
     bool options_ended = false;
     for (int i = 1; i < argc;) {
         Argument arg = next_argument(argc, argv, i, options_ended);
@@ -375,12 +419,10 @@ ArgumentsTaken take_arguments(int argc, char** argv, void (*check)(const char* p
         } else if (arg.kind == ARG_TARGET_LEVEL) {
             set_target_reader_level(read_decimal_number(arg.text));
         } else if (arg.kind == ARG_DOCUMENT) {
-            document_check = DocumentCheck{};
-            check(arg.text);
-            taken.document_named = true;
-            int status = document_status();
-            if (status > taken.status)
-                taken.status = status;
+            take_document(arg.text, &taking);
+        } else if (arg.kind == ARG_FILES_FROM) {
+            if (!take_listed_documents(arg.text, null_names, take_document, &taking))
+                taken.status = EXIT_TROUBLE;
         }
     }
     return taken;
@@ -406,6 +448,12 @@ const char* usage_text()
            "             nearest .tavrel.inf\n"
            "  --check-config  list the configuration files a check here reads, with\n"
            "             their faults, and exit\n"
+           "  -j N       batch: check on N worker processes at once (0: one per\n"
+           "             core; also --jobs=N); the output is that of one process\n"
+           "  --files-from FILE\n"
+           "             check the documents named in FILE (- for standard input),\n"
+           "             one name a line, at this place of the command line\n"
+           "  --null     the names of --files-from are separated by NUL bytes\n"
            "  --         every later argument is a document\n"
            "  -h         the same as --help\n"
            "  --help     show this text and exit\n"
@@ -454,6 +502,13 @@ int run_program(int argc, char** argv)
     // Told before anything starts; a batch run then stops, the screen goes on.
     if (scan.mistakes > 0)
         tell_command_line_mistakes(argc, argv);
+    if (scan.bad_jobs != nullptr) {
+        std::fprintf(stderr,
+                     "tavrel: -j needs a number of workers from 0 (one per core) to %d, "
+                     "not '%s'\n",
+                     MAX_JOBS, scan.bad_jobs);
+        return EXIT_TROUBLE;
+    }
     set_program_dir(argc > 0 ? argv[0] : nullptr);
     stdin_name = scan.stdin_name;
     set_named_project_file(scan.config_file);

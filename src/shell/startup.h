@@ -12,13 +12,19 @@ struct CommandLineScan {
     bool help;                // -h, --help
     bool version;             // --version
     const Output* output;     // -l the lines, else -b the report, else the screen
-    int documents;            // how many arguments name documents
+    int documents;            // how many arguments name documents (or lists of them)
     bool reads_stdin;         // a document is "-", standard input
     const char* stdin_name;   // --stdin-name, "-" without it
     const char* config_file;  // --config, or nullptr
     bool check_config;        // --check-config
     int mistakes;             // unknown options, missing values
+    int jobs;                 // -j: worker processes for a batch run, 0 one per core
+    bool null_names;          // --null: the lists of --files-from are NUL-separated
+    const char* bad_jobs;     // the value of -j when it is no count, else nullptr
 };
+
+// The most workers -j may ask for.
+constexpr int MAX_JOBS = 1024;
 
 // Walk the command line by the same rules as take_arguments, without acting on it.
 CommandLineScan scan_command_line(int argc, char** argv);
@@ -30,7 +36,8 @@ struct ArgumentsTaken {
 };
 
 // Take argv[1..] in order: -r and -t set their levels from the next argument,
-// every document goes to check at once (check_document in the program).
+// every document goes to check at once (check_document in the program), and
+// so does every name of a --files-from list, at the list's place.
 ArgumentsTaken take_arguments(int argc, char** argv, void (*check)(const char* path));
 
 // The text of --help.

@@ -9,6 +9,7 @@
 #include "check/outputs.h"
 #include "config/settings.h"
 #include "shell/startup.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -220,6 +221,78 @@ TEST(ScanCommandLine, CountsTheMistakesAndTakesTheRunWideValues)
         EXPECT_EQ(scan.config_file != nullptr ? scan.config_file : "", c.config);
         EXPECT_EQ(scan.check_config, c.check_config);
     }
+}
+
+TEST(ScanCommandLine, ReadsTheWorkerCountAndTheListSeparator)
+{
+    struct Case {
+        std::vector<std::string> words;
+        int jobs;
+        const char* bad;  // the value refused, or nullptr
+        bool null_names;
+        int documents;
+    } cases[] = {
+        {{"a"}, 1, nullptr, false, 1},
+        {{"-j", "4", "a"}, 4, nullptr, false, 1},
+        {{"-J", "0"}, 0, nullptr, false, 0},
+        {{"-jobs", "16"}, 16, nullptr, false, 0},  // only the second character counts
+        {{"--jobs=3", "--jobs", "5"}, 5, nullptr, false, 0},
+        {{"-j", "two", "a"}, -1, "two", false, 1},
+        {{"-j", "-1"}, -1, "-1", false, 0},
+        {{"-j", "3x"}, -1, "3x", false, 0},
+        {{"-j", "1025"}, -1, "1025", false, 0},
+        {{"a", "-j"}, 1, nullptr, false, 1},  // a value missing at the end
+        {{"--files-from=list", "--null"}, 1, nullptr, true, 1},
+        {{"--files-from", "list", "b"}, 1, nullptr, false, 2},
+        {{"--", "--null", "-j", "2"}, 1, nullptr, false, 3},
+    };
+    for (const Case& c : cases) {
+        std::string trace;
+        for (const std::string& w : c.words)
+            trace += "<" + w + ">";
+        SCOPED_TRACE(trace);
+        Argv args(c.words);
+        CommandLineScan scan = scan_command_line(args.argc(), args.argv());
+        if (c.bad != nullptr) {
+            ASSERT_NE(scan.bad_jobs, nullptr);
+            EXPECT_STREQ(scan.bad_jobs, c.bad);
+        } else {
+            EXPECT_EQ(scan.bad_jobs, nullptr);
+            EXPECT_EQ(scan.jobs, c.jobs);
+        }
+        EXPECT_EQ(scan.null_names, c.null_names);
+        EXPECT_EQ(scan.documents, c.documents);
+    }
+}
+
+// The names of a list are documents at the list's place, with the options before it.
+TEST_F(CommandLine, TakesTheNamesOfAListInPlace)
+{
+    TempDir dir;
+    std::string lines = dir.add("lines", "one.txt\n\ntwo words.txt\nlast.txt");
+    std::string nul = dir.add("nul", std::string("x\ny.txt\0\0missing.txt\0", 20));
+    ArgumentsTaken taken = take({"-r", "3", "a.txt", "--files-from=" + lines, "-r", "7", "b"});
+    EXPECT_EQ(joined_paths(), "[a.txt][one.txt][two words.txt][last.txt][b]");
+    ASSERT_EQ(checked.size(), 5u);
+    EXPECT_EQ(checked[3].level, 3);
+    EXPECT_EQ(checked[4].level, 7);
+    EXPECT_EQ(taken.status, 0);
+
+    checked.clear();
+    taken = take({"--files-from", nul, "--null"});  // --null holds wherever it stands
+    EXPECT_EQ(joined_paths(), "[x\ny.txt][missing.txt]");
+    EXPECT_EQ(taken.status, 2);
+
+    checked.clear();
+    taken = take({"--files-from=" + nul});  // a NUL byte in a list of lines is refused
+    EXPECT_EQ(joined_paths(), "[x]");
+    EXPECT_EQ(taken.status, 2);
+
+    checked.clear();
+    taken = take({"--files-from=" + dir.file("absent"), "a.txt"});
+    EXPECT_EQ(joined_paths(), "[a.txt]");
+    EXPECT_EQ(taken.status, 2);  // the list could not be opened
+    EXPECT_TRUE(taken.document_named);
 }
 
 TEST(SetProgramDir, IsTheDirectoryOfTheRunningProgram)

@@ -1,0 +1,255 @@
+// Batch runs on worker processes (-j N) against the run in one process: the same
+// standard output, standard error and exit status, byte for byte, for every
+// worker count, with documents named on the command line or in lists; a
+// failed output and a worker that dies. The worker counts are given
+// explicitly, so the tests need no more cores than the machine has.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+struct RunResult {
+    int status;
+    std::string out;
+    std::string err;
+    bool operator==(const RunResult&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const RunResult& r)
+{
+    return os << "status " << r.status << "\n--- out\n"
+              << r.out.substr(0, 2000) << "\n--- err\n"
+              << r.err.substr(0, 2000);
+}
+
+std::string private_environment(const TempDir& dir)
+{
+    return "env -u NO_COLOR -u TMPDIR HOME=" + shell_quote(dir.path()) +
+           " XDG_CONFIG_HOME=" + shell_quote(dir.file("config")) + " ";
+}
+
+// build/tavrel with args (quoted for sh) in dir, standard input from `input`,
+// no terminal, a private HOME.
+RunResult run(const TempDir& dir, const std::string& args, const std::string& input = "/dev/null")
+{
+    std::string command = "cd " + shell_quote(dir.path()) + " && " + private_environment(dir) +
+                          shell_quote(TAVREL_BINARY) + " " + args + " < " + shell_quote(input) +
+                          " > out.txt 2> err.txt";
+    int rc = std::system(command.c_str());
+    return RunResult{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, dir.read("out.txt"),
+                     dir.read("err.txt")};
+}
+
+// Small documents that differ in what they hold: problems of every rule, none,
+// brackets and quotation marks left open, control characters, no words.
+std::string generated_document(int n)
+{
+    static const char* const PIECES[] = {
+        "Thank you for the the letter. ",
+        "In order to utilize the plan, we must act. ",
+        "it starts small. The end of the part of the rest of the day of the week came. ",
+        "(An open bracket and \"a quote. ",
+        "A clean sentence stands here.\n",
+        "\n\n",
+        "Color and colour, realise and realize. ",
+        "He went in. This is what it is made of. ",
+        "\x01\x1b[31m control ",
+        "e.g. this, i.e. that. ",
+    };
+    std::string text;
+    for (int i = 0; i < n % 13 * 7; ++i)
+        text += PIECES[(n * 7 + i * (n % 5 + 1)) % 10];
+    return text;
+}
+
+// The documents of the examples and of the golden tests, and generated ones,
+// copied into dir; their names.
+std::vector<std::string> add_documents(const TempDir& dir, int generated)
+{
+    std::vector<std::string> names;
+    for (const char* name : {"clean.txt", "letter.txt", "report.txt", "wordy.txt"}) {
+        dir.add(name, file_bytes(std::string(TAVREL_SOURCE_DIR) + "/examples/" + name));
+        names.push_back(name);
+    }
+    for (const char* name : {"clean.txt", "letter.txt", "balance.txt"}) {
+        std::string copy = std::string("golden-") + name;
+        dir.add(copy,
+                file_bytes(std::string(TAVREL_SOURCE_DIR) + "/tests/batch/documents/" + name));
+        names.push_back(copy);
+    }
+    for (int i = 0; i < generated; ++i) {
+        std::string name = "gen/doc " + std::to_string(i) + ".txt";
+        dir.add(name, generated_document(i));
+        names.push_back(name);
+    }
+    return names;
+}
+
+std::string quoted_names(const std::vector<std::string>& names)
+{
+    std::string out;
+    for (const std::string& name : names)
+        out += " " + shell_quote(name);
+    return out;
+}
+
+}  // namespace
+
+TEST(ParallelRun, EveryWorkerCountGivesTheOutputOfOneProcess)
+{
+    TempDir dir;
+    std::vector<std::string> names = add_documents(dir, 26);
+    // Options between the documents hold for those after them; a missing one among them.
+    std::string documents = "-r 3" + quoted_names({names.begin(), names.begin() + 4}) +
+                            " missing.txt -t 14" +
+                            quoted_names({names.begin() + 4, names.begin() + 12}) + " -r 9" +
+                            quoted_names({names.begin() + 12, names.end()}) + " letter.txt";
+    for (const char* mode : {"-b", "-l"}) {
+        SCOPED_TRACE(mode);
+        RunResult one = run(dir, std::string(mode) + " -j 1 " + documents);
+        EXPECT_EQ(one.status, 2);
+        EXPECT_NE(one.err.find("Error opening missing.txt"), std::string::npos);
+        EXPECT_GT(one.out.size(), 2000u);
+        for (int jobs = 2; jobs <= 16; ++jobs) {
+            SCOPED_TRACE(jobs);
+            EXPECT_EQ(run(dir, std::string(mode) + " -j " + std::to_string(jobs) + " " + documents),
+                      one);
+        }
+        EXPECT_EQ(run(dir, documents + " --jobs=0 " + mode), one);
+    }
+}
+
+TEST(ParallelRun, ListsOfNamesGiveWhatTheCommandLineGives)
+{
+    TempDir dir;
+    std::vector<std::string> names = add_documents(dir, 300);
+    names.insert(names.begin() + 150, "missing.txt");
+    std::string lines;
+    std::string nul;
+    for (const std::string& name : names) {
+        lines += name + "\n";
+        nul += name + '\0';
+    }
+    std::string line_list = dir.add("list.txt", lines);
+    std::string nul_list = dir.add("list.nul", nul);
+    for (const char* mode : {"-b", "-l"}) {
+        SCOPED_TRACE(mode);
+        RunResult one = run(dir, std::string(mode) + quoted_names(names));
+        ASSERT_EQ(one.status, 2);
+        EXPECT_EQ(run(dir, std::string(mode) + " -j 4 --files-from=list.txt"), one);
+        EXPECT_EQ(run(dir, std::string(mode) + " -j 1 --files-from list.txt"), one);
+        EXPECT_EQ(run(dir, std::string(mode) + " --files-from=- -j 3 --null", nul_list), one);
+        EXPECT_EQ(run(dir, std::string(mode) + " -j 2 --null --files-from=list.nul"), one);
+    }
+}
+
+TEST(ParallelRun, AFullStandardOutputEndsAsInOneProcess)
+{
+    TempDir dir;
+    std::vector<std::string> names = add_documents(dir, 40);
+    auto full_run = [&](const std::string& jobs) {
+        std::string command = "cd " + shell_quote(dir.path()) + " && " + private_environment(dir) +
+                              shell_quote(TAVREL_BINARY) + " -b " + jobs + quoted_names(names) +
+                              " < /dev/null > /dev/full 2> err.txt";
+        int rc = std::system(command.c_str());
+        return RunResult{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, "", dir.read("err.txt")};
+    };
+    RunResult one = full_run("-j 1");
+    EXPECT_EQ(one.status, 2);
+    EXPECT_FALSE(one.err.empty());
+    EXPECT_EQ(full_run("-j 3"), one);
+}
+
+TEST(ParallelRun, AWrongWorkerCountIsRefused)
+{
+    TempDir dir;
+    dir.add("letter.txt", "The the end.\n");
+    for (const char* value : {"many", "-2", "4k", "100000"}) {
+        SCOPED_TRACE(value);
+        RunResult r = run(dir, std::string("-l -j ") + value + " letter.txt");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("-j needs a number of workers"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(value), std::string::npos) << r.err;
+    }
+}
+
+// A worker killed in the middle of a document: that document is reported as
+// failed, the next one is checked by another worker, and the run ends with 2.
+TEST(ParallelRun, AWorkerThatDiesFailsOnlyItsDocument)
+{
+    TempDir dir;
+    // More lines of output than a result pipe holds, so the worker cannot be
+    // done with it while the parent is still waiting for the next name.
+    std::string big;
+    for (int i = 0; i < 60000; ++i)
+        big += "Thank you for the the letter.\n";
+    dir.add("big.txt", big);
+    dir.add("letter.txt", "The the end.\n");
+    RunResult whole = run(dir, "-l big.txt letter.txt");
+    ASSERT_EQ(whole.status, 1);
+
+    int names[2];
+    ASSERT_EQ(pipe(names), 0);
+    std::string out = dir.file("out.txt");
+    std::string err = dir.file("err.txt");
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(names[0], STDIN_FILENO);
+        close(names[0]);
+        close(names[1]);
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(o, STDOUT_FILENO);
+        dup2(e, STDERR_FILENO);
+        if (chdir(dir.path().c_str()) != 0)
+            _exit(127);
+        execl(TAVREL_BINARY, TAVREL_BINARY, "-l", "-j", "2", "--files-from=-", nullptr);
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    close(names[0]);
+    ASSERT_EQ(write(names[1], "big.txt\n", 8), 8);
+    // The worker is started when the first name is handed out.
+    std::string children =
+        "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+    pid_t worker = 0;
+    while (worker == 0) {
+        std::ifstream list(children);
+        list >> worker;
+        if (worker == 0)
+            usleep(1000);
+    }
+    ASSERT_EQ(kill(worker, SIGKILL), 0);
+    ASSERT_EQ(write(names[1], "letter.txt\n", 11), 11);
+    close(names[1]);
+    int rc = 0;
+    ASSERT_EQ(waitpid(pid, &rc, 0), pid);
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 2);
+    EXPECT_EQ(dir.read("err.txt"),
+              "tavrel: Error checking big.txt (its worker ended by signal 9)\n");
+    // What came of big.txt is a start of its output; letter.txt's is whole.
+    std::string got = dir.read("out.txt");
+    std::string letter = "letter.txt:1:1: Doubled word: Delete one word [The the]\n";
+    ASSERT_GE(got.size(), letter.size());
+    EXPECT_EQ(got.substr(got.size() - letter.size()), letter);
+    std::string of_big = got.substr(0, got.size() - letter.size());
+    EXPECT_LT(of_big.size(), whole.out.size() - letter.size());
+    EXPECT_EQ(whole.out.compare(0, of_big.size(), of_big), 0);
+}
