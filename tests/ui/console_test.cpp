@@ -130,7 +130,8 @@ TEST_F(Console, BellRingsInsteadOfBeingDrawn)
 TEST_F(Console, OtherControlBytesAreCharacters)
 {
     console_write(std::string("\x01\x08\x1b\x00", 4));
-    EXPECT_EQ(row_text(1).substr(0, 4), std::string("\x01\x08\x1b\x00", 4));
+    // Byte 0 is a blank cell.
+    EXPECT_EQ(row_text(1).substr(0, 4), "\x01\x08\x1b ");
 }
 
 TEST_F(Console, AttributeCarriesColoursBrightAndBlink)
