@@ -20,8 +20,8 @@ FileDialog file_dialog;
 namespace {
 
 constexpr int NAME_CELLS = DIALOG_CELL_WIDTH - 1;  // one blank column between names
-constexpr unsigned char MARK_CUT = 0xAF;           // » where the middle of a name is left out
-constexpr unsigned char MARK_LEFT = 0xAE;          // « where the start of the path is left out
+constexpr char32_t MARK_CUT = U'\u00BB';           // » where the middle of a name is left out
+constexpr char32_t MARK_LEFT = U'\u00AB';          // « where the start of the path is left out
 constexpr int PATH_CELLS = SCREEN_COLUMNS - 6;     // after "Path: "
 constexpr std::size_t MESSAGE_PATH_MAX = 76;
 
@@ -30,7 +30,7 @@ constexpr std::size_t MESSAGE_PATH_MAX = 76;
 FileList saved_list;
 char edit_buffer[PATH_CAPACITY];
 char candidate[PATH_CAPACITY];
-unsigned char glyphs[PATH_CAPACITY];
+char32_t glyphs[PATH_CAPACITY];
 char message_path[MESSAGE_PATH_MAX + 4];
 
 struct Action {
@@ -56,7 +56,7 @@ constexpr Action DIALOG_KEYS[] = {
 
 // The glyphs an entry shows in its cell: the whole name, or its start, a marker and its
 // end when it is too long. A directory keeps its "/".
-int entry_glyphs(const char* name, unsigned char* out)
+int entry_glyphs(const char* name, char32_t* out)
 {
     std::size_t len = std::strlen(name);
     bool directory = len > 0 && name[len - 1] == '/';
@@ -69,13 +69,13 @@ int entry_glyphs(const char* name, unsigned char* out)
     int room = NAME_CELLS - (directory ? 1 : 0);
     int shown = count;
     if (count <= room) {
-        std::memcpy(out, glyphs, count);
+        std::copy(glyphs, glyphs + count, out);
     } else {
         int tail = (room - 1) / 2;
         int head = room - 1 - tail;
-        std::memcpy(out, glyphs, head);
+        std::copy(glyphs, glyphs + head, out);
         out[head] = MARK_CUT;
-        std::memcpy(out + head + 1, glyphs + count - tail, tail);
+        std::copy(glyphs + count - tail, glyphs + count, out + head + 1);
         shown = room;
     }
     if (directory)
@@ -88,11 +88,11 @@ void draw_entry(int page_start, int entry)
     int offset = entry - page_start;
     int column = (offset % DIALOG_COLUMNS) * DIALOG_CELL_WIDTH + 1;
     int row = offset / DIALOG_COLUMNS + 2;
-    unsigned char cells[NAME_CELLS];
+    char32_t cells[NAME_CELLS];
     int n = entry_glyphs(file_dialog.list.entries[entry].name, cells);
     console_goto(column, row);
     for (int i = 0; i < n; ++i)
-        console_put_glyph(cells[i]);
+        console_put_character(cells[i]);
 }
 
 void draw_path_row()
@@ -106,11 +106,11 @@ void draw_path_row()
     console_write("Path: ");
     int first = 0;
     if (count > PATH_CELLS) {
-        console_put_glyph(MARK_LEFT);
+        console_put_character(MARK_LEFT);
         first = count - (PATH_CELLS - 1);
     }
     for (int i = first; i < count; ++i)
-        console_put_glyph(glyphs[i]);
+        console_put_character(glyphs[i]);
 }
 
 bool next_page_exists()

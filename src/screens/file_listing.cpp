@@ -22,7 +22,7 @@ constexpr const char* PARENT_ENTRY = "../";
 
 std::size_t char_length(const char* s, const char* end)
 {
-    unsigned char g;
+    char32_t g;
     return next_glyph(s, static_cast<std::size_t>(end - s), g);
 }
 

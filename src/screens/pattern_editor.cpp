@@ -23,8 +23,8 @@ constexpr const char* PATTERN_LABEL = "Pattern:";
 constexpr const char* DESCRIPTION_LABEL = "Description:";
 constexpr const char* SUGGESTION_LABEL = "Suggestion:";
 constexpr const char* SEVERITY_LABEL = "Severity:";
-constexpr int TEXT_WIDTH = 40;
-constexpr int TEXT_FIELD_SIZE = TEXT_WIDTH + 1;
+constexpr int TEXT_WIDTH = 40;                       // characters
+constexpr int TEXT_FIELD_SIZE = TEXT_WIDTH * 4 + 1;  // their UTF-8 bytes
 
 // The four values read back from the form.
 struct EditedEntry {

@@ -8,6 +8,7 @@
 #include "text/document_reader.h"
 #include "text/problem_words.h"
 #include "ui/console.h"
+#include "ui/cp437.h"
 #include "ui/output.h"
 #include "ui/windows.h"
 
@@ -46,13 +47,13 @@ void show_word(const Token& token)
     bool highlight = is_problem_word(token);
     if (highlight)
         set_highlight(1);
+    // A word's UTF-8 characters take one cell each.
     size_t length = std::strlen(token.text);
-    if (console_column() + static_cast<int>(length) + 1 > SCREEN_COLUMNS)
+    size_t cells = glyph_count(token.text, length);
+    if (console_column() + static_cast<int>(cells) + 1 > SCREEN_COLUMNS)
         console_write("\r\n");
-    char word[sizeof token.text + 1];
-    std::memcpy(word, token.text, length);
-    word[length] = ' ';
-    console_write(std::string_view(word, length + 1));
+    console_write_text(std::string_view(token.text, length));
+    console_put_char(' ');
     if (highlight)
         set_highlight(0);
     d.first_word = false;

@@ -10,7 +10,8 @@ bool backend_start();
 void backend_stop();
 // Draw the grid and the cursor.
 void backend_show(const Screen& screen);
-// The next key byte (0 then a scan code for keys without a character). Ends the
+// The next key: a character as its code point, a key without one as 0 then its
+// scan code. Ends the
 // program, terminal given back, when the terminal is gone or a signal asked to.
 int backend_read_byte();
 void backend_bell();

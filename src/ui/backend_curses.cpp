@@ -1,4 +1,4 @@
-// The terminal back end on ncursesw: shows the console grid as CP437 glyphs in
+// The terminal back end on ncursesw: shows the console grid's characters in
 // the PC colours, reads what the terminal sends and has the key decoder turn it
 // into PC key bytes, waits out a too-small terminal, and gives the terminal back
 // on signals and when the terminal goes.
@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <string_view>
 
@@ -66,7 +67,7 @@ struct CursesTerminal {
     bool has_colours;     // the terminal can show colours
     bool colour_on;       // colour pairs are in use (not under NO_COLOR)
     bool bright_colours;  // 16 colours: bright foregrounds as colours, not bold
-    bool unicode;         // UTF-8 locale: CP437 glyphs as Unicode
+    bool unicode;         // UTF-8 locale: the cells' characters as they are
     bool too_small;
     bool at_exit_set;
     int cursor_shown = -1;  // -1 unknown, else the curs_set value last given
@@ -226,6 +227,30 @@ void draw_too_small_notice()
     refresh();
 }
 
+// A cell's character as the UTF-8 terminal shows it. The grid holds only characters of
+// one column, by the Unicode data the program carries; one that this system's own
+// tables give another width stands in as well, so no row ever shifts.
+wchar_t unicode_glyph(char32_t ch)
+{
+    auto glyph = static_cast<wchar_t>(ch);
+    if (ch < 0x80 || wcwidth(glyph) == 1)
+        return glyph;
+    return wcwidth(static_cast<wchar_t>(CELL_STAND_IN)) == 1 ? static_cast<wchar_t>(CELL_STAND_IN)
+                                                             : L'?';
+}
+
+// A cell's character without UTF-8: the rule is the terminal's line-drawing line, the
+// rest of the code page its ASCII stand-in, and what the code page lacks a '?'.
+chtype ascii_glyph(char32_t ch)
+{
+    int byte = unicode_to_cp437(ch);
+    if (byte < 0)
+        return '?';
+    if (byte == 0xC4)
+        return ACS_HLINE;
+    return static_cast<chtype>(cp437_to_ascii(static_cast<unsigned char>(byte)));
+}
+
 void draw_cell(int row, int column, const Cell& cell)
 {
     attr_t attrs = A_NORMAL;
@@ -247,15 +272,13 @@ void draw_cell(int row, int column, const Cell& cell)
             attrs |= A_REVERSE;
     }
     if (terminal.unicode) {
-        wchar_t glyph[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.ch)), L'\0'};
+        wchar_t glyph[2] = {unicode_glyph(cell.ch), L'\0'};
         cchar_t cc;
         setcchar(&cc, glyph, attrs, pair, nullptr);
         mvwadd_wch(stdscr, row, column, &cc);
         return;
     }
-    // Without UTF-8 the rule is the terminal's line-drawing line, the rest ASCII.
-    chtype ch = cell.ch == 0xC4 ? ACS_HLINE : static_cast<chtype>(cp437_to_ascii(cell.ch));
-    mvwaddch(stdscr, row, column, ch | attrs | COLOR_PAIR(pair));
+    mvwaddch(stdscr, row, column, ascii_glyph(cell.ch) | attrs | COLOR_PAIR(pair));
 }
 
 void draw_grid(const Screen& grid)

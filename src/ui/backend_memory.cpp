@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "base/control_text.h"
 #include "ui/backend.h"
 #include "ui/console.h"
 
@@ -13,6 +14,7 @@ struct MemoryTerminal {
     std::size_t next = 0;
     bool has_colors = true;
     bool endless = false;
+    bool scan_code_next = false;  // the byte just read was the 0 before a scan code
     int bells = 0;
     int shows = 0;
     Screen shown{};
@@ -53,11 +55,37 @@ void backend_show(const Screen& grid)
     ++terminal.shows;
 }
 
+namespace {
+
+// The key at the script's next byte, which there is.
+int next_scripted_key()
+{
+    const std::string& s = terminal.script;
+    auto byte = static_cast<unsigned char>(s[terminal.next]);
+    bool scan_code = terminal.scan_code_next;
+    terminal.scan_code_next = byte == 0 && !scan_code;
+    if (scan_code || byte < 0x80) {
+        ++terminal.next;
+        return byte;
+    }
+    char32_t cp = 0;
+    std::size_t n = utf8_sequence(reinterpret_cast<const unsigned char*>(s.data()) + terminal.next,
+                                  s.size() - terminal.next, cp);
+    if (n == 0) {
+        ++terminal.next;
+        return UNDECODED_KEY_BASE + byte;
+    }
+    terminal.next += n;
+    return static_cast<int>(cp);
+}
+
+}  // namespace
+
 int backend_read_byte()
 {
     terminal.shown_at_read = terminal.shown;
     if (terminal.next < terminal.script.size())
-        return static_cast<unsigned char>(terminal.script[terminal.next++]);
+        return next_scripted_key();
     if (terminal.endless)
         return 27;
     throw ScriptEnded{};

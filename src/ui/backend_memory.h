@@ -8,6 +8,9 @@
 
 struct Screen;
 
+// Lone surrogates: no character has these code points.
+constexpr int UNDECODED_KEY_BASE = 0xDC00;
+
 struct ScriptEnded : std::exception {
     const char* what() const noexcept override
     {
@@ -17,7 +20,9 @@ struct ScriptEnded : std::exception {
 
 // Empty script, no bells, nothing shown; has_colors is the terminal's answer.
 void memory_backend_reset(bool has_colors);
-// Append key bytes to the script, exactly as read_key reads them.
+// Append key bytes to the script: a UTF-8 character is read as one key, its code
+// point; the byte after a 0 as the scan code it is; a byte that begins no valid
+// UTF-8 sequence as UNDECODED_KEY_BASE plus the byte, a key no screen takes.
 void memory_backend_keys(std::string_view bytes);
 std::size_t memory_backend_keys_left();
 int memory_backend_bells();

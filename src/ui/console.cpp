@@ -87,7 +87,7 @@ void next_row()
         scroll_window_up();
 }
 
-void store_char(unsigned char c)
+void store_char(char32_t c)
 {
     screen.cells[screen.top + screen.row - 2][screen.left + screen.column - 2] =
         Cell{c, console_attribute()};
@@ -160,17 +160,19 @@ void console_put_char(unsigned char c)
     case '\r': screen.column = 1; break;
     case '\n': next_row(); break;
     case 7: backend_bell(); break;
-    default: store_char(c); break;
+    default: store_char(cp437_to_unicode(c)); break;
     }
 }
 
-void console_put_glyph(unsigned char c) { store_char(c); }
+void console_put_glyph(unsigned char c) { store_char(cp437_to_unicode(c)); }
+
+void console_put_character(char32_t c) { store_char(cell_character(c)); }
 
 void console_write_text(std::string_view text)
 {
     std::size_t at = 0;
     while (at < text.size()) {
-        unsigned char glyph;
+        char32_t glyph;
         at += next_glyph(text.data() + at, text.size() - at, glyph);
         store_char(glyph);
     }

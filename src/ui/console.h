@@ -1,7 +1,8 @@
-// The console: an 80 x 25 grid of code page 437 characters and PC attribute bytes
+// The console: an 80 x 25 grid of one-column characters and PC attribute bytes
 // (bits 0-3 foreground, 4-6 background, 7 blink), with a text window, a cursor,
-// colours and key reading. Every screen draws through these operations; only the
-// terminal back end (ui/backend.h) shows the grid.
+// colours and key reading. The program's own strings are code page 437 bytes (its
+// rules, bullets and blocks); the texts from outside are UTF-8. Every screen draws through these
+// operations; only the terminal back end (ui/backend.h) shows the grid.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -10,7 +11,8 @@ constexpr int SCREEN_COLUMNS = 80;
 constexpr int SCREEN_ROWS = 25;
 
 struct Cell {
-    unsigned char ch;    // code page 437 character
+    char32_t ch;         // the Unicode character shown, always one column wide
+                         // (cell_character in ui/cp437.h made it so)
     unsigned char attr;  // PC attribute byte
 };
 
@@ -42,7 +44,8 @@ void console_clear();
 // Clear from the cursor to the end of its row within the window.
 void console_clear_to_eol();
 // Write at the cursor: CR to column 1, LF to the next row, 7 rings the bell,
-// every other byte is a character; wraps at the window's edge and scrolls.
+// every other byte is a code page 437 character; wraps at the window's edge and
+// scrolls.
 void console_write(std::string_view text);
 // Formatted write (at most 8191 characters of output).
 void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -50,8 +53,11 @@ void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)
 void console_put_char(unsigned char c);
 // Write one byte as its glyph, a control byte included (nothing is acted on).
 void console_put_glyph(unsigned char c);
-// Write a text from outside (a file name, say) legibly: each UTF-8 character, or each
-// byte that is none, as one glyph; nothing in it moves the cursor or rings the bell.
+// Write one character of a text as one cell: cell_character (ui/cp437.h) of it.
+void console_put_character(char32_t c);
+// Write a text from outside (a word, a file name, a message) legibly: each UTF-8
+// character, or each byte that is none, as one cell (next_glyph in ui/cp437.h);
+// nothing in it moves the cursor or rings the bell.
 void console_write_text(std::string_view text);
 // Foreground: low four bits, 128 added makes it blink. Background: low three bits.
 void console_set_foreground(int colour);
@@ -67,8 +73,8 @@ unsigned char console_attribute();
 // Whether the display counts as the colour text mode: the terminal has colours
 // and NO_COLOR is unset or empty.
 bool console_color_mode();
-// Show the grid, then wait for and return the next key byte; a key without a
-// character comes as 0 followed by its PC scan code.
+// Show the grid, then wait for and return the next key: a character as its code
+// point, a key without a character as 0 followed by its PC scan code.
 int console_read_byte();
 // Show the grid while busy, at most about 30 times a second; also ends the
 // program if a terminating signal arrived.

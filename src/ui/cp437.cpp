@@ -3,7 +3,11 @@
 // a control character.
 #include "ui/cp437.h"
 
+#include <utf8proc.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "base/control_text.h"
 
@@ -20,6 +24,9 @@ constexpr uint16_t LOW_GLYPHS[32] = {
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
     0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
 };
+
+// Code point of byte 127.
+constexpr char32_t HOUSE_GLYPH = 0x2302;
 
 // Code points of bytes 128-255.
 constexpr uint16_t HIGH_GLYPHS[128] = {
@@ -61,7 +68,7 @@ char32_t cp437_to_unicode(unsigned char c)
     if (c < 127)
         return c;
     if (c == 127)
-        return 0x2302;
+        return HOUSE_GLYPH;
     return HIGH_GLYPHS[c - 128];
 }
 
@@ -109,46 +116,105 @@ std::size_t cp437_to_utf8(unsigned char c, char* out)
 
 namespace {
 
-constexpr unsigned char STAND_IN = '?';
+// What shows a C1 control, or a lone byte 0x80-0x9F, as it always has.
+constexpr char32_t UNKNOWN_CELL = '?';
 
-// The code page 437 byte whose glyph is cp: ASCII as itself, then the symbols of the
-// control range and the upper half; '?' when the grid has no such glyph.
-unsigned char glyph_of(char32_t cp)
+struct GlyphByte {
+    char32_t glyph;
+    unsigned char byte;
+};
+
+// The glyphs of the control range, DEL and the upper half, sorted by code point, for
+// the way back from a glyph to its byte.
+struct GlyphIndex {
+    GlyphByte rows[32 + 1 + 128];
+};
+
+constexpr GlyphIndex make_glyph_index()
 {
-    if (cp >= 0x20 && cp < 0x7F)
-        return static_cast<unsigned char>(cp);
-    for (int c = 1; c < 256; ++c)
-        if ((c < 0x20 || c >= 0x7F) && cp437_to_unicode(static_cast<unsigned char>(c)) == cp)
-            return static_cast<unsigned char>(c);
-    return STAND_IN;
+    GlyphIndex index{};
+    int n = 0;
+    for (int c = 0; c < 32; ++c)
+        index.rows[n++] = GlyphByte{LOW_GLYPHS[c], static_cast<unsigned char>(c)};
+    index.rows[n++] = GlyphByte{HOUSE_GLYPH, 0x7F};
+    for (int c = 0; c < 128; ++c)
+        index.rows[n++] = GlyphByte{HIGH_GLYPHS[c], static_cast<unsigned char>(c + 128)};
+    std::sort(std::begin(index.rows), std::end(index.rows),
+              [](const GlyphByte& a, const GlyphByte& b) { return a.glyph < b.glyph; });
+    return index;
 }
+
+constexpr GlyphIndex GLYPH_INDEX = make_glyph_index();
 
 }  // namespace
 
-std::size_t next_glyph(const char* text, std::size_t length, unsigned char& glyph)
+bool showable_code_point(char32_t u)
+{
+    if (u > 0x10FFFF)
+        return false;
+    switch (utf8proc_category(static_cast<utf8proc_int32_t>(u))) {
+    case UTF8PROC_CATEGORY_CN:
+    case UTF8PROC_CATEGORY_CC:
+    case UTF8PROC_CATEGORY_CF:
+    case UTF8PROC_CATEGORY_CS:
+    case UTF8PROC_CATEGORY_CO:
+    case UTF8PROC_CATEGORY_ZL:
+    case UTF8PROC_CATEGORY_ZP: return false;
+    default: return true;
+    }
+}
+
+int unicode_to_cp437(char32_t u)
+{
+    if (u >= 0x20 && u < 0x7F)
+        return static_cast<int>(u);
+    const GlyphByte* end = std::end(GLYPH_INDEX.rows);
+    const GlyphByte* row =
+        std::lower_bound(std::begin(GLYPH_INDEX.rows), end, u,
+                         [](const GlyphByte& a, char32_t glyph) { return a.glyph < glyph; });
+    if (row == end || row->glyph != u)
+        return -1;
+    return row->byte;
+}
+
+std::size_t unicode_to_utf8(char32_t u, char* out)
+{
+    utf8proc_ssize_t n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(u),
+                                              reinterpret_cast<utf8proc_uint8_t*>(out));
+    return static_cast<std::size_t>(n);
+}
+
+char32_t cell_character(char32_t u)
+{
+    if (u >= 0x20 && u < 0x7F)
+        return u;
+    if (u < 0x20 || u == 0x7F)
+        return cp437_to_unicode(static_cast<unsigned char>(u));
+    if (u < 0xA0)
+        return UNKNOWN_CELL;
+    if (!showable_code_point(u))
+        return CELL_STAND_IN;
+    return utf8proc_charwidth(static_cast<utf8proc_int32_t>(u)) == 1 ? u : CELL_STAND_IN;
+}
+
+std::size_t next_glyph(const char* text, std::size_t length, char32_t& glyph)
 {
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+    if (s[0] < 0x80) {
+        glyph = cell_character(s[0]);
+        return 1;
+    }
     char32_t cp = 0;
     std::size_t n = utf8_sequence(s, length, cp);
-    if (n > 0) {
-        glyph = glyph_of(cp);
-        return n;
-    }
-    // A byte that is no part of valid UTF-8: controls and ASCII as themselves (the
-    // console shows every byte as a glyph), 0xA0-0xFF as Latin-1, 0x80-0x9F unknown.
-    if (s[0] < 0x80)
-        glyph = s[0];
-    else if (s[0] >= 0xA0)
-        glyph = glyph_of(s[0]);
-    else
-        glyph = STAND_IN;
-    return 1;
+    // A byte that is no part of valid UTF-8: 0xA0-0xFF as Latin-1, 0x80-0x9F unknown.
+    glyph = cell_character(n > 0 ? cp : s[0]);
+    return n > 0 ? n : 1;
 }
 
 std::size_t glyph_count(const char* text, std::size_t length)
 {
     std::size_t count = 0, at = 0;
-    unsigned char g;
+    char32_t g;
     while (at < length) {
         at += next_glyph(text + at, length - at, g);
         ++count;

@@ -2,11 +2,16 @@
 // keys, and ended by Esc, Enter, Tab or (in full mode) a command key.
 #include "ui/form_editor.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
+#include "base/control_text.h"
 #include "config/settings.h"
 #include "ui/console.h"
+#include "ui/cp437.h"
 #include "ui/key_bar.h"
+#include "ui/key_map.h"
 #include "ui/message_box.h"
 #include "ui/windows.h"
 
@@ -40,11 +45,21 @@ constexpr KeyLegend FORM_LEGEND[] = {
 
 constexpr int NO_RESULT = -1;
 
+// A cell as the grid shows it: a kept raw byte as next_glyph shows a lone byte.
+void draw_cell(char32_t c)
+{
+    if (c >= FORM_RAW_BYTE && c <= FORM_RAW_BYTE + 0xFF) {
+        char byte = static_cast<char>(c - FORM_RAW_BYTE);
+        next_glyph(&byte, 1, c);
+    }
+    console_put_character(c);
+}
+
 void draw_cells(const FormField& f)
 {
     console_goto(f.column + f.text_offset, f.row);
     for (int i = 0; i < f.width; ++i)
-        console_put_glyph(static_cast<unsigned char>(f.text[i]));
+        draw_cell(f.text[i]);
 }
 
 void draw_field(const FormField& f)
@@ -59,24 +74,25 @@ void draw_field(const FormField& f)
 // Shift the cells after the cursor one place left and blank the last one.
 void delete_cell(FormField& f)
 {
-    std::memmove(f.text + f.cursor, f.text + f.cursor + 1, f.width - f.cursor - 1);
+    std::memmove(f.text + f.cursor, f.text + f.cursor + 1,
+                 static_cast<std::size_t>(f.width - f.cursor - 1) * sizeof f.text[0]);
     f.text[f.width - 1] = ' ';
     draw_cells(f);
 }
 
-void type_character(FormField& f, char c)
+void type_character(FormField& f, char32_t c)
 {
     f.text[f.cursor] = c;
     console_goto(f.column + f.text_offset + f.cursor, f.row);
-    console_put_glyph(static_cast<unsigned char>(c));
+    draw_cell(c);
     if (f.cursor < f.width - 1)
         ++f.cursor;
 }
 
-int on_character(FormField& f, int c)
+int on_character(FormField& f, uint32_t c)
 {
-    if (c >= 32 && c <= 126) {
-        type_character(f, static_cast<char>(c));
+    if (is_typed_character(c)) {
+        type_character(f, static_cast<char32_t>(c));
     } else if (c == CHAR_BACKSPACE && f.cursor > 0) {
         --f.cursor;
         delete_cell(f);
@@ -86,6 +102,31 @@ int on_character(FormField& f, int c)
         return FORM_DONE;
     }
     return NO_RESULT;
+}
+
+// The first width characters of a UTF-8 text into the cells, a byte of no valid
+// sequence kept as it is.
+void fill_cells(FormField& f, const char* text)
+{
+    std::size_t length = std::strlen(text);
+    std::size_t at = 0;
+    for (int i = 0; i < f.width && at < length; ++i) {
+        const auto* s = reinterpret_cast<const unsigned char*>(text + at);
+        char32_t cp = 0;
+        std::size_t n = s[0] < 0x80 ? 0 : utf8_sequence(s, length - at, cp);
+        f.text[i] = n > 0 ? cp : (s[0] < 0x80 ? s[0] : FORM_RAW_BYTE + s[0]);
+        at += n > 0 ? n : 1;
+    }
+}
+
+// A cell's bytes in the field's text; returns how many.
+std::size_t cell_bytes(char32_t c, char* out)
+{
+    if (c >= FORM_RAW_BYTE && c <= FORM_RAW_BYTE + 0xFF) {
+        out[0] = static_cast<char>(c - FORM_RAW_BYTE);
+        return 1;
+    }
+    return unicode_to_utf8(c, out);
 }
 
 int command_of(int code)
@@ -103,7 +144,7 @@ int on_scan_code(int& current, int code, bool full)
     if (command != NO_RESULT)
         return full ? command : NO_RESULT;
     if (code == SCAN_F6) {
-        std::memset(f.text, ' ', f.width);
+        std::fill(f.text, f.text + f.width, U' ');
         f.cursor = 0;
         draw_cells(f);
     } else if (code == SCAN_LEFT && f.cursor > 0) {
@@ -145,9 +186,8 @@ void add_field(int column, int row, int width, const char* label, const char* te
     std::memcpy(f.label, label, label_len);
     f.label[label_len] = '\0';
     f.text_offset = static_cast<int16_t>(label_len + 2);
-    std::size_t text_len = strnlen(text, static_cast<std::size_t>(width));
-    std::memset(f.text, ' ', sizeof f.text);
-    std::memcpy(f.text, text, text_len);
+    std::fill(std::begin(f.text), std::end(f.text), U' ');
+    fill_cells(f, text);
 }
 
 int run_form(bool full)
@@ -167,8 +207,9 @@ int run_form(bool full)
             f.cursor = 0;
         console_goto(f.column + f.text_offset + f.cursor, f.row);
         bool extended = false;
-        int code = read_key(extended);
-        result = extended ? on_scan_code(current, code, full) : on_character(f, code);
+        uint32_t code = read_key(extended);
+        result =
+            extended ? on_scan_code(current, static_cast<int>(code), full) : on_character(f, code);
     }
     hide_cursor();
     show_wait();
@@ -183,10 +224,12 @@ const char* field_text(const char* label)
         if (std::strcmp(f.label, label) != 0)
             continue;
         int n = f.width;
-        while (n > 0 && f.text[n - 1] == ' ')
+        while (n > 0 && f.text[n - 1] == U' ')
             --n;
-        std::memcpy(form.value, f.text, n);
-        form.value[n] = '\0';
+        std::size_t length = 0;
+        for (int i = 0; i < n; ++i)
+            length += cell_bytes(f.text[i], form.value + length);
+        form.value[length] = '\0';
         break;
     }
     return form.value;

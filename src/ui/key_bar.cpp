@@ -93,13 +93,13 @@ void draw_key_legends(const KeyLegend* legends, int count, bool bright_blank)
     set_colors(saved.fg, saved.bg);
 }
 
-uint16_t read_key(bool& extended)
+uint32_t read_key(bool& extended)
 {
     int c = console_read_byte();
     extended = c == 0;
     if (extended)
         c = console_read_byte();
-    return static_cast<uint16_t>(c);
+    return static_cast<uint32_t>(c);
 }
 
 KeyStroke read_keystroke()

@@ -6,7 +6,7 @@
 #include "config/settings.h"
 
 struct KeyStroke {
-    uint16_t code;  // the character, or the PC scan code when extended
+    uint32_t code;  // the character's code point, or the PC scan code when extended
     bool extended;  // read as 0 followed by a scan code
 };
 
@@ -73,8 +73,9 @@ void write_key_legend(const KeyLegend& legend, bool bright_blank);
 // caller's window and colours stay current.
 void draw_key_legends(const KeyLegend* legends, int count, bool bright_blank);
 
-// Read one key; returns its code and sets extended.
-uint16_t read_key(bool& extended);
+// Read one key; returns its code (a character's code point, or a scan code) and sets
+// extended.
+uint32_t read_key(bool& extended);
 // Read one key as a KeyStroke.
 KeyStroke read_keystroke();
 // "F1", "<Up>", "Esc" ... or "Unknown".

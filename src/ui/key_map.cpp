@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ui/cp437.h"
 #include "ui/key_bar.h"
 
 namespace {
@@ -191,6 +192,13 @@ void add_common_key_sequences(KeySequenceTable& table)
         add_key_sequence(table, s.bytes, s.key);
 }
 
+bool is_typed_character(unsigned int ch)
+{
+    if (ch >= 32 && ch <= 126)
+        return true;
+    return ch >= 0xA0 && showable_code_point(ch);
+}
+
 PcKey pc_key_for_char(unsigned int ch)
 {
     switch (ch) {
@@ -203,7 +211,7 @@ PcKey pc_key_for_char(unsigned int ch)
     case 27: return ESC_KEY;
     default: break;
     }
-    if (ch >= 32 && ch <= 126)
+    if (is_typed_character(ch))
         return character(static_cast<int>(ch));
     return PcKey{};
 }

@@ -47,8 +47,13 @@ void add_key_sequence(KeySequenceTable& table, const char* bytes, PcKey key);
 // xterm sends them. Call after the description's own sequences.
 void add_common_key_sequences(KeySequenceTable& table);
 
+// Whether a key with this character is text to type: the printable ASCII
+// characters 32-126, and from U+00A0 on every character that is no control, format,
+// surrogate, private-use, unassigned or separator code point of a line or paragraph.
+bool is_typed_character(unsigned int ch);
 // A character from the terminal (a code point): Backspace, Tab, Enter, Esc and
-// the printable characters 32-126 are known, everything else is dropped.
+// the typed characters are known (one key each, whatever their UTF-8 length),
+// everything else is dropped.
 PcKey pc_key_for_char(unsigned int ch);
 
 enum KeyDecodeStatus {

@@ -8,6 +8,7 @@
 #include "ui/console.h"
 #include "ui/cp437.h"
 #include "ui/key_bar.h"
+#include "ui/key_map.h"
 #include "ui/message_box.h"
 #include "ui/windows.h"
 
@@ -29,7 +30,7 @@ struct LineEdit {
 std::size_t previous_boundary(const LineEdit& e, std::size_t pos)
 {
     std::size_t at = 0, before = 0;
-    unsigned char g;
+    char32_t g;
     while (at < pos) {
         before = at;
         at += next_glyph(e.text + at, e.length - at, g);
@@ -39,7 +40,7 @@ std::size_t previous_boundary(const LineEdit& e, std::size_t pos)
 
 std::size_t next_boundary(const LineEdit& e, std::size_t pos)
 {
-    unsigned char g;
+    char32_t g;
     return pos + next_glyph(e.text + pos, e.length - pos, g);
 }
 
@@ -68,10 +69,10 @@ void draw_text(LineEdit& e)
     std::size_t at = e.first;
     int column = e.start_column;
     while (at < e.length && column <= SCREEN_COLUMNS) {
-        unsigned char g;
+        char32_t g;
         std::size_t n = next_glyph(e.text + at, e.length - at, g);
         console_goto(column, 1);
-        console_put_glyph(g);
+        console_put_character(g);
         at += n;
         ++column;
     }
@@ -90,16 +91,19 @@ void remove_at_cursor(LineEdit& e)
     e.length -= end - e.cursor;
 }
 
-void insert_at_cursor(LineEdit& e, char c)
+// Insert a character's UTF-8 bytes; one that would not fit whole rings the bell.
+void insert_at_cursor(LineEdit& e, char32_t c)
 {
-    if (e.length >= e.max_len) {
+    char bytes[4];
+    std::size_t n = unicode_to_utf8(c, bytes);
+    if (e.length + n > e.max_len) {
         console_put_char(CHAR_BELL);
         return;
     }
-    std::memmove(e.text + e.cursor + 1, e.text + e.cursor, e.length - e.cursor + 1);
-    e.text[e.cursor] = c;
-    ++e.length;
-    ++e.cursor;
+    std::memmove(e.text + e.cursor + n, e.text + e.cursor, e.length - e.cursor + 1);
+    std::memcpy(e.text + e.cursor, bytes, n);
+    e.length += n;
+    e.cursor += n;
 }
 
 void act_on_scan_code(LineEdit& e, int code)
@@ -112,13 +116,13 @@ void act_on_scan_code(LineEdit& e, int code)
         remove_at_cursor(e);
 }
 
-void act_on_character(LineEdit& e, int c)
+void act_on_character(LineEdit& e, uint32_t c)
 {
     if (c == CHAR_BACKSPACE && e.cursor > 0) {
         e.cursor = previous_boundary(e, e.cursor);
         remove_at_cursor(e);
-    } else if (c >= 32 && c <= 126) {
-        insert_at_cursor(e, static_cast<char>(c));
+    } else if (is_typed_character(c)) {
+        insert_at_cursor(e, static_cast<char32_t>(c));
     }
 }
 
@@ -148,11 +152,11 @@ void edit_line(const char* prompt, char* buffer, std::size_t max_len)
     draw_text(e);
     for (;;) {
         bool extended = false;
-        int code = read_key(extended);
+        uint32_t code = read_key(extended);
         if (!extended && code == CHAR_ENTER)
             break;
         if (extended)
-            act_on_scan_code(e, code);
+            act_on_scan_code(e, static_cast<int>(code));
         else
             act_on_character(e, code);
         draw_text(e);

@@ -46,7 +46,7 @@ void wait_for_esc()
 {
     for (;;) {
         bool extended = false;
-        uint16_t code = read_key(extended);
+        uint32_t code = read_key(extended);
         if (!extended && code == CHAR_ESC)
             return;
     }

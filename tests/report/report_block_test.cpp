@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "config/settings.h"
 #include "report/output_fixture.h"
 #include "report/report_file.h"
 #include "text/document_reader.h"
@@ -159,6 +160,26 @@ TEST_F(WriteProblemBlock, PrinterGetsItsOwnHeaderOncePerCheck)
     finish_printing();
     EXPECT_EQ(read_file("printed"), report_header("doc.txt") + block + "Summary\n" +
                                         report_header("other.txt") + "Next\n");
+}
+
+// The report file and the printer get UTF-8 as it stands: the document's name, its own
+// marks in the context, and the problem's texts, never mapped to the code page or dropped.
+TEST_F(WriteProblemBlock, FileAndPrinterGetUtf8AsItStands)
+{
+    set_printer("printed");
+    settings.UTF8_PUNCTUATION = 1;  // read as UTF-8
+    const std::string name = "caf\xc3\xa9 \xd0\x9f\xd1\x80\xd0\xb8.txt";
+    begin_check(name, "He said \xe2\x80\x9cwe could of gone\xe2\x80\x9d twice.\n");
+    read_words(6);
+    const char* description = "Na\xc3\xafve \xe6\x97\xa5\xe6\x9c\xac e\xcc\x81";
+    ASSERT_TRUE(write_problem_block(REPORT_FILE, "could of ", description, "could have"));
+    ASSERT_TRUE(write_problem_block(REPORT_PRINTER, "could of ", description, "could have"));
+    finish_printing();
+    const std::string block = RULE + "\n" + LABEL +
+                              "said \xe2\x80\x9cwe could of gone\xe2\x80\x9d twice. \n" +
+                              texts_part("could of ", description, "could have");
+    EXPECT_EQ(read_file("caf\xc3\xa9 \xd0\x9f\xd1\x80\xd0\xb8.T01"), report_header(name) + block);
+    EXPECT_EQ(read_file("printed"), report_header(name) + block);
 }
 
 TEST_F(WriteProblemBlock, NeverWritesThroughALinkPutAtTheReportName)

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "support/scrambled.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
 
@@ -254,5 +255,78 @@ TEST_F(DialogsProgram, RemovedFolderReopensAtItsParent)
     session->send_keys({"Escape"});
     EXPECT_TRUE(session->wait_for("tavrel-ended"));
 }
+
+// Names and a phrase of other scripts in the real program: in a UTF-8 locale as their
+// own characters (a wide one as one replacement character, the columns kept), in the C
+// locale as '?' where the locale has no character, with and without colours.
+class ScriptsProgram : public ::testing::TestWithParam<bool> {
+protected:
+    static constexpr const char* PRIVET = "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.txt";
+    static constexpr const char* PRIMER = "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xbc\xd0\xb5\xd1\x80.txt";
+    static constexpr const char* NIHONGO = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt";
+
+    void start(const std::string& locale)
+    {
+        std::string home = dir.make_dir("home");
+        std::string work = dir.make_dir("w");
+        ASSERT_TRUE(dir.write(std::string("w/") + PRIVET, DOCUMENT));
+        ASSERT_TRUE(dir.write(std::string("w/") + PRIMER, DOCUMENT));
+        ASSERT_TRUE(dir.write(std::string("w/") + NIHONGO, DOCUMENT));
+        ASSERT_TRUE(dir.write("phrases.tvp", scrambled("could of|Na\xc3\xafve caf\xc3\xa9 "
+                                                       "\xd0\x9f\xd1\x80\xd0\xb8 \xe6\x97\xa5!|"
+                                                       "could have|5\n")));
+        ASSERT_TRUE(dir.write("home/.config/tavrel/tavrel.inf",
+                              "PATTERN_FILE=" + dir.file("phrases.tvp") + "\n"));
+        TmuxOptions options;
+        options.no_color = GetParam();
+        options.environment = {{"LC_ALL", locale}};
+        session = std::make_unique<TmuxSession>(
+            program_command(TAVREL_BINARY, "", dir.file("status")), work, home, options);
+        ASSERT_TRUE(session->started());
+        ASSERT_TRUE(session->wait_for("Esc Exit"));
+        session->send_keys({"F1"});
+        ASSERT_TRUE(session->wait_for("F1 Open  F2 Edit Path  Esc Cancel"));
+    }
+
+    // Open the highlighted document and wait for its first problem.
+    void open_to_the_problem()
+    {
+        session->send_keys({"Enter"});
+        ASSERT_TRUE(session->wait_for("F1 Continue"));
+    }
+
+    TempDir dir;
+    std::unique_ptr<TmuxSession> session;
+};
+
+TEST_P(ScriptsProgram, ShowsTheirCharactersInAUtf8Locale)
+{
+    start("C.UTF-8");
+    // ../ then the names in byte order, each in its own 16-column cell.
+    ASSERT_TRUE(session->wait_for(std::string("../             ") + PRIVET + "      " + PRIMER +
+                                  "      \ufffd\ufffd\ufffd.txt"));
+    session->send_keys({"Right"});
+    open_to_the_problem();
+    EXPECT_TRUE(session->wait_for("Description: Na\u00efve caf\u00e9 \u041f\u0440\u0438 \ufffd!"))
+        << session->screen();
+    std::string rule;
+    for (int i = 0; i < 80; ++i)
+        rule += "\u2500";
+    EXPECT_EQ(session->row(2), rule) << "the program's own rule keeps its glyph";
+}
+
+TEST_P(ScriptsProgram, ShowsQuestionMarksInTheCLocale)
+{
+    start("C");
+    ASSERT_TRUE(session->wait_for("../             ??????.txt      ??????.txt      ???.txt"))
+        << session->screen();
+    session->send_keys({"Right"});
+    open_to_the_problem();
+    // The code page's letters lose their accents, as the ASCII stand-ins always did.
+    EXPECT_TRUE(session->wait_for("Description: Naive cafe ??? ?!")) << session->screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, ScriptsProgram, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "NoColor" : "Colour"; });
 
 }  // namespace

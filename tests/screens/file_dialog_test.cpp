@@ -428,4 +428,28 @@ TEST_F(FileDialogTest, LongPathShowsItsEnd)
     EXPECT_EQ(row.substr(7), path.substr(path.size() - 73));
 }
 
+// Names outside the code page show as their characters, so two of the same length
+// differ; each wide character is one stand-in cell, so every name keeps its column.
+TEST_F(FileDialogTest, ShowsNamesOfEveryScriptInTheirColumns)
+{
+    const char* const names[] = {
+        "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.txt",  // Привет.txt
+        "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xbc\xd0\xb5\xd1\x80.txt",  // Пример.txt
+        "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt",              // 日本語.txt
+        "zz.txt",
+    };
+    for (const char* name : names)
+        ASSERT_TRUE(dir.write(name, "x"));
+    keys({"Right", "Right"});
+    EXPECT_THROW(choose(), ScriptEnded);
+    EXPECT_EQ(row_utf8(TEXT_TOP + 1), "../             "
+                                      "zz.txt          "
+                                      "\u041f\u0440\u0438\u0432\u0435\u0442.txt      "
+                                      "\u041f\u0440\u0438\u043c\u0435\u0440.txt      "
+                                      "\ufffd\ufffd\ufffd.txt");
+    EXPECT_EQ(attr_at(33, TEXT_TOP + 1), 0x71) << "Right twice: the Cyrillic name";
+    EXPECT_EQ(attr_at(42, TEXT_TOP + 1), 0x71);
+    EXPECT_EQ(attr_at(43, TEXT_TOP + 1), 0x17) << "the highlight ends with the name's cells";
+}
+
 }  // namespace

@@ -49,6 +49,12 @@ TEST(MatchDosPattern, FollowsDosWildcardRules)
         {"*a*b", "xxaYYbc", false},
         {"caf?.txt", "caf\xc3\xa9.txt", true},
         {"CAF\xc3\xa9*", "caf\xc3\xa9.md", true},
+        // One "?" is one character of any script, whatever its bytes.
+        {"??????.txt", "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.txt", true},
+        {"?????.txt", "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.txt", false},
+        {"???.txt", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt", true},
+        {"??.txt", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt", false},
+        {"\xe6\x97\xa5?\xe8\xaa\x9e.*", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt", true},
         {"", "x", false},
     };
     for (const PatternCase& c : cases) {

@@ -148,3 +148,27 @@ TEST_F(ProblemWindow, BlankInTextColoursAtStartAndProblemColoursAtEnd)
 }
 
 }  // namespace
+
+namespace {
+
+// Words arrive as UTF-8: each character one cell, and a line is filled by characters,
+// not bytes (the last word of 4 characters, 8 bytes, still fits the first row).
+TEST_F(ShowWord, ShowsUtf8WordsAsTheirCharacters)
+{
+    show_word(make_token("The", 0));
+    show_word(make_token("caf\xc3\xa9", 1));
+    show_word(make_token("was", 2));
+    show_word(make_token("na\xc3\xafve", 3));
+    EXPECT_EQ(row_utf8(TEXT_TOP), "The caf\u00e9 was na\u00efve");
+
+    reset_word_display();
+    for (int i = 0; i < 7; ++i)
+        show_word(make_token(("word" + std::to_string(10000 + i)).c_str(), i * 10));
+    show_word(make_token("\xc3\xa9t\xc3\xa9s", 80));  // columns 71-74, its blank 75
+    show_word(make_token("\xe6\x97\xa5\xe6\x9c\xac", 90));
+    EXPECT_EQ(row_utf8(TEXT_TOP), "word10000 word10001 word10002 word10003 word10004 word10005 "
+                                  "word10006 \u00e9t\u00e9s \ufffd\ufffd");
+    EXPECT_EQ(row_trimmed(TEXT_TOP + 1), "");
+}
+
+}  // namespace

@@ -118,7 +118,7 @@ std::string screen_dump()
         out += label;
         for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
             char glyph[4];
-            out.append(glyph, cp437_to_utf8(screen.cells[row - 1][column - 1].ch, glyph));
+            out.append(glyph, unicode_to_utf8(screen.cells[row - 1][column - 1].ch, glyph));
         }
         out += "|\n      " + attribute_runs(row) + "\n";
     }
@@ -164,7 +164,19 @@ std::string ScreenFixture::row_text(int row) const
 {
     std::string text;
     for (int column = 1; column <= SCREEN_COLUMNS; ++column)
-        text.push_back(static_cast<char>(cell(column, row).ch));
+        text.push_back(static_cast<char>(char_at(column, row)));
+    return text;
+}
+
+std::string ScreenFixture::row_utf8(int row) const
+{
+    std::string text;
+    for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+        char glyph[4];
+        text.append(glyph, unicode_to_utf8(cell(column, row).ch, glyph));
+    }
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
     return text;
 }
 
@@ -176,7 +188,13 @@ std::string ScreenFixture::row_trimmed(int row) const
     return text;
 }
 
-unsigned char ScreenFixture::char_at(int column, int row) const { return cell(column, row).ch; }
+unsigned char ScreenFixture::char_at(int column, int row) const
+{
+    int byte = unicode_to_cp437(cell(column, row).ch);
+    return byte < 0 ? '?' : static_cast<unsigned char>(byte);
+}
+
+char32_t ScreenFixture::character_at(int column, int row) const { return cell(column, row).ch; }
 
 unsigned char ScreenFixture::attr_at(int column, int row) const { return cell(column, row).attr; }
 

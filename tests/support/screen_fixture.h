@@ -26,17 +26,22 @@ protected:
     void monochrome();
     // Append named keys to the script.
     void keys(std::initializer_list<std::string_view> names);
-    // Append printable characters to the script as typed.
+    // Append printable characters (UTF-8) to the script as typed.
     void type(std::string_view text);
     // Key bytes still unread.
     std::size_t keys_left() const;
 
-    // Screen row (1-based) of the live grid: its 80 CP437 bytes.
+    // Screen row (1-based) of the live grid: its 80 CP437 bytes, '?' for a character
+    // the code page lacks.
     std::string row_text(int row) const;
+    // The row's characters as UTF-8, trailing blanks removed.
+    std::string row_utf8(int row) const;
     // Row text with trailing blanks removed.
     std::string row_trimmed(int row) const;
-    // The character and attribute of a cell (1-based column and row).
+    // The character and attribute of a cell (1-based column and row): its CP437 byte
+    // ('?' when it has none), or its Unicode character.
     unsigned char char_at(int column, int row) const;
+    char32_t character_at(int column, int row) const;
     unsigned char attr_at(int column, int row) const;
     int fg_at(int column, int row) const;  // low four bits
     int bg_at(int column, int row) const;  // bits 4-6

@@ -130,7 +130,8 @@ TEST_F(Console, BellRingsInsteadOfBeingDrawn)
 TEST_F(Console, OtherControlBytesAreCharacters)
 {
     console_write(std::string("\x01\x08\x1b\x00", 4));
-    EXPECT_EQ(row_text(1).substr(0, 4), std::string("\x01\x08\x1b\x00", 4));
+    // Byte 0 is a blank cell.
+    EXPECT_EQ(row_text(1).substr(0, 4), "\x01\x08\x1b ");
 }
 
 TEST_F(Console, AttributeCarriesColoursBrightAndBlink)
@@ -172,4 +173,19 @@ TEST_F(Console, RefreshShowsTheGrid)
     console_refresh();
     EXPECT_GE(memory_backend_shows(), 1);
     EXPECT_EQ(memory_backend_shown().cells[0][3].ch, 'y');
+}
+
+// A text's characters are one cell each; the program's own code page bytes keep
+// their glyphs, and the same byte in a text is a Latin-1 letter, not a rule.
+TEST_F(Console, TextCharactersAreOneCellEachBesideTheProgramsGlyphs)
+{
+    console_write("\xc4\xb3\xdb");
+    console_put_glyph(0x07);
+    console_write("\xfe ");
+    console_write_text("caf\xc3\xa9 \xd0\x9f\xd1\x80\xd0\xb8 \xe6\x97\xa5\xe6\x9c\xac e\xcc\x81 "
+                       "\xe2\x80\x8b\xc4|");
+    EXPECT_EQ(row_utf8(1), "\u2500\u2502\u2588\u2022\u25a0 caf\u00e9 \u041f\u0440\u0438 "
+                           "\ufffd\ufffd e\ufffd \ufffd\u00c4|");
+    EXPECT_EQ(console_column(), 25);
+    EXPECT_EQ(memory_backend_bells(), 0);
 }

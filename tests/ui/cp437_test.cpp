@@ -2,6 +2,9 @@
 // the screens rely on are exact, and the ASCII stand-ins are printable.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "ui/cp437.h"
 
 namespace {
@@ -78,4 +81,77 @@ TEST(Cp437, AsciiStandInsArePrintable)
     EXPECT_EQ(cp437_to_ascii(0xB3), '|');
     EXPECT_EQ(cp437_to_ascii(0xDB), '#');
     EXPECT_EQ(cp437_to_ascii(0x82), 'e');
+}
+
+TEST(Cp437, EveryGlyphLeadsBackToItsByte)
+{
+    for (int c = 1; c < 256; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(unicode_to_cp437(cp437_to_unicode(static_cast<unsigned char>(c))), c);
+    }
+    EXPECT_EQ(unicode_to_cp437(U' '), 0x20);
+    EXPECT_EQ(unicode_to_cp437(U'\u0416'), -1) << "Cyrillic is not in the code page";
+    EXPECT_EQ(unicode_to_cp437(CELL_STAND_IN), -1);
+}
+
+// Each character of a text is one cell, of one column: its own, a control's glyph, or
+// the stand-in for what takes two columns or none.
+TEST(CellCharacter, OneColumnForEveryCharacter)
+{
+    struct Case {
+        const char* what;
+        char32_t in, shown;
+    };
+    const Case cases[] = {
+        {"ASCII", U'a', U'a'},
+        {"a Latin letter", U'\u00e9', U'\u00e9'},
+        {"a Latin letter the code page lacks", U'\u0153', U'\u0153'},
+        {"Cyrillic", U'\u041f', U'\u041f'},
+        {"Greek", U'\u03bb', U'\u03bb'},
+        {"a no-break space", U'\u00a0', U'\u00a0'},
+        {"a box rule", U'\u2500', U'\u2500'},
+        {"a wide CJK character", U'\u65e5', CELL_STAND_IN},
+        {"a wide emoji", U'\U0001F600', CELL_STAND_IN},
+        {"an ideographic space", U'\u3000', CELL_STAND_IN},
+        {"a combining accent", U'\u0301', CELL_STAND_IN},
+        {"a zero-width space", U'\u200b', CELL_STAND_IN},
+        {"a right-to-left override", U'\u202e', CELL_STAND_IN},
+        {"a line separator", U'\u2028', CELL_STAND_IN},
+        {"private use", U'\ue000', CELL_STAND_IN},
+        {"unassigned", U'\u0378', CELL_STAND_IN},
+        {"BEL as its glyph", U'\a', U'\u2022'},
+        {"ESC as its glyph", U'\x1b', U'\u2190'},
+        {"DEL as its glyph", U'\x7f', U'\u2302'},
+        {"a C1 control", U'\u009b', U'?'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(static_cast<uint32_t>(cell_character(c.in)), static_cast<uint32_t>(c.shown));
+    }
+}
+
+TEST(NextGlyph, ReadsUtf8AndLoneBytes)
+{
+    struct Case {
+        std::string text;
+        std::size_t length;
+        char32_t glyph;
+    };
+    const Case cases[] = {
+        {"a", 1, U'a'},
+        {"\xc3\xa9x", 2, U'\u00e9'},
+        {"\xd0\x9f", 2, U'\u041f'},
+        {"\xe6\x97\xa5", 3, CELL_STAND_IN},
+        {"\xf0\x9f\x98\x80", 4, CELL_STAND_IN},
+        {"\xe9x", 1, U'\u00e9'},  // a lone byte 0xA0-0xFF as Latin-1
+        {"\x85", 1, U'?'},
+        {"\xe6\x97", 1, U'\u00e6'},  // a cut sequence: its first byte alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        char32_t g = 0;
+        EXPECT_EQ(next_glyph(c.text.data(), c.text.size(), g), c.length);
+        EXPECT_EQ(static_cast<uint32_t>(g), static_cast<uint32_t>(c.glyph));
+    }
+    EXPECT_EQ(glyph_count("caf\xc3\xa9 \xe6\x97\xa5", 9), 6u);
 }

@@ -224,4 +224,27 @@ TEST_F(FormEditor, CursorShownWhileEditingHiddenAfter)
     EXPECT_EQ(row_text(1).substr(75, 4), "Wait");
 }
 
+// A field's width counts characters: UTF-8 typed and given comes back whole, one cell
+// each, and a byte of no valid sequence comes back as it went in.
+TEST_F(FormEditor, FieldsHoldUtf8CharactersOneCellEach)
+{
+    add_field(1, 5, 4, "A:", "");
+    add_field(1, 6, 6, "B:", "na\xc3\xafve\xe6\x97\xa5x");
+    add_field(1, 7, 3, "C:",
+              "a\xe9"
+              "b");
+    // Five characters in four cells: the last overwrites the fourth; then the second goes.
+    type("\xc3\xa9\xc3\xa9\xd0\x96\xd0\x96\xd0\x96");
+    keys({"Left", "Left", "Delete", "Tab"});
+    run(false);
+    EXPECT_EQ(std::string(field_text("A:")), "\xc3\xa9\xd0\x96\xd0\x96");
+    EXPECT_EQ(std::string(field_text("B:")), "na\xc3\xafve\xe6\x97\xa5");
+    EXPECT_EQ(std::string(field_text("C:")), "a\xe9"
+                                             "b");
+    EXPECT_EQ(row_utf8(TEXT_TOP + 4), "A: [\u00e9\u0416\u0416 ]");
+    EXPECT_EQ(row_utf8(TEXT_TOP + 5), "B: [na\u00efve\ufffd]");
+    EXPECT_EQ(row_utf8(TEXT_TOP + 6), "C: [a\u00e9"
+                                      "b]");
+}
+
 }  // namespace

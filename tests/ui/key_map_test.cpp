@@ -154,7 +154,11 @@ TEST(DecodeKey, CharactersAndTheLoneEsc)
                     {"Enter", U"\r", true, KEY_DECODED, 1, character(CHAR_ENTER)},
                     {"DEL is Backspace", U"\177", true, KEY_DECODED, 1, character(CHAR_BACKSPACE)},
                     {"a control character", U"\001", true, KEY_DECODED, 1, DROPPED},
-                    {"a letter outside ASCII", U"\u00e9", true, KEY_DECODED, 1, DROPPED},
+                    {"a letter outside ASCII is one key", U"\u00e9x", true, KEY_DECODED, 1,
+                     character(0xE9)},
+                    {"a character beyond the BMP is one key", U"\U0001F600", true, KEY_DECODED, 1,
+                     character(0x1F600)},
+                    {"a format character", U"\u200e", true, KEY_DECODED, 1, DROPPED},
                     {"Esc, the delay not yet passed", U"\033", true, KEY_PARTIAL, 0, {}},
                     {"Esc followed by nothing within the delay", U"\033", false, KEY_DECODED, 1,
                      character(CHAR_ESC)},
@@ -289,9 +293,31 @@ TEST(PcKeyForChar, CharactersTheProgramReads)
         int code;
     };
     const Case cases[] = {
-        {8, true, 8},   {127, true, 8},   {10, true, 13},   {13, true, 13},     {9, true, 9},
-        {27, true, 27}, {' ', true, ' '}, {'~', true, '~'}, {'a', true, 'a'},   {0, false, 0},
-        {3, false, 0},  {0x9B, false, 0}, {233, false, 0},  {0x2500, false, 0},
+        {8, true, 8},
+        {127, true, 8},
+        {10, true, 13},
+        {13, true, 13},
+        {9, true, 9},
+        {27, true, 27},
+        {' ', true, ' '},
+        {'~', true, '~'},
+        {'a', true, 'a'},
+        {0, false, 0},
+        {3, false, 0},
+        {0x9B, false, 0},
+        // Characters beyond ASCII are one key each, their code point; what is no
+        // character to type (format, private use, surrogate, unassigned) is dropped.
+        {0xA0, true, 0xA0},
+        {0xE9, true, 0xE9},
+        {0x2500, true, 0x2500},
+        {0x65E5, true, 0x65E5},
+        {0x1F600, true, 0x1F600},
+        {0x200E, false, 0},
+        {0x2028, false, 0},
+        {0xE000, false, 0},
+        {0xD800, false, 0},
+        {0x378, false, 0},
+        {0x110000, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ch);

@@ -234,4 +234,24 @@ TEST_F(LineEditor, ShowsControlCharactersAsGlyphs)
     EXPECT_EQ(memory_backend_bells(), 0);
 }
 
+// A typed UTF-8 character is one key: one cell, one cursor step, removed whole.
+TEST_F(LineEditor, TypesUtf8CharactersWhole)
+{
+    type("\xc3\xa9\xd0\x96\xe6\x97\xa5\xf0\x9f\x98\x80");  // é Ж 日 😀
+    keys({"Left", "Backspace", "Enter"});
+    EXPECT_EQ(edit(""), "\xc3\xa9\xd0\x96\xf0\x9f\x98\x80");
+    EXPECT_EQ(row_utf8(KEYBAR_ROW), "Edit: \u00e9\u0416\ufffd");
+    EXPECT_EQ(shown_cursor_column(), 9);
+}
+
+// The limit counts bytes: a character whose bytes would pass it is refused whole.
+TEST_F(LineEditor, RefusesACharacterThatWouldPassTheByteLimitWhole)
+{
+    type("\xc3\xa9");
+    type("z");
+    keys({"Enter"});
+    EXPECT_EQ(edit("abcd", 5), "abcdz");
+    EXPECT_EQ(memory_backend_bells(), 1);
+}
+
 }  // namespace
