@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "config/settings.h"
+#include "markup/markup_kind.h"
+#include "markup/markup_source.h"
 #include "phrases/phrase_match.h"
 #include "report/report_file.h"
 #include "rules/balance_rules.h"
@@ -49,16 +51,15 @@ void reset_document_check()
     reset_progress_display();
 }
 
-void check_document(const char* path)
+namespace {
+
+// The check of the document just opened, of kind; closed at its end.
+void check_open_document(MarkupKind kind)
 {
-    document_check = DocumentCheck{};
-    if (open_document(path)) {
-        document_check.open_failed = true;
-        message_box("Noted", "Error opening", path, "", "");
-        return;
-    }
     int64_t length = document_length();
     reset_document_check();
+    if (kind != MARKUP_TEXT)
+        set_sentence_breaks(markup_breaks().data(), static_cast<int64_t>(markup_breaks().size()));
 
     // The word being checked and the one after it, in turns: the word rules read
     // the next word, and unless a report moved the reader it is taken from them
@@ -99,6 +100,7 @@ void check_document(const char* path)
 
     bool read_failed = document_read_error();
     close_document();
+    release_markup_document();
     if (read_failed) {
         // The words up to the failure were checked; the user must know the rest was not.
         document_check.read_failed = true;
@@ -112,4 +114,30 @@ void check_document(const char* path)
     clear_word_display();
     show_progress(0);
     finish_printing();
+}
+
+}  // namespace
+
+void check_document(const char* path)
+{
+    document_check = DocumentCheck{};
+    MarkupKind kind = markup_kind_of(path, markup_setting());
+    bool failed = kind == MARKUP_TEXT ? open_document(path) : open_markup_file(path, kind);
+    if (failed) {
+        document_check.open_failed = true;
+        message_box("Noted", "Error opening", path, "", "");
+        return;
+    }
+    check_open_document(kind);
+}
+
+void check_document_text(const char* name, const unsigned char* bytes, int64_t length,
+                         MarkupKind kind)
+{
+    document_check = DocumentCheck{};
+    if (kind == MARKUP_TEXT)
+        open_document_memory(name, bytes, length);
+    else
+        open_markup_memory(name, bytes, length, kind);
+    check_open_document(kind);
 }

@@ -1,5 +1,6 @@
 // One complete check of one document.
 #pragma once
+#include "markup/markup_map.h"
 #include "text/check_counters.h"
 
 // The check of one document. The driver keeps how it ended and the counters;
@@ -17,4 +18,9 @@ extern DocumentCheck document_check;
 // Every per-document state made new, for the document just opened (the report
 // name is chosen for it). Draws the empty windows when the output draws.
 void reset_document_check();
+// The check of the document at path, read as the MARKUP setting and its name say.
 void check_document(const char* path);
+// The check of length bytes in memory (an editor's buffer) as a document named
+// name, read as kind says; the bytes must stay until it returns.
+void check_document_text(const char* name, const unsigned char* bytes, int64_t length,
+                         MarkupKind kind);

@@ -180,6 +180,13 @@ void apply_spelling_preference()
         settings.SPELLING_PREFERENCE = 1;
 }
 
+// A value that names no kind leaves the default.
+void apply_markup()
+{
+    if (const char* value = find_config_value("MARKUP"))
+        markup_setting_of_name(value, settings.MARKUP);
+}
+
 void apply_all_keys()
 {
     apply_reporting_level();
@@ -208,6 +215,7 @@ void apply_all_keys()
     apply_text("FILENAME_PATTERN", settings.FILENAME_PATTERN, sizeof settings.FILENAME_PATTERN);
     apply_text("PRINTER", settings.PRINTER, sizeof settings.PRINTER);
     apply_flag("UTF8_PUNCTUATION", settings.UTF8_PUNCTUATION);
+    apply_markup();
 }
 
 // Numbers in the configuration and on the command line always use a decimal point.

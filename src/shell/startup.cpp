@@ -37,6 +37,7 @@ enum ArgumentKind {
     ARG_LINES,            // -l
     ARG_HELP,             // --help
     ARG_VERSION,          // --version
+    ARG_MARKUP,           // --markup=KIND
     ARG_IGNORED,          // any other option, "--", or -r / -t with no value after it
 };
 
@@ -56,6 +57,7 @@ struct LongOption {
 constexpr LongOption LONG_OPTIONS[] = {
     {"help", ARG_HELP, false},
     {"version", ARG_VERSION, false},
+    {"markup", ARG_MARKUP, true},
 };
 
 // The option of arg (without its two dashes), with its value taken from after
@@ -225,7 +227,7 @@ void set_program_dir(const char* argv0)
 
 CommandLineScan scan_command_line(int argc, char** argv)
 {
-    CommandLineScan scan{false, false, &OUTPUT_SCREEN, 0};
+    CommandLineScan scan{false, false, &OUTPUT_SCREEN, 0, nullptr};
     bool options_ended = false;
     bool batch = false;
     bool lines = false;
@@ -237,6 +239,12 @@ CommandLineScan scan_command_line(int argc, char** argv)
         case ARG_LINES: lines = true; break;
         case ARG_HELP: scan.help = true; break;
         case ARG_VERSION: scan.version = true; break;
+        case ARG_MARKUP: {
+            int16_t kind;
+            if (scan.bad_markup == nullptr && !markup_setting_of_name(arg.text, kind))
+                scan.bad_markup = arg.text;
+            break;
+        }
         default: break;
         }
     }
@@ -254,6 +262,10 @@ ArgumentsTaken take_arguments(int argc, char** argv, void (*check)(const char* p
             set_reporting_level(clamp_to_int(read_decimal_integer(arg.text)));
         } else if (arg.kind == ARG_TARGET_LEVEL) {
             set_target_reader_level(read_decimal_number(arg.text));
+        } else if (arg.kind == ARG_MARKUP) {
+            int16_t kind;
+            if (markup_setting_of_name(arg.text, kind))
+                set_markup_setting(kind);
         } else if (arg.kind == ARG_DOCUMENT) {
             document_check = DocumentCheck{};
             check(arg.text);
@@ -269,7 +281,8 @@ ArgumentsTaken take_arguments(int argc, char** argv, void (*check)(const char* p
 const char* usage_text()
 {
     return "Usage: tavrel [OPTION]... [DOCUMENT]...\n"
-           "Check the writing style of plain-text documents on a full screen.\n"
+           "Check the writing style of plain-text, Markdown and HTML documents on a\n"
+           "full screen.\n"
            "Without a document, the main menu lets you choose one, set the options\n"
            "and edit the phrase patterns. Options and documents are taken in order,\n"
            "so an option affects the documents after it.\n"
@@ -279,6 +292,12 @@ const char* usage_text()
            "  -b         batch: no screen, no keys; the report of every document goes\n"
            "             to standard output (may stand anywhere on the line)\n"
            "  -l         batch with one FILE:LINE:COLUMN: line per problem\n"
+           "  --markup=KIND  read the documents after it as KIND: auto (by the name:\n"
+           "             .md .markdown .mdown .mkd Markdown, .html .htm .xhtml HTML,\n"
+           "             any other plain text), text, markdown or html. Of Markdown\n"
+           "             and HTML only the prose is checked; <!-- tavrel off -->,\n"
+           "             <!-- tavrel on --> and <!-- tavrel off-next-line --> in\n"
+           "             them turn checking off and on\n"
            "  --         every later argument is a document\n"
            "  --help     show this text and exit\n"
            "  --version  show the version and exit\n"
@@ -315,6 +334,12 @@ int run_program(int argc, char** argv)
     if (scan.version) {
         std::printf("tavrel %s\n", PROGRAM_VERSION);
         return finish_batch_output(EXIT_CLEAN);
+    }
+    if (scan.bad_markup != nullptr) {
+        std::fprintf(stderr,
+                     "tavrel: unknown markup kind '%s' (use auto, text, markdown or html)\n",
+                     scan.bad_markup);
+        return EXIT_TROUBLE;
     }
     set_program_dir(argc > 0 ? argv[0] : nullptr);
     run_output = scan.output;

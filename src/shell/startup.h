@@ -9,10 +9,11 @@ int run_program(int argc, char** argv);
 
 // What the whole command line asks for, found before anything starts.
 struct CommandLineScan {
-    bool help;             // --help
-    bool version;          // --version
-    const Output* output;  // -l the lines, else -b the report, else the screen
-    int documents;         // how many arguments name documents
+    bool help;               // --help
+    bool version;            // --version
+    const Output* output;    // -l the lines, else -b the report, else the screen
+    int documents;           // how many arguments name documents
+    const char* bad_markup;  // the first --markup value that names no kind, or nullptr
 };
 
 // Walk the command line by the same rules as take_arguments, without acting on it.
