@@ -58,8 +58,11 @@ void check_open_document(MarkupKind kind)
 {
     int64_t length = document_length();
     reset_document_check();
-    if (kind != MARKUP_TEXT)
+    if (kind != MARKUP_TEXT) {
         set_sentence_breaks(markup_breaks().data(), static_cast<int64_t>(markup_breaks().size()));
+        set_hidden_words(markup_hidden_words().data(),
+                         static_cast<int64_t>(markup_hidden_words().size()));
+    }
 
     // The word being checked and the one after it, in turns: the word rules read
     // the next word, and unless a report moved the reader it is taken from them

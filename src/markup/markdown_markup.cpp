@@ -67,8 +67,8 @@ void find_comments(MarkdownWalk& w, int64_t begin, int64_t end)
         if (found == nullptr)
             return;
         int64_t start = static_cast<const unsigned char*>(found) - w.document;
-        const void* close = memmem(w.document + start + 4,
-                                   static_cast<size_t>(w.length - start - 4), CLOSE, 3);
+        const void* close =
+            memmem(w.document + start + 4, static_cast<size_t>(w.length - start - 4), CLOSE, 3);
         int64_t stop =
             close != nullptr ? static_cast<const unsigned char*>(close) - w.document + 3 : w.length;
         comments.push_back({start, stop});

@@ -35,17 +35,39 @@ void blank_out(unsigned char* bytes, int64_t begin, int64_t end)
     }
 }
 
-void blank_all_but_prose(unsigned char* bytes, int64_t length, const MarkupMap& map)
+bool is_alphanumeric(unsigned char c)
 {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The markup from begin to end made blanks; where it holds a letter or digit
+// (code, a tag, a URL), its start noted in hidden.
+void blank_markup(unsigned char* bytes, int64_t begin, int64_t end, std::vector<int64_t>& hidden)
+{
+    bool words = false;
+    for (int64_t i = begin; i < end; ++i) {
+        unsigned char c = bytes[i];
+        words |= is_alphanumeric(c);
+        if (!is_line_end(c))
+            bytes[i] = ' ';
+    }
+    if (words)
+        hidden.push_back(begin);
+}
+
+void blank_all_but_prose(unsigned char* bytes, int64_t length, const MarkupMap& map,
+                         std::vector<int64_t>& hidden)
+{
+    hidden.clear();
     int64_t at = 0;
     for (const ByteSpan& span : map.prose) {
         int64_t begin = span.begin < at ? at : span.begin;
-        blank_out(bytes, at, begin < length ? begin : length);
+        blank_markup(bytes, at, begin < length ? begin : length, hidden);
         if (span.end > at)
             at = span.end;
     }
     if (at < length)
-        blank_out(bytes, at, length);
+        blank_markup(bytes, at, length, hidden);
 }
 
 enum Switch { SWITCH_NONE, SWITCH_OFF, SWITCH_ON, SWITCH_OFF_NEXT_LINE };
@@ -186,7 +208,7 @@ void open_prose(const char* name, MarkupKind kind)
 {
     MarkupDocument& d = markup_document;
     int64_t length = static_cast<int64_t>(d.bytes.size());
-    make_prose(kind, d.bytes.data(), length, d.map, d.breaks);
+    make_prose(kind, d.bytes.data(), length, d.map, d.breaks, d.hidden);
     open_document_source(name, ByteSource{read_markup_at, -1, d.bytes.data(), length});
 }
 
@@ -213,14 +235,14 @@ bool read_whole_file(int fd, int64_t size_hint)
 }  // namespace
 
 void make_prose(MarkupKind kind, unsigned char* bytes, int64_t length, MarkupMap& map,
-                std::vector<int64_t>& breaks)
+                std::vector<int64_t>& breaks, std::vector<int64_t>& hidden)
 {
     if (kind == MARKUP_HTML)
         find_html_markup(bytes, length, map);
     else
         find_markdown_markup(bytes, length, map);
     std::vector<ByteSpan> off = switched_off(bytes, length, map);
-    blank_all_but_prose(bytes, length, map);
+    blank_all_but_prose(bytes, length, map, hidden);
     for (const ByteSpan& span : off)
         blank_out(bytes, span.begin, span.end);
     read_references(bytes, length, map);
@@ -254,5 +276,7 @@ void open_markup_memory(const char* name, const unsigned char* bytes, int64_t le
 }
 
 const std::vector<int64_t>& markup_breaks() { return markup_document.breaks; }
+
+const std::vector<int64_t>& markup_hidden_words() { return markup_document.hidden; }
 
 void release_markup_document() { markup_document = MarkupDocument{}; }

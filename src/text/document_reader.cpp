@@ -309,6 +309,8 @@ void reset_reader_state()
     read_state.breaks = nullptr;
     read_state.break_count = 0;
     read_state.next_break = INT64_MAX;
+    read_state.hidden = nullptr;
+    read_state.hidden_count = 0;
     clear_token_log();
 }
 
@@ -319,7 +321,17 @@ void set_sentence_breaks(const int64_t* breaks, int64_t count)
     find_next_break(0);
 }
 
-bool sentence_end_is_marked(const Token& word)
+void set_hidden_words(const int64_t* starts, int64_t count)
 {
-    return read_state.break_count == 0 || is_sentence_end(word);
+    read_state.hidden = starts;
+    read_state.hidden_count = count;
+}
+
+bool next_begins_sentence(const Token& word, const Token& next)
+{
+    if (read_state.break_count == 0 && read_state.hidden_count == 0)
+        return true;
+    const int64_t* end = read_state.hidden + read_state.hidden_count;
+    const int64_t* h = std::lower_bound(read_state.hidden, end, word.end);
+    return is_sentence_end(word) && (h == end || *h >= next.start);
 }

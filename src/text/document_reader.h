@@ -52,9 +52,13 @@ void reset_reader_state();
 // break ends a sentence, for the counts and the rules, without a sentence mark.
 // The breaks must stay until the document is closed.
 void set_sentence_breaks(const int64_t* breaks, int64_t count);
-// Whether a word that ends a sentence ends it with a sentence mark of its own:
-// always for plain text; in markup, a block's end alone is no mark.
-bool sentence_end_is_marked(const Token& word);
+// Where markup that stands in the place of words (a code span, a tag) begins in
+// a markup document, in order; removed by reset_reader_state, kept as breaks are.
+void set_hidden_words(const int64_t* starts, int64_t count);
+// Whether next, after word that ends a sentence, begins the next sentence in
+// the prose: always for plain text; in markup only after a sentence mark of
+// word's own (a block's end is none) with no hidden word between them.
+bool next_begins_sentence(const Token& word, const Token& next);
 // The bytes of the document from offset on that the reader holds in memory:
 // their count (0 when offset is not held), with *bytes pointing at the first.
 // Sixty-four bytes past the last can be read (what they hold means nothing).

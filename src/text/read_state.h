@@ -15,6 +15,10 @@ struct ReadState {
     const int64_t* breaks = nullptr;
     int64_t break_count = 0;
     int64_t next_break = INT64_MAX;
+    // Where markup that stands in the place of words (code, a tag) begins
+    // between the prose of a markup document, in order.
+    const int64_t* hidden = nullptr;
+    int64_t hidden_count = 0;
 };
 
 extern ReadState read_state;
