@@ -103,7 +103,6 @@ void check_open_document(MarkupKind kind)
 
     bool read_failed = document_read_error();
     close_document();
-    release_markup_document();
     if (read_failed) {
         // The words up to the failure were checked; the user must know the rest was not.
         document_check.read_failed = true;
@@ -117,6 +116,11 @@ void check_open_document(MarkupKind kind)
     clear_word_display();
     show_progress(0);
     finish_printing();
+    // The balance check's report reads its context after the close: the markup
+    // document goes only now.
+    set_sentence_breaks(nullptr, 0);
+    set_hidden_words(nullptr, 0);
+    release_markup_document();
 }
 
 }  // namespace

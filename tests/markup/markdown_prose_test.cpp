@@ -115,7 +115,6 @@ const Row STRUCTURE_ROWS[] = {
     {"nested list", "- outer item\n  - inner item\n", "", 2},
 };
 
-
 TEST_F(MarkdownProse, ChecksOnlyTheProseAtTheFilesPositions)
 {
     for (const Row& row : PROSE_ROWS) {
@@ -155,8 +154,7 @@ TEST_F(MarkdownProse, CommentsTurnCheckingOffAndOn)
 
 TEST_F(MarkdownProse, PlainTextKindReadsTheMarkupAsText)
 {
-    EXPECT_EQ(check("Use `x.y` now.\n", MARKUP_TEXT),
-              "1:5 Missing or incorrect spacing [`x.y`]\n");
+    EXPECT_EQ(check("Use `x.y` now.\n", MARKUP_TEXT), "1:5 Missing or incorrect spacing [`x.y`]\n");
 }
 
 // The bytes the reader is given: the file's length and line ends, markup blank.
@@ -171,7 +169,8 @@ TEST(MarkupProse, KeepsLengthAndLineEndsAndReadsReferencesInPlace)
                static_cast<int64_t>(prose.size()), map, breaks, hidden);
     // Each reading in its reference's place, the rest of the word moved up to
     // it; an unknown name stays as written.
-    EXPECT_EQ(prose, "  T&C    \r\n\n   \n\ncaf\xC3\xA9s            x 'y'             \n&bogus; z\n");
+    EXPECT_EQ(prose,
+              "  T&C    \r\n\n   \n\ncaf\xC3\xA9s            x 'y'             \n&bogus; z\n");
     // Just after "T&C" and "z": the ends of the blocks' prose (the code span's
     // paragraph has none).
     EXPECT_EQ(breaks, (std::vector<int64_t>{5, 63}));

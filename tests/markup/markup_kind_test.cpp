@@ -22,7 +22,7 @@ TEST(MarkupKind, FollowsTheExtensionUnlessTheSettingNamesAKind)
         {"page.xhtml", MARKUP_SETTING_AUTO, MARKUP_HTML},
         {"letter.txt", MARKUP_SETTING_AUTO, MARKUP_TEXT},
         {"notes", MARKUP_SETTING_AUTO, MARKUP_TEXT},
-        {".md", MARKUP_SETTING_AUTO, MARKUP_TEXT},       // a hidden file's name, no extension
+        {".md", MARKUP_SETTING_AUTO, MARKUP_TEXT},         // a hidden file's name, no extension
         {"x.md/notes", MARKUP_SETTING_AUTO, MARKUP_TEXT},  // only the last part counts
         {"guide.md.txt", MARKUP_SETTING_AUTO, MARKUP_TEXT},
         {"guide.md", MARKUP_SETTING_TEXT, MARKUP_TEXT},

@@ -65,7 +65,8 @@ void add_code_spans(const std::string& line, std::vector<Columns>& out)
         size_t close = run_end;
         for (;;) {
             close = line.find(run, close);
-            if (close == std::string::npos || line.find_first_not_of('`', close) == close + run.size() ||
+            if (close == std::string::npos ||
+                line.find_first_not_of('`', close) == close + run.size() ||
                 close + run.size() == line.size())
                 break;
             close = line.find_first_not_of('`', close);
