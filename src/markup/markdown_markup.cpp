@@ -4,6 +4,7 @@
 // know. md4c hands text as pointers into the input: offsets are text - document.
 #include <cstring>
 #include <md4c.h>
+#include <string>
 
 #include "markup/character_references.h"
 #include "markup/markup_map.h"
@@ -22,7 +23,7 @@ struct MarkdownWalk {
     int link_depth;          // links open
     size_t link_prose;       // prose spans before the outermost open link
     size_t link_references;  // references before it
-    MD_ATTRIBUTE link_href;  // its destination
+    std::string link_href;   // its destination (md4c's copy lasts only the call)
     int64_t link_text_begin;
     int64_t link_text_end;
     bool link_text_whole;  // its text so far is one run of plain text
@@ -95,7 +96,8 @@ int enter_span(MD_SPANTYPE type, void* detail, void* userdata)
         return 0;
     w.link_prose = w.map->prose.size();
     w.link_references = w.map->references.size();
-    w.link_href = static_cast<MD_SPAN_A_DETAIL*>(detail)->href;
+    const MD_ATTRIBUTE& href = static_cast<MD_SPAN_A_DETAIL*>(detail)->href;
+    w.link_href.assign(href.text, href.size);
     w.link_text_begin = -1;
     w.link_text_end = -1;
     w.link_text_whole = true;
@@ -110,9 +112,9 @@ bool is_autolink(const MarkdownWalk& w)
     if (!w.link_text_whole || w.link_text_begin < 0)
         return false;
     int64_t size = w.link_text_end - w.link_text_begin;
-    int64_t href = w.link_href.size;
+    int64_t href = static_cast<int64_t>(w.link_href.size());
     return size > 0 && size <= href &&
-           std::memcmp(w.link_href.text + href - size, w.document + w.link_text_begin,
+           std::memcmp(w.link_href.data() + href - size, w.document + w.link_text_begin,
                        static_cast<size_t>(size)) == 0;
 }
 
