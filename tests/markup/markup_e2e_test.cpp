@@ -19,9 +19,10 @@ TEST(MarkdownOnScreen, RunningTextAndReportShowOnlyTheProse)
     ASSERT_TRUE(dir.write("phrases.tvp", ""));
     ASSERT_TRUE(dir.write("home/.config/tavrel/tavrel.inf",
                           "PATTERN_FILE=" + dir.file("phrases.tvp") + "\n"));
-    ASSERT_TRUE(dir.write("guide.md", "# Guide\n\nRun `compile.now` first, see <https://x.org/a,b>.\n\n"
-                                      "```sh\nbuildtool a,b install.now\n```\n\n"
-                                      "It is the the end.\n"));
+    ASSERT_TRUE(dir.write("guide.md",
+                          "# Guide\n\nRun `compile.now` first, see <https://x.org/a,b>.\n\n"
+                          "```sh\nbuildtool a,b install.now\n```\n\n"
+                          "It is the the end.\n"));
     auto session = std::make_unique<TmuxSession>(
         program_command(TAVREL_BINARY, "guide.md", dir.file("status")), dir.path(), home);
     ASSERT_TRUE(session->started());
