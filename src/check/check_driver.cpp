@@ -4,11 +4,14 @@
 #include "check/check_driver.h"
 
 #include <cstdio>
+#include <unistd.h>
 #include <utility>
 
 #include "base/files.h"
 
 #include "config/settings.h"
+#include "markup/markup_kind.h"
+#include "markup/markup_source.h"
 #include "phrases/phrase_match.h"
 #include "report/report_file.h"
 #include "rules/balance_rules.h"
@@ -69,39 +72,61 @@ void tell_open_failure(const char* name)
     message_box("Noted", "Error opening", line, "", "");
 }
 
-// The check of the document just opened, up to its summary and the clean-up;
-// input_failed: its bytes were cut short before the reader had them.
-void check_open_document(bool input_failed);
+// The check of the document just opened, of kind, up to its summary and the
+// clean-up; input_failed: its bytes were cut short before the reader had them.
+void check_open_document(MarkupKind kind, bool input_failed);
 
 }  // namespace
 
 void check_document(const char* path)
 {
     document_check = DocumentCheck{};
-    if (open_document(path)) {
+    MarkupKind kind = markup_kind_of(path, markup_setting());
+    bool failed = kind == MARKUP_TEXT ? open_document(path) : open_markup_file(path, kind);
+    if (failed) {
         tell_open_failure(path);
         return;
     }
-    check_open_document(false);
+    check_open_document(kind, false);
 }
 
 void check_standard_input(const char* name)
 {
     document_check = DocumentCheck{};
     bool input_failed = false;
-    if (open_standard_input(name, input_failed)) {
+    // Markup is read whole into memory in any case; plain text goes to a file.
+    MarkupKind kind = markup_kind_of(name, markup_setting());
+    if (kind != MARKUP_TEXT) {
+        open_markup_stream(name, STDIN_FILENO, kind, input_failed);
+    } else if (open_standard_input(name, input_failed)) {
         tell_open_failure(name);
         return;
     }
-    check_open_document(input_failed);
+    check_open_document(kind, input_failed);
+}
+
+void check_document_text(const char* name, const unsigned char* bytes, int64_t length,
+                         MarkupKind kind)
+{
+    document_check = DocumentCheck{};
+    if (kind == MARKUP_TEXT)
+        open_document_memory(name, bytes, length);
+    else
+        open_markup_memory(name, bytes, length, kind);
+    check_open_document(kind, false);
 }
 
 namespace {
 
-void check_open_document(bool input_failed)
+void check_open_document(MarkupKind kind, bool input_failed)
 {
     int64_t length = document_length();
     reset_document_check();
+    if (kind != MARKUP_TEXT) {
+        set_sentence_breaks(markup_breaks().data(), static_cast<int64_t>(markup_breaks().size()));
+        set_hidden_words(markup_hidden_words().data(),
+                         static_cast<int64_t>(markup_hidden_words().size()));
+    }
 
     // The word being checked and the one after it, in turns: the word rules read
     // the next word, and unless a report moved the reader it is taken from them
@@ -155,6 +180,11 @@ void check_open_document(bool input_failed)
     clear_word_display();
     show_progress(0);
     finish_printing();
+    // The balance check's report reads its context after the close: the markup
+    // document goes only now.
+    set_sentence_breaks(nullptr, 0);
+    set_hidden_words(nullptr, 0);
+    release_markup_document();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // One complete check of one document.
 #pragma once
+#include "markup/markup_map.h"
 #include "text/check_counters.h"
 
 // The check of one document. The driver keeps how it ended and the counters;
@@ -17,6 +18,7 @@ extern DocumentCheck document_check;
 // Every per-document state made new, for the document just opened (the report
 // name is chosen for it). Draws the empty windows when the output draws.
 void reset_document_check();
+// The check of the document at path, read as the MARKUP setting and its name say.
 void check_document(const char* path);
 // The same for standard input, under name (copied first, so that the report's
 // context can be read back as from a file).
@@ -24,3 +26,7 @@ void check_standard_input(const char* name);
 // The batch exit status of the document just checked: 2 when it could not be
 // opened or read, 1 when a problem was reported, else 0.
 int document_batch_status();
+// The check of length bytes in memory (an editor's buffer) as a document named
+// name, read as kind says; the bytes must stay until it returns.
+void check_document_text(const char* name, const unsigned char* bytes, int64_t length,
+                         MarkupKind kind);

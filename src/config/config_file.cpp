@@ -211,7 +211,7 @@ constexpr const char* CONFIG_KEYS[] = {
     "FKEY_FG_COLOR",        "FKEY_BG_COLOR",
     "ALERT_FG_COLOR",       "ALERT_BG_COLOR",
     "FILENAME_PATTERN",     "PRINTER",
-    "UTF8_PUNCTUATION",
+    "UTF8_PUNCTUATION",     "MARKUP",
 };
 
 // Keys a project file may not set: a file that came with a folder of documents
@@ -261,6 +261,13 @@ void tell_fault(const char* file, int number, LineFault fault, const char* line,
     tell(message);
 }
 
+// A value that names no kind leaves the default.
+void apply_markup()
+{
+    if (const char* value = find_config_value("MARKUP"))
+        markup_setting_of_name(value, settings.MARKUP);
+}
+
 void apply_all_keys()
 {
     apply_reporting_level();
@@ -288,6 +295,7 @@ void apply_all_keys()
     apply_integer("ALERT_BG_COLOR", settings.ALERT_BG_COLOR);
     apply_text("FILENAME_PATTERN", settings.FILENAME_PATTERN, sizeof settings.FILENAME_PATTERN);
     apply_flag("UTF8_PUNCTUATION", settings.UTF8_PUNCTUATION);
+    apply_markup();
 }
 
 // Numbers in the configuration and on the command line always use a decimal point.

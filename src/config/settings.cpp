@@ -2,6 +2,8 @@
 // setters through which every other part of the program reads and changes them.
 #include "config/settings.h"
 
+#include <strings.h>
+
 Settings settings;
 char program_dir[PATH_CAPACITY] = "";
 
@@ -42,6 +44,29 @@ void apply_chosen_levels()
         settings.REPORTING_LEVEL = chosen_levels.reporting_level;
     if (chosen_levels.target)
         settings.TARGET_READER_LEVEL = chosen_levels.target_level;
+    if (chosen_levels.markup)
+        settings.MARKUP = chosen_levels.markup_kind;
+}
+
+bool markup_setting_of_name(const char* text, int16_t& value)
+{
+    static constexpr const char* NAMES[] = {"AUTO", "TEXT", "MARKDOWN", "HTML"};
+    for (int16_t i = 0; i < 4; ++i) {
+        if (strcasecmp(text, NAMES[i]) == 0) {
+            value = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+void set_markup_setting(int16_t value)
+{
+    if (value < MARKUP_SETTING_AUTO || value > MARKUP_SETTING_HTML)
+        return;
+    settings.MARKUP = value;
+    chosen_levels.markup = true;
+    chosen_levels.markup_kind = value;
 }
 
 uint16_t reporting_level() { return static_cast<uint16_t>(settings.REPORTING_LEVEL); }
@@ -68,3 +93,4 @@ ColorPair alert_colors() { return {settings.ALERT_FG_COLOR, settings.ALERT_BG_CO
 const char* filename_pattern() { return settings.FILENAME_PATTERN; }
 const char* printer_target() { return settings.PRINTER; }
 bool utf8_punctuation() { return settings.UTF8_PUNCTUATION != 0; }
+int16_t markup_setting() { return settings.MARKUP; }

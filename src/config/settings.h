@@ -43,6 +43,9 @@ struct Settings {
     // Y: curly quotes, dashes, the ellipsis and the no-break space of UTF-8
     // documents count as their ASCII forms.
     int16_t UTF8_PUNCTUATION = 0;
+    // How documents are read: by their file name's extension (AUTO), or all as
+    // plain text, Markdown or HTML.
+    int16_t MARKUP = 0;
 };
 
 extern Settings settings;
@@ -52,10 +55,22 @@ extern char program_dir[PATH_CAPACITY];
 // Every setting back to its default (start-up state; used by tests).
 void reset_settings();
 
+// The values of MARKUP.
+enum MarkupSetting : int16_t {
+    MARKUP_SETTING_AUTO,
+    MARKUP_SETTING_TEXT,
+    MARKUP_SETTING_MARKDOWN,
+    MARKUP_SETTING_HTML,
+};
+
 // Command-line setters: the level clamped to 0..9, the target to 1.0..20.0.
 // Each value set is also kept as chosen by the user for the rest of the run.
 void set_reporting_level(int n);
 void set_target_reader_level(double x);
+// The MARKUP value named by text (AUTO, TEXT, MARKDOWN or HTML, in any case):
+// false, with value unchanged, for any other text.
+bool markup_setting_of_name(const char* text, int16_t& value);
+void set_markup_setting(int16_t value);
 
 // The levels the user chose in this run (on the command line or in the options
 // dialog): they win over every configuration file, the project files included.
@@ -64,6 +79,8 @@ struct ChosenLevels {
     int16_t reporting_level;
     bool target;
     float target_level;
+    bool markup;  // --markup
+    int16_t markup_kind;
 };
 extern ChosenLevels chosen_levels;
 // Put the chosen levels into the settings (after a project file was applied).
@@ -95,3 +112,5 @@ const char* filename_pattern();
 const char* printer_target();
 // Whether UTF-8 quotes, dashes and the ellipsis count as their ASCII forms.
 bool utf8_punctuation();
+// How documents are read (a MarkupSetting).
+int16_t markup_setting();

@@ -5,18 +5,10 @@
 // open runs to the end of the document, a stray "<" is text.
 #include <cstring>
 
+#include "markup/character_references.h"
 #include "markup/markup_map.h"
 
 namespace {
-
-struct NamedReference {
-    const char* name;
-    char32_t code;
-};
-
-constexpr NamedReference NAMED_REFERENCES[] = {
-#include "markup/html_entities.inc"
-};
 
 // What the numeric references 0x80 to 0x9F stand for: the characters of
 // Windows-1252 at those places, as browsers read them (0 where it has none).
@@ -262,30 +254,19 @@ CharacterReference numeric_reference(const Scanner& s, int64_t at)
 CharacterReference named_reference(const Scanner& s, int64_t at)
 {
     constexpr int NAME_MAX = 32;
-    char name[NAME_MAX + 1];
     int length = 0;
     int64_t i = at + 1;
     while (i < s.length && length < NAME_MAX &&
-           (is_ascii_letter(s.bytes[i]) || is_ascii_digit(s.bytes[i])))
-        name[length++] = static_cast<char>(s.bytes[i++]);
-    name[length] = '\0';
+           (is_ascii_letter(s.bytes[i]) || is_ascii_digit(s.bytes[i]))) {
+        ++length;
+        ++i;
+    }
     if (length == 0 || i >= s.length || s.bytes[i] != ';')
         return CharacterReference{at, 0, 0};
-    const NamedReference* first = NAMED_REFERENCES;
-    std::size_t count = sizeof NAMED_REFERENCES / sizeof NAMED_REFERENCES[0];
-    while (count > 0) {
-        std::size_t half = count / 2;
-        int order = std::strcmp(first[half].name, name);
-        if (order == 0)
-            return CharacterReference{at, i + 1, first[half].code};
-        if (order < 0) {
-            first += half + 1;
-            count -= half + 1;
-        } else {
-            count = half;
-        }
-    }
-    return CharacterReference{at, 0, 0};
+    char32_t code = character_of_reference(s.bytes + at, i + 1 - at);
+    if (code == 0)
+        return CharacterReference{at, 0, 0};
+    return CharacterReference{at, i + 1, code};
 }
 
 // The reference at the "&" at `at` is recorded; returns the place after it, or

@@ -397,7 +397,9 @@ bool check_word_rules_reading_on(const Token& word, Token& next, bool& next_take
         strcasecmp(next.text, word.text) == 0)
         go_on &= raise_pair(RULE_DOUBLED_WORD, word, next, "Doubled word", "Delete one word",
                             word_usage_severity(), rule_switches.doubled_word);
-    if (sentence_end && next_starts_small(next))
+    // A block of markup ends a sentence, but a small letter after it is no fault,
+    // nor one after code that begins the sentence.
+    if (sentence_end && next_starts_small(next) && next_begins_sentence(word, next))
         go_on &= raise_pair(RULE_SENTENCE_CAPITAL, word, next, "Sentence starts with small letter",
                             "Change first letter to uppercase", word_usage_severity(),
                             rule_switches.sentence_capital);

@@ -51,12 +51,14 @@ void options_dialog()
         static_cast<float>(clamp_target(read_decimal_number(field_text(TARGET_LABEL))));
     // A value the user changed holds for the later documents whatever their project
     // files say, as a level given on the command line does.
-    if (std::strcmp(field_text(LEVEL_LABEL), level) != 0)
-        chosen_levels = {true, settings.REPORTING_LEVEL, chosen_levels.target,
-                         chosen_levels.target_level};
-    if (std::strcmp(field_text(TARGET_LABEL), target) != 0)
-        chosen_levels = {chosen_levels.reporting, chosen_levels.reporting_level, true,
-                         settings.TARGET_READER_LEVEL};
+    if (std::strcmp(field_text(LEVEL_LABEL), level) != 0) {
+        chosen_levels.reporting = true;
+        chosen_levels.reporting_level = settings.REPORTING_LEVEL;
+    }
+    if (std::strcmp(field_text(TARGET_LABEL), target) != 0) {
+        chosen_levels.target = true;
+        chosen_levels.target_level = settings.TARGET_READER_LEVEL;
+    }
     select_window(WIN_TEXT);
     set_colors(colors.fg, colors.bg);
     console_clear();

@@ -52,6 +52,7 @@ enum ArgumentKind {
     ARG_JOBS,             // -j N, --jobs=N
     ARG_FILES_FROM,       // --files-from=FILE
     ARG_NULL,             // --null
+    ARG_MARKUP,           // --markup=KIND
     ARG_IGNORED,          // "--"
 };
 
@@ -77,6 +78,7 @@ constexpr LongOption LONG_OPTIONS[] = {
     {"jobs", ARG_JOBS, true},
     {"files-from", ARG_FILES_FROM, true},
     {"null", ARG_NULL, false},
+    {"markup", ARG_MARKUP, true},
 };
 
 // The name standard input ("-") has in the output, and the run's project file
@@ -399,6 +401,12 @@ CommandLineScan scan_command_line(int argc, char** argv)
             break;
         case ARG_FILES_FROM: ++scan.documents; break;
         case ARG_NULL: scan.null_names = true; break;
+        case ARG_MARKUP: {
+            int16_t kind;
+            if (scan.bad_markup == nullptr && !markup_setting_of_name(arg.text, kind))
+                scan.bad_markup = arg.text;
+            break;
+        }
         default: break;
         }
     }
@@ -418,6 +426,10 @@ ArgumentsTaken take_arguments(int argc, char** argv, void (*check)(const char* p
             set_reporting_level(clamp_to_int(read_decimal_integer(arg.text)));
         } else if (arg.kind == ARG_TARGET_LEVEL) {
             set_target_reader_level(read_decimal_number(arg.text));
+        } else if (arg.kind == ARG_MARKUP) {
+            int16_t kind;
+            if (markup_setting_of_name(arg.text, kind))
+                set_markup_setting(kind);
         } else if (arg.kind == ARG_DOCUMENT) {
             take_document(arg.text, &taking);
         } else if (arg.kind == ARG_FILES_FROM) {
@@ -431,7 +443,8 @@ ArgumentsTaken take_arguments(int argc, char** argv, void (*check)(const char* p
 const char* usage_text()
 {
     return "Usage: tavrel [OPTION]... [DOCUMENT]...\n"
-           "Check the writing style of plain-text documents on a full screen.\n"
+           "Check the writing style of plain-text, Markdown and HTML documents on a\n"
+           "full screen.\n"
            "Without a document, the main menu lets you choose one, set the options\n"
            "and edit the phrase patterns. Options and documents are taken in order,\n"
            "so an option affects the documents after it.\n"
@@ -454,6 +467,12 @@ const char* usage_text()
            "             check the documents named in FILE (- for standard input),\n"
            "             one name a line, at this place of the command line\n"
            "  --null     the names of --files-from are separated by NUL bytes\n"
+           "  --markup=KIND  read the documents after it as KIND: auto (by the name:\n"
+           "             .md .markdown .mdown .mkd Markdown, .html .htm .xhtml HTML,\n"
+           "             any other plain text), text, markdown or html. Of Markdown\n"
+           "             and HTML only the prose is checked; <!-- tavrel off -->,\n"
+           "             <!-- tavrel on --> and <!-- tavrel off-next-line --> in\n"
+           "             them turn checking off and on\n"
            "  --         every later argument is a document\n"
            "  -h         the same as --help\n"
            "  --help     show this text and exit\n"
@@ -507,6 +526,12 @@ int run_program(int argc, char** argv)
                      "tavrel: -j needs a number of workers from 0 (one per core) to %d, "
                      "not '%s'\n",
                      MAX_JOBS, scan.bad_jobs);
+        return EXIT_TROUBLE;
+    }
+    if (scan.bad_markup != nullptr) {
+        std::fprintf(stderr,
+                     "tavrel: unknown markup kind '%s' (use auto, text, markdown or html)\n",
+                     scan.bad_markup);
         return EXIT_TROUBLE;
     }
     set_program_dir(argc > 0 ? argv[0] : nullptr);

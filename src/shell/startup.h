@@ -21,6 +21,7 @@ struct CommandLineScan {
     int jobs;                 // -j: worker processes for a batch run, 0 one per core
     bool null_names;          // --null: the lists of --files-from are NUL-separated
     const char* bad_jobs;     // the value of -j when it is no count, else nullptr
+    const char* bad_markup;   // the first --markup value that names no kind, or nullptr
 };
 
 // The most workers -j may ask for.

@@ -3,6 +3,7 @@
 // first-read hook once, the first time they are read.
 #include "text/document_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "config/settings.h"
@@ -25,11 +26,29 @@ inline void learn_sentence_end(LoggedToken& raw)
         raw.facts.word && raw.facts.sentence_end && !is_abbreviation(raw.image);
 }
 
+// The first break at or after offset, for the scans from there on.
+void find_next_break(int64_t offset)
+{
+    const int64_t* end = read_state.breaks + read_state.break_count;
+    const int64_t* b = std::lower_bound(read_state.breaks, end, offset);
+    read_state.next_break = b != end ? *b : INT64_MAX;
+}
+
+// A raw token that reaches the next break: a word that ends at it ends a sentence.
+[[gnu::noinline]] void learn_sentence_break(LoggedToken& raw)
+{
+    if (raw.facts.word && raw.image.end == read_state.next_break)
+        raw.image.sentence_end = true;
+    find_next_break(raw.image.end + 1);
+}
+
 // A raw token just scanned into place: its sentence end, the reading position
 // after it, and its place in the log.
 inline void finish_scanned(LoggedToken& place)
 {
     learn_sentence_end(place);
+    if (place.image.end >= read_state.next_break) [[unlikely]]
+        learn_sentence_break(place);
     place.facts.after = bytes_position();
     log_keep(&place);
 }
@@ -92,6 +111,9 @@ const LoggedToken* next_raw_token(int64_t here, int k)
         stand_after(k);
         return &logged(k);
     }
+    // A scan after a seek back finds its breaks again (markup documents only).
+    if (read_state.break_count != 0)
+        find_next_break(here);
     LoggedToken* place = log_place(here);
     if (!scan_raw_token(place->image, place->facts, read_state.utf8_punctuation))
         return nullptr;
@@ -201,6 +223,12 @@ void open_document_memory(const char* name, const unsigned char* bytes, int64_t 
     clear_token_log();
 }
 
+void open_document_source(const char* name, const ByteSource& source)
+{
+    open_bytes(name, source);
+    clear_token_log();
+}
+
 void close_document()
 {
     close_bytes();
@@ -286,5 +314,32 @@ void reset_reader_state()
     read_state.consumed = 0;
     strict_word_test = strict_words();
     read_state.utf8_punctuation = utf8_punctuation();
+    read_state.breaks = nullptr;
+    read_state.break_count = 0;
+    read_state.next_break = INT64_MAX;
+    read_state.hidden = nullptr;
+    read_state.hidden_count = 0;
     clear_token_log();
+}
+
+void set_sentence_breaks(const int64_t* breaks, int64_t count)
+{
+    read_state.breaks = breaks;
+    read_state.break_count = count;
+    find_next_break(0);
+}
+
+void set_hidden_words(const int64_t* starts, int64_t count)
+{
+    read_state.hidden = starts;
+    read_state.hidden_count = count;
+}
+
+bool next_begins_sentence(const Token& word, const Token& next)
+{
+    if (read_state.break_count == 0 && read_state.hidden_count == 0)
+        return true;
+    const int64_t* end = read_state.hidden + read_state.hidden_count;
+    const int64_t* h = std::lower_bound(read_state.hidden, end, word.end);
+    return is_sentence_end(word) && (h == end || *h >= next.start);
 }

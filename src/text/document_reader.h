@@ -3,6 +3,7 @@
 // bytes (document_bytes.h), the raw-token scan (token_scan.h), the word facts
 // (word_facts.h), the token log (token_log.h) and the tallies (tallies.h).
 #pragma once
+#include "text/document_bytes.h"
 #include "text/tallies.h"
 #include "text/token.h"
 #include <cstdint>
@@ -15,6 +16,8 @@ bool open_standard_input(const char* name, bool& input_failed);
 // Open length bytes in memory as a document named name (an editor's buffer):
 // they must stay until the document is closed.
 void open_document_memory(const char* name, const unsigned char* bytes, int64_t length);
+// Open a document from any byte source (a markup document's prose).
+void open_document_source(const char* name, const ByteSource& source);
 void close_document();
 bool document_is_open();
 const char* document_name();
@@ -48,6 +51,18 @@ void set_first_read_hook(FirstReadHook hook);
 // The per-document reset of the tallies, positions, consumed count and the
 // copies of the strict-words and UTF-8 punctuation settings.
 void reset_reader_state();
+// The sentence breaks of a markup document, in order, after reset_reader_state
+// (which removes them): a word whose last kept character ends just before a
+// break ends a sentence, for the counts and the rules, without a sentence mark.
+// The breaks must stay until the document is closed.
+void set_sentence_breaks(const int64_t* breaks, int64_t count);
+// Where markup that stands in the place of words (a code span, a tag) begins in
+// a markup document, in order; removed by reset_reader_state, kept as breaks are.
+void set_hidden_words(const int64_t* starts, int64_t count);
+// Whether next, after word that ends a sentence, begins the next sentence in
+// the prose: always for plain text; in markup only after a sentence mark of
+// word's own (a block's end is none) with no hidden word between them.
+bool next_begins_sentence(const Token& word, const Token& next);
 // The bytes of the document from offset on that the reader holds in memory:
 // their count (0 when offset is not held), with *bytes pointing at the first.
 // Sixty-four bytes past the last can be read (what they hold means nothing).

@@ -9,6 +9,16 @@ struct ReadState {
     int64_t tallied_through;  // offset just after the last raw token tallied
     Tallies tallies;
     bool utf8_punctuation;  // copy of the setting, taken per document
+    // The sentence breaks of a markup document (none for plain text), in order,
+    // and the first one that a raw token scanned from here on can end at:
+    // INT64_MAX when there is none, so that plain text pays one compare a token.
+    const int64_t* breaks = nullptr;
+    int64_t break_count = 0;
+    int64_t next_break = INT64_MAX;
+    // Where markup that stands in the place of words (code, a tag) begins
+    // between the prose of a markup document, in order.
+    const int64_t* hidden = nullptr;
+    int64_t hidden_count = 0;
 };
 
 extern ReadState read_state;

@@ -80,6 +80,7 @@ double prepositions() { return preposition_limit(); }
 double strict() { return strict_words() ? 1 : 0; }
 double utf8() { return utf8_punctuation() ? 1 : 0; }
 double target() { return target_reader_level(); }
+double markup() { return markup_setting(); }
 double voice_weight() { return active_voice_weight(); }
 double voice_limit() { return active_voice_limit(); }
 double context_fg() { return context_colors().fg; }
@@ -117,6 +118,11 @@ TEST_F(ConfigFile, ConvertsEachKindOfValue)
         {"STRICT_WORDS=y\n", strict, 1},
         {"UTF8_PUNCTUATION=Yes\n", utf8, 1},
         {"UTF8_PUNCTUATION=no\n", utf8, 0},
+        {"MARKUP=markdown\n", markup, MARKUP_SETTING_MARKDOWN},
+        {"MARKUP=HTML\n", markup, MARKUP_SETTING_HTML},
+        {"MARKUP=Text\n", markup, MARKUP_SETTING_TEXT},
+        {"MARKUP=md\n", markup, MARKUP_SETTING_AUTO},
+        {"MARKUP=MARKDOWN \n", markup, MARKUP_SETTING_AUTO},
         {"WORD_USAGE_SEVERITY=7\n", usage, 7},
         {"WORD_USAGE_SEVERITY=-1\n", usage, 65535},
         {"WORD_USAGE_SEVERITY=70000\n", usage, 70000 - 65536},

@@ -89,6 +89,7 @@ TEST(ExampleConfiguration, LoadingItKeepsEveryDefault)
     std::snprintf(settings.FILENAME_PATTERN, sizeof settings.FILENAME_PATTERN, "%s", "x*");
     std::snprintf(settings.PRINTER, sizeof settings.PRINTER, "%s", "|cat");
     settings.UTF8_PUNCTUATION = 1;
+    settings.MARKUP = MARKUP_SETTING_HTML;
 
     EXPECT_EQ(load_settings(), 0);
     std::memcpy(program_dir, saved_dir, sizeof saved_dir);
@@ -118,6 +119,7 @@ TEST(ExampleConfiguration, LoadingItKeepsEveryDefault)
     EXPECT_DEFAULT(ALERT_FG_COLOR);
     EXPECT_DEFAULT(ALERT_BG_COLOR);
     EXPECT_DEFAULT(UTF8_PUNCTUATION);
+    EXPECT_DEFAULT(MARKUP);
 #undef EXPECT_DEFAULT
     EXPECT_STREQ(settings.FILENAME_PATTERN, defaults.FILENAME_PATTERN);
     EXPECT_STREQ(settings.PRINTER, defaults.PRINTER);

@@ -333,3 +333,25 @@ TEST(ProjectSettings, CheckConfigListsTheFilesOfTheCurrentFolder)
         EXPECT_EQ(dir.read("err.txt"), c.err);
     }
 }
+
+// The markup kind chosen on the command line holds for the documents after it
+// whatever their folders' settings, and standard input takes its kind from its name.
+TEST(MarkupOption, HoldsForTheDocumentsAfterItAndNamesStandardInput)
+{
+    TempDir dir;
+    const std::string document = "Run `make.all` now.\n";
+    ASSERT_TRUE(dir.write(".tavrel.inf", "REPORTING_LEVEL=0\n"));
+    ASSERT_TRUE(dir.write("notes.txt", document));
+    ASSERT_TRUE(dir.write("notes.md", document));
+    RunResult r = run(dir, "-l notes.txt notes.md --markup=markdown notes.txt --markup=text "
+                           "notes.md");
+    EXPECT_EQ(r.err, "");
+    // The first of each pair is read as its name says, the second as the option says.
+    EXPECT_EQ(r.out, "notes.txt:1:5: Missing or incorrect spacing: Insert space as needed "
+                     "[`make.all`]\n"
+                     "notes.md:1:5: Missing or incorrect spacing: Insert space as needed "
+                     "[`make.all`]\n");
+    RunResult piped = run_piped(dir, "cat notes.txt", "-l --stdin-name=piped.md -");
+    EXPECT_EQ(piped.out, "") << piped.out;
+    EXPECT_EQ(piped.status, 0);
+}
