@@ -3,11 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "check/check_driver.h"
+#include "check/outputs.h"
+#include "config/settings.h"
 #include "markup/markup_map.h"
+#include "report/report_file.h"
 #include "support/files.h"
+#include "text/check_files.h"
 
 namespace {
 
@@ -157,9 +165,10 @@ TEST(HtmlMarkup, CommentsAreListedWhole)
 
 // Byte by byte, whether an independent reading calls it markup: from a "<" that
 // begins a tag, a comment or a declaration to the next ">" (the end of a
-// comment for a comment), and the whole of script, style and pre elements from
-// their start tag to their end tag.
-std::vector<bool> plainly_markup(const std::string& html)
+// comment for a comment), and the whole of the elements named (by default
+// script, style and pre) from their start tag to their end tag.
+std::vector<bool> plainly_markup(const std::string& html,
+                                 std::vector<const char*> elements = {"script", "style", "pre"})
 {
     std::vector<bool> markup(html.size(), false);
     auto mark = [&](std::size_t from, std::size_t to) {
@@ -169,7 +178,7 @@ std::vector<bool> plainly_markup(const std::string& html)
     std::string lower = html;
     for (char& c : lower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* element : {"script", "style", "pre"}) {
+    for (const char* element : elements) {
         std::string open = std::string("<") + element;
         std::string close = std::string("</") + element;
         for (std::size_t at = lower.find(open); at != std::string::npos;
@@ -193,16 +202,23 @@ std::vector<bool> plainly_markup(const std::string& html)
     return markup;
 }
 
-TEST(HtmlMarkup, TheMachinesHtmlHasNoProseInsideMarkup)
+std::vector<std::string> machine_html_files()
 {
+    std::vector<std::string> files;
     std::error_code error;
-    int files = 0;
     for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/doc", error);
          !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        std::string path = it->path().string();
         std::string extension = it->path().extension().string();
-        if ((extension != ".html" && extension != ".htm") || !it->is_regular_file(error))
-            continue;
+        if ((extension == ".html" || extension == ".htm") && it->is_regular_file(error))
+            files.push_back(it->path().string());
+    }
+    return files;
+}
+
+TEST(HtmlMarkup, TheMachinesHtmlHasNoProseInsideMarkup)
+{
+    int files = 0;
+    for (const std::string& path : machine_html_files()) {
         std::string html = file_bytes(path);
         std::vector<bool> markup = plainly_markup(html);
         MarkupMap map = map_of(html);
@@ -223,6 +239,66 @@ TEST(HtmlMarkup, TheMachinesHtmlHasNoProseInsideMarkup)
     if (files == 0)
         GTEST_SKIP() << "no HTML files under /usr/share/doc";
     RecordProperty("files", files);
+}
+
+// The byte offset of each "FILE:LINE:COLUMN:" line of -l output.
+std::vector<int64_t> problem_offsets(const std::string& html, const std::string& out)
+{
+    std::vector<int64_t> line_starts{0};
+    for (std::size_t i = 0; i < html.size(); ++i)
+        if (html[i] == '\n')
+            line_starts.push_back(static_cast<int64_t>(i) + 1);
+    static const std::regex line_form(R"(^.*?:(\d+):(\d+): .*$)");
+    std::vector<int64_t> offsets;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (!std::regex_match(line, m, line_form))
+            continue;
+        std::size_t number = std::stoul(m[1]);
+        if (number >= 1 && number <= line_starts.size())
+            offsets.push_back(line_starts[number - 1] + static_cast<int64_t>(std::stoul(m[2])) - 1);
+    }
+    return offsets;
+}
+
+// The machine's HTML checked as HTML: no problem stands in a tag, a comment, or
+// script, style, pre, code, kbd, samp or var, as the reading above finds them.
+TEST(HtmlMarkup, NoProblemOfTheMachinesHtmlLiesInMarkup)
+{
+    std::vector<std::string> files = machine_html_files();
+    if (files.size() < 5)
+        GTEST_SKIP() << "fewer than five HTML files under /usr/share/doc";
+    reset_check_state(true);
+    run_output = &OUTPUT_LINES;
+    std::size_t as_text = 0, as_html = 0, wrong = 0;
+    for (const std::string& path : files) {
+        std::string html = file_bytes(path);
+        std::vector<bool> markup =
+            plainly_markup(html, {"script", "style", "pre", "code", "kbd", "samp", "var"});
+        for (int16_t kind : {MARKUP_SETTING_TEXT, MARKUP_SETTING_AUTO}) {
+            settings.MARKUP = kind;
+            testing::internal::CaptureStdout();
+            check_document(path.c_str());
+            flush_report_output();
+            std::vector<int64_t> offsets =
+                problem_offsets(html, testing::internal::GetCapturedStdout());
+            (kind == MARKUP_SETTING_TEXT ? as_text : as_html) += offsets.size();
+            if (kind == MARKUP_SETTING_TEXT)
+                continue;
+            for (int64_t at : offsets)
+                if (at < static_cast<int64_t>(markup.size()) &&
+                    markup[static_cast<std::size_t>(at)] && ++wrong <= 20)
+                    ADD_FAILURE() << path << " byte " << at << ": "
+                                  << html.substr(static_cast<std::size_t>(at), 40);
+        }
+    }
+    run_output = &OUTPUT_SCREEN;
+    reset_settings();
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_LT(as_html, as_text);
+    std::cout << files.size() << " HTML files: " << as_text << " problems as plain text, "
+              << as_html << " as HTML\n";
 }
 
 }  // namespace
