@@ -7,6 +7,7 @@
 
 #include "config/settings.h"
 #include "phrases/phrase_match.h"
+#include "report/problem_place.h"
 #include "report/report_file.h"
 #include "rules/balance_rules.h"
 #include "rules/preposition_rules.h"
@@ -98,6 +99,12 @@ void check_document(const char* path)
     show_progress(end_percent);
 
     bool read_failed = document_read_error();
+    // The balance is judged after the document has closed: its places are
+    // found while the bytes can still be read.
+    ByteRange balance_places[BALANCE_ROW_COUNT];
+    int balance_problems = stop ? 0 : balance_problem_places(balance_places);
+    if (balance_problems > 0)
+        locate_before_close(balance_places, balance_problems);
     close_document();
     if (read_failed) {
         // The words up to the failure were checked; the user must know the rest was not.

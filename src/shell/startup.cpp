@@ -37,6 +37,8 @@ enum ArgumentKind {
     ARG_LINES,            // -l
     ARG_HELP,             // --help
     ARG_VERSION,          // --version
+    ARG_FORMAT,           // --format=FORMAT
+    ARG_FAIL_LEVEL,       // --fail-level=LEVEL
     ARG_IGNORED,          // any other option, "--", or -r / -t with no value after it
 };
 
@@ -56,6 +58,8 @@ struct LongOption {
 constexpr LongOption LONG_OPTIONS[] = {
     {"help", ARG_HELP, false},
     {"version", ARG_VERSION, false},
+    {"format", ARG_FORMAT, true},
+    {"fail-level", ARG_FAIL_LEVEL, true},
 };
 
 // The option of arg (without its two dashes), with its value taken from after
@@ -118,12 +122,30 @@ int clamp_to_int(long n)
     return static_cast<int>(n);
 }
 
+// The lowest level of a reported problem that makes a batch run fail.
+Level fail_level = LEVEL_NOTE;
+
+// The level of a name ("note", "warning", "error"), or false for none.
+bool level_of_name(const char* name, Level& level)
+{
+    for (int l = LEVEL_NOTE; l <= LEVEL_ERROR; ++l) {
+        if (std::strcmp(level_name(static_cast<Level>(l)), name) == 0) {
+            level = static_cast<Level>(l);
+            return true;
+        }
+    }
+    return false;
+}
+
 // The batch status of the document just checked.
 int document_status()
 {
     if (document_check.open_failed || document_check.read_failed)
         return EXIT_TROUBLE;
-    return counters.problems_reported > 0 ? EXIT_PROBLEMS : EXIT_CLEAN;
+    uint32_t failing = 0;
+    for (int level = fail_level; level <= LEVEL_ERROR; ++level)
+        failing += counters.reported_at_level[level];
+    return failing > 0 ? EXIT_PROBLEMS : EXIT_CLEAN;
 }
 
 void check_named_document(const char* path) { check_document(path); }
@@ -178,7 +200,9 @@ int run_batch(int argc, char** argv, const CommandLineScan& scan)
     load_configuration();
     reset_string_pool();
     load_phrases();
+    begin_run_output();
     ArgumentsTaken taken = take_arguments(argc, argv, check_named_document);
+    end_run_output();
     return finish_batch_output(taken.status);
 }
 
@@ -225,10 +249,11 @@ void set_program_dir(const char* argv0)
 
 CommandLineScan scan_command_line(int argc, char** argv)
 {
-    CommandLineScan scan{false, false, &OUTPUT_SCREEN, 0};
+    CommandLineScan scan{false, false, &OUTPUT_SCREEN, 0, LEVEL_NOTE, nullptr, nullptr};
     bool options_ended = false;
     bool batch = false;
     bool lines = false;
+    const Output* format = nullptr;
     for (int i = 1; i < argc;) {
         Argument arg = next_argument(argc, argv, i, options_ended);
         switch (arg.kind) {
@@ -237,10 +262,19 @@ CommandLineScan scan_command_line(int argc, char** argv)
         case ARG_LINES: lines = true; break;
         case ARG_HELP: scan.help = true; break;
         case ARG_VERSION: scan.version = true; break;
+        case ARG_FORMAT:
+            format = output_of_format(arg.text);
+            if (format == nullptr && scan.unknown_format == nullptr)
+                scan.unknown_format = arg.text;
+            break;
+        case ARG_FAIL_LEVEL:
+            if (!level_of_name(arg.text, scan.fail_level) && scan.unknown_level == nullptr)
+                scan.unknown_level = arg.text;
+            break;
         default: break;
         }
     }
-    scan.output = lines ? &OUTPUT_LINES : batch ? &OUTPUT_REPORT : &OUTPUT_SCREEN;
+    scan.output = format ? format : lines ? &OUTPUT_LINES : batch ? &OUTPUT_REPORT : &OUTPUT_SCREEN;
     return scan;
 }
 
@@ -316,8 +350,19 @@ int run_program(int argc, char** argv)
         std::printf("tavrel %s\n", PROGRAM_VERSION);
         return finish_batch_output(EXIT_CLEAN);
     }
+    if (scan.unknown_format != nullptr || scan.unknown_level != nullptr) {
+        if (scan.unknown_format != nullptr)
+            std::fprintf(stderr,
+                         "tavrel: unknown format '%s' (lines, report, json, github, sarif)\n",
+                         scan.unknown_format);
+        if (scan.unknown_level != nullptr)
+            std::fprintf(stderr, "tavrel: unknown level '%s' (note, warning, error)\n",
+                         scan.unknown_level);
+        return EXIT_TROUBLE;
+    }
     set_program_dir(argc > 0 ? argv[0] : nullptr);
     run_output = scan.output;
+    fail_level = scan.fail_level;
     // An output that draws nothing is a batch run: no screen, no keys.
     if (!run_output->draws)
         return run_batch(argc, argv, scan);

@@ -11,8 +11,11 @@ int run_program(int argc, char** argv);
 struct CommandLineScan {
     bool help;             // --help
     bool version;          // --version
-    const Output* output;  // -l the lines, else -b the report, else the screen
+    const Output* output;  // --format's, else -l the lines, else -b the report, else the screen
     int documents;         // how many arguments name documents
+    Level fail_level;      // --fail-level: the lowest level that fails a batch run
+    const char* unknown_format;  // the first value of --format that names no format
+    const char* unknown_level;   // the first value of --fail-level that names no level
 };
 
 // Walk the command line by the same rules as take_arguments, without acting on it.

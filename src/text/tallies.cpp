@@ -44,3 +44,40 @@ void tally_text(Tallies& tallies, const char* text)
     tallies.bracket_balance = static_cast<int16_t>(tallies.bracket_balance + lane(2));
     tallies.quote_count = static_cast<uint16_t>(tallies.quote_count + lane(3));
 }
+
+namespace {
+
+void place_open(BracketPlaces& places, int64_t offset)
+{
+    if (places.open++ == 0)
+        places.first_open = offset;
+}
+
+void place_close(BracketPlaces& places, int64_t offset)
+{
+    if (places.open > 0) {
+        if (--places.open == 0)
+            places.first_open = -1;
+    } else if (places.first_extra_close < 0) {
+        places.first_extra_close = offset;
+    }
+}
+
+}  // namespace
+
+void place_tallied_char(Tallies& tallies, char c, int64_t offset, int bytes)
+{
+    switch (c) {
+    case '(': place_open(tallies.paren, offset); break;
+    case ')': place_close(tallies.paren, offset); break;
+    case '{': place_open(tallies.brace, offset); break;
+    case '}': place_close(tallies.brace, offset); break;
+    case '[': place_open(tallies.bracket, offset); break;
+    case ']': place_close(tallies.bracket, offset); break;
+    case '"':
+        tallies.last_quote = offset;
+        tallies.last_quote_length = static_cast<int8_t>(bytes);
+        break;
+    default: break;
+    }
+}

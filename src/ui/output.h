@@ -31,9 +31,19 @@ struct Output {
     void (*words_found)();
     // Whether anything is drawn: the windows, the running words, the bar, "Wait".
     bool draws;
+    // What the output holds around the documents of the whole run, written by
+    // the process that runs it, once at its start and once at its end: null
+    // when there is nothing. Everything else belongs to one document and is
+    // written while it is checked.
+    void (*run_begin)();
+    void (*run_end)();
 };
 
 // The output of this run: the screen's until start-up chooses another. The
 // records, and this pointer with them, are made in check/outputs.cpp, the
 // lowest place from which all of their parts may be named.
 extern const Output* run_output;
+
+// The run's output before the first document and after the last.
+void begin_run_output();
+void end_run_output();

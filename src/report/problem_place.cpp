@@ -1,0 +1,241 @@
+// The place of a problem: line ends counted from the checkpoint of the last
+// problem, forward from the bytes the reader holds (or read from the document
+// at their offset), back when a problem stands before the last one; the
+// characters of a line counted only for the outputs that name them.
+#include "report/problem_place.h"
+
+#include <cstring>
+
+#include "base/bits.h"
+#include "base/simd.h"
+#include "report/report_file.h"
+#include "text/document_reader.h"
+
+LineCheckpoint line_checkpoint{0, 1, 0};
+
+namespace {
+
+constexpr int LOCATED_MAX = 8;
+
+// The characters of the line of line_start, counted up to offset.
+struct CharCheckpoint {
+    int64_t line_start;
+    int64_t offset;
+    int64_t chars;
+};
+
+// The places located before the document closed.
+struct LocatedAhead {
+    ByteRange ranges[LOCATED_MAX];
+    TextPlace starts[LOCATED_MAX];
+    TextPlace ends[LOCATED_MAX];
+    int count;
+};
+
+CharCheckpoint char_checkpoint{0, 0, 0};
+LocatedAhead located_ahead{};
+
+// The line ends among the first count bytes, and in after_last the index just
+// after the last of them (left as it is when there is none). Sixty-four bytes
+// at a time where the bytes can be read 64 past count, as the reader's can:
+// between two problems stand a line end or two, at no place a processor could
+// predict.
+uint64_t count_line_ends(const unsigned char* bytes, int64_t count, int64_t& after_last)
+{
+    uint64_t lines = 0;
+    for (int64_t i = 0; i < count; i += 64) {
+        uint64_t ends = 0;  // bit j: bytes[i + j] ends a line
+#pragma GCC unroll 4
+        for (int part = 0; part < 64; part += 16)
+            ends |= uint64_t{equal_mask(load16(bytes + i + part), '\n')} << part;
+        int64_t left = count - i < 64 ? count - i : 64;  // bytes of the block to count
+        ends &= ~uint64_t{0} >> (64 - left);
+        lines += static_cast<uint64_t>(bit_count(ends));
+        // Just past the highest end, if any: selected with a mask, not branched on.
+        int64_t after = i + 64 - __builtin_clzll(ends | 1);
+        int64_t found = -static_cast<int64_t>(ends != 0);
+        after_last = (after & found) | (after_last & ~found);
+    }
+    return lines;
+}
+
+// The line ends of the document's bytes [from, to), read at their offset, and
+// in after_last the offset just after the last of them (left as it is when
+// there is none). False when the bytes could not be read.
+bool read_line_ends(int64_t from, int64_t to, uint64_t& lines, int64_t& after_last)
+{
+    unsigned char chunk[4096];
+    lines = 0;
+    while (from < to) {
+        int64_t want = to - from < static_cast<int64_t>(sizeof chunk)
+                           ? to - from
+                           : static_cast<int64_t>(sizeof chunk);
+        int64_t n = read_document_at(from, chunk, want);
+        if (n <= 0)
+            return false;
+        const unsigned char* p = chunk;
+        const unsigned char* end = chunk + n;
+        while ((
+            p = static_cast<const unsigned char*>(memchr(p, '\n', static_cast<size_t>(end - p))))) {
+            ++lines;
+            ++p;
+            after_last = from + (p - chunk);
+        }
+        from += n;
+    }
+    return true;
+}
+
+// Count line ends from the checkpoint up to `offset`, from the bytes the reader
+// holds or read from the document at their offset, leaving the reader where it is.
+void advance_checkpoint(int64_t offset)
+{
+    while (line_checkpoint.offset < offset) {
+        // The reader usually still holds these bytes: count them there.
+        const unsigned char* held = nullptr;
+        int64_t available = buffered_bytes(line_checkpoint.offset, &held);
+        int64_t want = offset - line_checkpoint.offset;
+        int64_t after_last = -1;
+        if (available > 0) {
+            int64_t take = available < want ? available : want;
+            line_checkpoint.line += count_line_ends(held, take, after_last);
+            if (after_last >= 0)
+                line_checkpoint.line_start = line_checkpoint.offset + after_last;
+            line_checkpoint.offset += take;
+            continue;
+        }
+        int64_t take = want < 4096 ? want : 4096;
+        uint64_t lines = 0;
+        if (!read_line_ends(line_checkpoint.offset, line_checkpoint.offset + take, lines,
+                            after_last))
+            return;
+        line_checkpoint.line += lines;
+        if (after_last >= 0)
+            line_checkpoint.line_start = after_last;
+        line_checkpoint.offset += take;
+    }
+}
+
+// The offset at which the line holding `offset` begins, read back from it.
+bool find_line_start(int64_t offset, int64_t& line_start)
+{
+    unsigned char chunk[4096];
+    int64_t to = offset;
+    while (to > 0) {
+        int64_t from = to >= static_cast<int64_t>(sizeof chunk)
+                           ? to - static_cast<int64_t>(sizeof chunk)
+                           : 0;
+        if (read_document_at(from, chunk, to - from) != to - from)
+            return false;
+        if (const void* end = memrchr(chunk, '\n', static_cast<size_t>(to - from))) {
+            line_start = from + (static_cast<const unsigned char*>(end) - chunk) + 1;
+            return true;
+        }
+        to = from;
+    }
+    line_start = 0;
+    return true;
+}
+
+// The checkpoint moved back to `offset`, which lies before it: the line ends
+// between the two taken off. Counted from the start when the bytes cannot be read.
+void retreat_checkpoint(int64_t offset)
+{
+    if (offset >= line_checkpoint.line_start) {
+        line_checkpoint.offset = offset;
+        return;
+    }
+    uint64_t lines = 0;
+    int64_t after_last = -1;
+    int64_t line_start = 0;
+    if (!read_line_ends(offset, line_checkpoint.offset, lines, after_last) ||
+        !find_line_start(offset, line_start)) {
+        line_checkpoint = LineCheckpoint{0, 1, 0};
+        advance_checkpoint(offset);
+        return;
+    }
+    line_checkpoint = LineCheckpoint{offset, line_checkpoint.line - lines, line_start};
+}
+
+// The characters from the line's start to the checkpoint, counted on from the
+// last count on the same line.
+int64_t checkpoint_chars()
+{
+    CharCheckpoint& c = char_checkpoint;
+    if (c.line_start != line_checkpoint.line_start || c.offset > line_checkpoint.offset)
+        c = CharCheckpoint{line_checkpoint.line_start, line_checkpoint.line_start, 0};
+    unsigned char chunk[4096];
+    while (c.offset < line_checkpoint.offset) {
+        int64_t want = line_checkpoint.offset - c.offset;
+        int64_t n = read_document_at(c.offset, chunk,
+                                     want < static_cast<int64_t>(sizeof chunk)
+                                         ? want
+                                         : static_cast<int64_t>(sizeof chunk));
+        if (n <= 0)
+            break;
+        for (int64_t i = 0; i < n; ++i)
+            c.chars += (chunk[i] & 0xC0) != 0x80;
+        c.offset += n;
+    }
+    return c.chars + 1;
+}
+
+// The place of a byte: the checkpoint moved to it.
+TextPlace place_of(int64_t offset, bool with_chars)
+{
+    if (offset < line_checkpoint.offset)
+        retreat_checkpoint(offset);
+    else
+        advance_checkpoint(offset);
+    TextPlace place{line_checkpoint.line, line_checkpoint.offset - line_checkpoint.line_start + 1,
+                    0};
+    if (with_chars)
+        place.char_column = checkpoint_chars();
+    return place;
+}
+
+}  // namespace
+
+ProblemPlace locate_current_problem(bool whole)
+{
+    ProblemPlace place{};
+    place.range = current_problem_range();
+    if (place.range.length <= 0)
+        return place;
+    if (!document_is_open()) {
+        const LocatedAhead& a = located_ahead;
+        for (int i = 0; i < a.count; ++i) {
+            if (a.ranges[i].offset == place.range.offset) {
+                place.known = true;
+                place.start = a.starts[i];
+                place.end = a.ends[i];
+            }
+        }
+        return place;
+    }
+    place.known = true;
+    place.start = place_of(place.range.offset, whole);
+    if (whole)
+        place.end = place_of(place.range.offset + place.range.length, true);
+    return place;
+}
+
+void locate_before_close(const ByteRange* ranges, int count)
+{
+    LocatedAhead& a = located_ahead;
+    for (int i = 0; i < count && a.count < LOCATED_MAX; ++i) {
+        if (ranges[i].length <= 0)
+            continue;
+        a.ranges[a.count] = ranges[i];
+        a.starts[a.count] = place_of(ranges[i].offset, true);
+        a.ends[a.count] = place_of(ranges[i].offset + ranges[i].length, true);
+        ++a.count;
+    }
+}
+
+void reset_problem_places()
+{
+    line_checkpoint = LineCheckpoint{0, 1, 0};
+    char_checkpoint = CharCheckpoint{0, 0, 0};
+    located_ahead.count = 0;
+}
