@@ -17,6 +17,7 @@
 #include "text/document_reader.h"
 #include "text/statistics.h"
 #include "ui/message_box.h"
+#include "ui/output.h"
 
 DocumentCheck document_check;
 
@@ -102,7 +103,7 @@ void check_document(const char* path)
     // The balance is judged after the document has closed: its places are
     // found while the bytes can still be read.
     ByteRange balance_places[BALANCE_ROW_COUNT];
-    int balance_problems = stop ? 0 : balance_problem_places(balance_places);
+    int balance_problems = stop || !run_output->places ? 0 : balance_problem_places(balance_places);
     if (balance_problems > 0)
         locate_before_close(balance_places, balance_problems);
     close_document();

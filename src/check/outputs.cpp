@@ -33,24 +33,37 @@ void no_highlight() {}
 
 }  // namespace
 
-const Output OUTPUT_SCREEN{
-    screen_problem, show_message_box, show_summary_screen, show_problem_words, true,
-    nullptr,        nullptr};
-const Output OUTPUT_REPORT{
-    report_problem_block, message_to_stderr, output_summary, no_highlight, false, nullptr, nullptr};
-const Output OUTPUT_LINES{
-    output_problem_line, message_to_stderr, no_summary, no_highlight, false, nullptr, nullptr};
-const Output OUTPUT_JSON{output_json_problem,
-                         message_to_stderr,
-                         output_json_summary,
-                         no_highlight,
-                         false,
-                         nullptr,
-                         nullptr};
-const Output OUTPUT_GITHUB{
-    output_github_problem, message_to_stderr, no_summary, no_highlight, false, nullptr, nullptr};
-const Output OUTPUT_SARIF{output_sarif_problem, message_to_stderr, no_summary, no_highlight, false,
-                          begin_sarif_run,      end_sarif_run};
+const Output OUTPUT_SCREEN{.problem = screen_problem,
+                           .message = show_message_box,
+                           .summary = show_summary_screen,
+                           .words_found = show_problem_words,
+                           .draws = true};
+const Output OUTPUT_REPORT{.problem = report_problem_block,
+                           .message = message_to_stderr,
+                           .summary = output_summary,
+                           .words_found = no_highlight};
+const Output OUTPUT_LINES{.problem = output_problem_line,
+                          .message = message_to_stderr,
+                          .summary = no_summary,
+                          .words_found = no_highlight,
+                          .places = true};
+const Output OUTPUT_JSON{.problem = output_json_problem,
+                         .message = message_to_stderr,
+                         .summary = output_json_summary,
+                         .words_found = no_highlight,
+                         .places = true};
+const Output OUTPUT_GITHUB{.problem = output_github_problem,
+                           .message = message_to_stderr,
+                           .summary = no_summary,
+                           .words_found = no_highlight,
+                           .places = true};
+const Output OUTPUT_SARIF{.problem = output_sarif_problem,
+                          .message = message_to_stderr,
+                          .summary = no_summary,
+                          .words_found = no_highlight,
+                          .places = true,
+                          .run_begin = begin_sarif_run,
+                          .run_end = end_sarif_run};
 
 const Output* run_output = &OUTPUT_SCREEN;
 

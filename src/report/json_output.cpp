@@ -22,10 +22,7 @@ using json = nlohmann::ordered_json;
 // A number of the summary as its text shows it, to one decimal.
 double one_decimal(double value) { return std::round(value * 10.0) / 10.0; }
 
-json place_value(bool known, int64_t value)
-{
-    return known ? json(value) : json(nullptr);
-}
+json place_value(bool known, int64_t value) { return known ? json(value) : json(nullptr); }
 
 // The pattern of the phrase list's entry for a phrase problem, else null.
 json phrase_pattern(const ProblemReport& problem)

@@ -44,12 +44,11 @@ json tool_object()
     json rules = json::array();
     for (int r = 0; r < RULE_COUNT; ++r) {
         RuleId rule = static_cast<RuleId>(r);
-        rules.push_back(json{{"id", rule_name(rule)},
-                             {"shortDescription", json{{"text", RULE_SUMMARIES[r]}}}});
+        rules.push_back(
+            json{{"id", rule_name(rule)}, {"shortDescription", json{{"text", RULE_SUMMARIES[r]}}}});
     }
-    return json{{"driver", json{{"name", "tavrel"},
-                                {"version", PROGRAM_VERSION},
-                                {"rules", rules}}}};
+    return json{
+        {"driver", json{{"name", "tavrel"}, {"version", PROGRAM_VERSION}, {"rules", rules}}}};
 }
 
 json result_object(const ProblemReport& problem)

@@ -41,8 +41,12 @@ void place_tallied_token(const LoggedToken& raw)
 {
     const char* text = raw.image.text;
     const int64_t start = raw.image.start;
+    if (!read_state.utf8_punctuation) {
+        place_tallied_text(read_state.tallies, text, start);
+        return;
+    }
     const unsigned char* held = nullptr;
-    int64_t available = read_state.utf8_punctuation ? buffered_bytes(start, &held) : 0;
+    int64_t available = buffered_bytes(start, &held);
     int64_t at = 0;  // bytes from start
     for (int i = 0; text[i] != '\0';) {
         const Utf8Punctuation* form =

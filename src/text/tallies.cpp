@@ -4,6 +4,8 @@
 
 #include "text/token.h"
 
+#include <initializer_list>
+
 namespace {
 
 // What each character adds to the four tallies: the round, curly and square
@@ -63,7 +65,29 @@ void place_close(BracketPlaces& places, int64_t offset)
     }
 }
 
+// The characters whose places are noted: the brackets and the double quotation mark.
+struct PlacedChars {
+    bool of[256];
+};
+
+constexpr PlacedChars make_placed_chars()
+{
+    PlacedChars p{};
+    for (unsigned char c : {'(', ')', '{', '}', '[', ']', '"'})
+        p.of[c] = true;
+    return p;
+}
+
+constexpr PlacedChars PLACED_CHARS = make_placed_chars();
+
 }  // namespace
+
+void place_tallied_text(Tallies& tallies, const char* text, int64_t start)
+{
+    for (int i = 0; text[i] != '\0'; ++i)
+        if (PLACED_CHARS.of[static_cast<unsigned char>(text[i])])
+            place_tallied_char(tallies, text[i], start + i, 1);
+}
 
 void place_tallied_char(Tallies& tallies, char c, int64_t offset, int bytes)
 {

@@ -29,3 +29,6 @@ void tally_text(Tallies& tallies, const char* text);
 // Note the place of one character of a tallied word: a bracket or a quotation
 // mark at offset, of `bytes` bytes in the document.
 void place_tallied_char(Tallies& tallies, char c, int64_t offset, int bytes);
+// The places of the characters of text (up to its NUL), each one byte of the
+// document from start on.
+void place_tallied_text(Tallies& tallies, const char* text, int64_t start);

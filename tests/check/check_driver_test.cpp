@@ -129,8 +129,7 @@ void hand_message(const char*, const char* const lines[4]) { handed.messages.pus
 void hand_summary() { ++handed.summaries; }
 void hand_words() { ++handed.words_found; }
 
-const Output HANDING_OUTPUT{hand_problem, hand_message, hand_summary, hand_words,
-                            false,        nullptr,      nullptr};
+const Output HANDING_OUTPUT{hand_problem, hand_message, hand_summary, hand_words, false};
 
 // A new output is one more record: every problem, message and summary of a check
 // reaches it, its answers steer the check, and nothing goes anywhere else.
