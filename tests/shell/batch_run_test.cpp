@@ -48,7 +48,8 @@ TEST(ProgramOptions, HelpDescribesEveryOptionAndExitsCleanly)
     RunResult r = run(dir, "--help");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* part : {"-r N", "-t X", "-b", "-l", "--version", "tavrel.inf",
+    for (const char* part : {"-r N", "-t X", "-b", "-l", "--format=FORMAT", "json", "github",
+                             "sarif", "--fail-level=LEVEL", "--version", "tavrel.inf",
                              "XDG_CONFIG_HOME", "/etc/tavrel", "Exit status"}) {
         SCOPED_TRACE(part);
         EXPECT_NE(r.out.find(part), std::string::npos);
