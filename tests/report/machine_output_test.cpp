@@ -89,10 +89,11 @@ TEST(JsonOutput, EveryKeyHasItsType)
     plain_settings();
     std::vector<json> objects = checked_as_json(dir, "A line.\nThe the end (open.\n");
     ASSERT_EQ(objects.size(), 3u);  // the doubled word, the parenthesis, the summary
-    const char* const numbers[] = {"line",   "column", "char_column", "end_line", "end_column",
-                                   "end_char_column", "offset", "length", "severity"};
-    const char* const texts[] = {"type", "file", "rule", "level", "description", "suggestion",
-                                 "problem"};
+    const char* const numbers[] = {"line",     "column",     "char_column",
+                                   "end_line", "end_column", "end_char_column",
+                                   "offset",   "length",     "severity"};
+    const char* const texts[] = {"type",        "file",       "rule",   "level",
+                                 "description", "suggestion", "problem"};
     for (int i = 0; i < 2; ++i) {
         const json& p = objects[static_cast<size_t>(i)];
         EXPECT_EQ(p.size(), 17u) << p.dump();
@@ -119,12 +120,13 @@ TEST(JsonOutput, EveryKeyHasItsType)
     const json& summary = objects[2];
     EXPECT_EQ(summary["type"], "summary");
     EXPECT_EQ(summary["file"], dir.file("doc.txt"));
-    const char* const counts[] = {"problems_detected", "problems_reported", "words", "sentences",
-                                  "active_voice_percent", "active_voice_limit", "style_score"};
+    const char* const counts[] = {"problems_detected", "problems_reported",    "words",
+                                  "sentences",         "active_voice_percent", "active_voice_limit",
+                                  "style_score"};
     for (const char* key : counts)
         EXPECT_TRUE(summary.contains(key) && summary[key].is_number_integer()) << key;
-    for (const char* key : {"syllables_per_word", "words_per_sentence", "reading_grade",
-                            "target_reader_level"})
+    for (const char* key :
+         {"syllables_per_word", "words_per_sentence", "reading_grade", "target_reader_level"})
         EXPECT_TRUE(summary.contains(key) && summary[key].is_number()) << key;
     EXPECT_TRUE(summary["style_band"].is_string());
     EXPECT_EQ(summary.size(), 14u) << summary.dump();
@@ -142,8 +144,8 @@ TEST(JsonOutput, ControlCharactersAndInvalidUtf8AreEscaped)
     for (int c = 1; c < 0x20; ++c)
         text.push_back(static_cast<char>(c));
     text += "\x7f|\xff|\xc3|\xe2\x80|caf\xc3\xa9|\"\\";
-    std::string expected = text.substr(0, 0x1f) + "\x7f|\xef\xbf\xbd|\xef\xbf\xbd|\xef\xbf\xbd" +
-                           "|caf\xc3\xa9|\"\\";
+    std::string expected =
+        text.substr(0, 0x1f) + "\x7f|\xef\xbf\xbd|\xef\xbf\xbd|\xef\xbf\xbd" + "|caf\xc3\xa9|\"\\";
     plain_settings();
     ASSERT_TRUE(dir.write("doc.txt", "Words.\n"));
     std::string out = captured(dir, &OUTPUT_JSON, [&] {
@@ -192,8 +194,9 @@ TEST(ProblemPlaces, ProblemsWithoutWordsStandAtTheirMark)
     const PlaceCase cases[] = {
         {"of-phrases on its line", "We spoke of a view of a hill of a valley of a town.\n",
          "of-phrases", 1, 10, 10, 2, false},
-        {"of-phrases lines back", "Words here.\nThe top of the hill\nthe the of all\nof bees of cats.\n",
-         "of-phrases", 2, 9, 9, 2, false},
+        {"of-phrases lines back",
+         "Words here.\nThe top of the hill\nthe the of all\nof bees of cats.\n", "of-phrases", 2, 9,
+         9, 2, false},
         {"of-phrases far back", far, "of-phrases", 1, 9, 9, 2, false},
         {"nested open", "One (two (three) four.\n", "unbalanced-parenthesis", 1, 5, 5, 1, false},
         {"closed then open", "(a) b (c (d) e.\n", "unbalanced-parenthesis", 1, 7, 7, 1, false},
@@ -203,7 +206,9 @@ TEST(ProblemPlaces, ProblemsWithoutWordsStandAtTheirMark)
         {"last quotation mark", "She said \"hi\" and \"bye.\n", "unbalanced-quote", 1, 19, 19, 1,
          false},
         {"open far before the end", open_early, "unbalanced-parenthesis", 1, 3, 3, 1, false},
-        {"UTF-8 mark", "Caf\xc3\xa9 \xe2\x80\x9chi\xe2\x80\x9d \xe2\x80\x9c" "bye.\n",
+        {"UTF-8 mark",
+         "Caf\xc3\xa9 \xe2\x80\x9chi\xe2\x80\x9d \xe2\x80\x9c"
+         "bye.\n",
          "unbalanced-quote", 1, 16, 11, 3, true},
     };
     TempDir dir;
@@ -222,7 +227,8 @@ TEST(ProblemPlaces, ProblemsWithoutWordsStandAtTheirMark)
         EXPECT_EQ((*p)["end_column"], c.column + c.length);
         // The offset names the very bytes.
         int64_t offset = (*p)["offset"];
-        std::string at = c.document.substr(static_cast<size_t>(offset), static_cast<size_t>(c.length));
+        std::string at =
+            c.document.substr(static_cast<size_t>(offset), static_cast<size_t>(c.length));
         if (std::string(c.rule) == "of-phrases")
             EXPECT_EQ(at, "of");
         else

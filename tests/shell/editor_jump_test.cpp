@@ -30,9 +30,8 @@ std::vector<std::string> lines_of(const std::string& text)
 // sh -c command in dir, with a private HOME and no configuration.
 int run_in(const TempDir& dir, const std::string& command)
 {
-    std::string full = "cd " + shell_quote(dir.path()) + " && env HOME=" +
-                       shell_quote(dir.path()) + " XDG_CONFIG_HOME=" +
-                       shell_quote(dir.file("config")) + " " + command;
+    std::string full = "cd " + shell_quote(dir.path()) + " && env HOME=" + shell_quote(dir.path()) +
+                       " XDG_CONFIG_HOME=" + shell_quote(dir.file("config")) + " " + command;
     int rc = std::system(full.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
@@ -62,15 +61,16 @@ TEST(EditorJump, VimReachesTheLineAndColumnOfEveryProblem)
     for (const char* rule : {"of-phrases", "unbalanced-parenthesis", "unbalanced-quote"})
         EXPECT_NE(std::find(rules.begin(), rules.end(), rule), rules.end()) << rule;
 
-    std::string script =
-        "let out = []\n"
-        "cexpr system(\"" + tavrel + " -l letter.txt\")\n"
-        "for i in range(1, len(getqflist()))\n"
-        "  execute 'silent cc ' . i\n"
-        "  call add(out, bufname('%') . ':' . line('.') . ':' . col('.'))\n"
-        "endfor\n"
-        "call writefile(out, 'jumps.txt')\n"
-        "qall!\n";
+    std::string script = "let out = []\n"
+                         "cexpr system(\"" +
+                         tavrel +
+                         " -l letter.txt\")\n"
+                         "for i in range(1, len(getqflist()))\n"
+                         "  execute 'silent cc ' . i\n"
+                         "  call add(out, bufname('%') . ':' . line('.') . ':' . col('.'))\n"
+                         "endfor\n"
+                         "call writefile(out, 'jumps.txt')\n"
+                         "qall!\n";
     ASSERT_TRUE(dir.write("jumps.vim", script));
     run_in(dir, "vim -es -N -u NONE -i NONE -S jumps.vim < /dev/null > vim.out 2>&1");
     EXPECT_EQ(lines_of(dir.read("jumps.txt")), expected) << dir.read("vim.out");
