@@ -6,7 +6,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unistd.h>
+
+#include "base/control_text.h"
 
 #include "check/check_driver.h"
 #include "check/outputs.h"
@@ -135,6 +138,16 @@ bool level_of_name(const char* name, Level& level)
         }
     }
     return false;
+}
+
+// "tavrel: unknown format 'X' (the known ones)" on standard error, X escaped
+// so that no argument can drive the terminal.
+void report_unknown_value(const char* what, const char* value, const char* known)
+{
+    std::string line = std::string("tavrel: unknown ") + what + " '";
+    append_escaped(line, value);
+    line += std::string("' (") + known + ")\n";
+    std::fputs(line.c_str(), stderr);
 }
 
 // The batch status of the document just checked.
@@ -358,12 +371,10 @@ int run_program(int argc, char** argv)
     }
     if (scan.unknown_format != nullptr || scan.unknown_level != nullptr) {
         if (scan.unknown_format != nullptr)
-            std::fprintf(stderr,
-                         "tavrel: unknown format '%s' (lines, report, json, github, sarif)\n",
-                         scan.unknown_format);
+            report_unknown_value("format", scan.unknown_format,
+                                 "lines, report, json, github, sarif");
         if (scan.unknown_level != nullptr)
-            std::fprintf(stderr, "tavrel: unknown level '%s' (note, warning, error)\n",
-                         scan.unknown_level);
+            report_unknown_value("level", scan.unknown_level, "note, warning, error");
         return EXIT_TROUBLE;
     }
     set_program_dir(argc > 0 ? argv[0] : nullptr);

@@ -183,6 +183,8 @@ TEST(BatchRun, FormatChoosesTheOutputAndBadValuesAreErrors)
          "tavrel: unknown format 'xml' (lines, report, json, github, sarif)\n"},
         {"--format= doubled.txt",
          "tavrel: unknown format '' (lines, report, json, github, sarif)\n"},
+        {"--format=\"$(printf 'a\\033b')\" doubled.txt",
+         "tavrel: unknown format 'a\\x1bb' (lines, report, json, github, sarif)\n"},
         {"-l --fail-level=fatal doubled.txt",
          "tavrel: unknown level 'fatal' (note, warning, error)\n"},
     };
