@@ -193,6 +193,19 @@ void count_from_anchor(int64_t offset)
     advance_checkpoint(offset);
 }
 
+// Forward to offset, from an anchor when one lies between the checkpoint and it
+// (after a place counted far back).
+void move_checkpoint_on(int64_t offset)
+{
+    const LineAnchors& a = line_anchors;
+    if (a.count > 0 && a.at[a.count - 1].offset > line_checkpoint.offset &&
+        offset - line_checkpoint.offset > NEAR_BACK) {
+        count_from_anchor(offset);
+        return;
+    }
+    advance_checkpoint(offset);
+}
+
 // The checkpoint moved back to `offset`, which lies before it: the line ends
 // between the two taken off when it is near, else counted on from an anchor.
 void retreat_checkpoint(int64_t offset)
@@ -243,7 +256,7 @@ TextPlace place_of(int64_t offset, bool with_chars)
     if (offset < line_checkpoint.offset)
         retreat_checkpoint(offset);
     else
-        advance_checkpoint(offset);
+        move_checkpoint_on(offset);
     TextPlace place{line_checkpoint.line, line_checkpoint.offset - line_checkpoint.line_start + 1,
                     0};
     if (with_chars)

@@ -188,9 +188,12 @@ TEST(ProblemPlaces, ProblemsWithoutWordsStandAtTheirMark)
     for (int i = 0; i < 1000; ++i)
         far += " and sixteen\n";
     far += " the the of all of bees of cats.\n";
+    // 124,000 bytes of problems between an open parenthesis and a lone quotation
+    // mark: the one counted back to, the other on from an anchor past it.
     std::string open_early = "A (first one.\n";
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 4000; ++i)
         open_early += "Words and words the the words.\n";
+    open_early += "She said \"so.\n";
     const PlaceCase cases[] = {
         {"of-phrases on its line", "We spoke of a view of a hill of a valley of a town.\n",
          "of-phrases", 1, 10, 10, 2, false},
@@ -206,6 +209,7 @@ TEST(ProblemPlaces, ProblemsWithoutWordsStandAtTheirMark)
         {"last quotation mark", "She said \"hi\" and \"bye.\n", "unbalanced-quote", 1, 19, 19, 1,
          false},
         {"open far before the end", open_early, "unbalanced-parenthesis", 1, 3, 3, 1, false},
+        {"quotation mark far after it", open_early, "unbalanced-quote", 4002, 10, 10, 1, false},
         {"UTF-8 mark",
          "Caf\xc3\xa9 \xe2\x80\x9chi\xe2\x80\x9d \xe2\x80\x9c"
          "bye.\n",
