@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "phrases/phrase_match.h"
 #include "phrases/phrase_table.h"
@@ -30,8 +31,11 @@ json phrase_pattern(const ProblemReport& problem)
     if (problem.rule != RULE_PHRASE || reported_phrase == nullptr)
         return nullptr;
     char pattern[256];
-    phrase_text(*reported_phrase, pattern, sizeof pattern);
-    return pattern;
+    size_t length = phrase_text(*reported_phrase, pattern, sizeof pattern);
+    // The words are joined by blanks, with blanks after the last.
+    while (length > 0 && pattern[length - 1] == ' ')
+        --length;
+    return std::string(pattern, length);
 }
 
 json problem_object(const ProblemReport& problem)
