@@ -13,6 +13,7 @@
 #include "markup/markup_kind.h"
 #include "markup/markup_source.h"
 #include "phrases/phrase_match.h"
+#include "report/problem_place.h"
 #include "report/report_file.h"
 #include "rules/balance_rules.h"
 #include "rules/preposition_rules.h"
@@ -166,6 +167,12 @@ void check_open_document(MarkupKind kind, bool input_failed)
     show_progress(end_percent);
 
     bool read_failed = document_read_error() || input_failed;
+    // The balance is judged after the document has closed: its places are
+    // found while the bytes can still be read.
+    ByteRange balance_places[BALANCE_ROW_COUNT];
+    int balance_problems = stop || !run_output->places ? 0 : balance_problem_places(balance_places);
+    if (balance_problems > 0)
+        locate_before_close(balance_places, balance_problems);
     close_document();
     if (read_failed) {
         // The words up to the failure were checked; the user must know the rest was not.
@@ -189,9 +196,14 @@ void check_open_document(MarkupKind kind, bool input_failed)
 
 }  // namespace
 
+Level batch_fail_level = LEVEL_NOTE;
+
 int document_batch_status()
 {
     if (document_check.open_failed || document_check.read_failed)
         return 2;
-    return counters.problems_reported > 0 ? 1 : 0;
+    uint32_t failing = 0;
+    for (int level = batch_fail_level; level <= LEVEL_ERROR; ++level)
+        failing += counters.reported_at_level[level];
+    return failing > 0 ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 // One complete check of one document.
 #pragma once
+#include "base/rule_ids.h"
 #include "markup/markup_map.h"
 #include "text/check_counters.h"
 
@@ -23,8 +24,12 @@ void check_document(const char* path);
 // The same for standard input, under name (copied first, so that the report's
 // context can be read back as from a file).
 void check_standard_input(const char* name);
+// The lowest level of a reported problem that fails a batch run (--fail-level);
+// set at start-up, before any worker of the run is started.
+extern Level batch_fail_level;
 // The batch exit status of the document just checked: 2 when it could not be
-// opened or read, 1 when a problem was reported, else 0.
+// opened or read, 1 when a problem of batch_fail_level or above was reported,
+// else 0.
 int document_batch_status();
 // The check of length bytes in memory (an editor's buffer) as a document named
 // name, read as kind says; the bytes must stay until it returns.

@@ -229,6 +229,8 @@ bool match_phrases(const Token& token)
     return e < 0 || match_from(e, token);
 }
 
+const PhraseEntry* reported_phrase = nullptr;
+
 bool report_phrase(PhraseEntry& entry)
 {
     count_detected_problem();
@@ -239,8 +241,10 @@ bool report_phrase(PhraseEntry& entry)
     phrase_description(entry, description, sizeof description);
     phrase_suggestion(entry, suggestion, sizeof suggestion);
     bool shown = true;
+    reported_phrase = &entry;
     bool go_on = report_problem(RULE_PHRASE, problem_text(), description, suggestion,
                                 static_cast<uint16_t>(phrase_severity(entry)), shown);
+    reported_phrase = nullptr;
     if (!shown)
         entry.ignored = 1;  // counted from now on, no longer shown in this document
     return go_on;

@@ -10,3 +10,6 @@ int first_candidate(const Token& token);
 // Returns false when the user answered Quit.
 bool match_phrases(const Token& token);
 bool report_phrase(PhraseEntry& entry);
+// The entry whose problem is being reported, for the outputs that name its
+// pattern; null outside report_phrase.
+extern const PhraseEntry* reported_phrase;

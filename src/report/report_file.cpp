@@ -15,6 +15,7 @@
 #include "base/files.h"
 #include "base/version.h"
 #include "report/printer.h"
+#include "report/problem_place.h"
 #include "report/report_internal.h"
 #include "text/problem_words.h"
 #include "ui/message_box.h"
@@ -189,7 +190,7 @@ void prepare_report_name()
     report_state.created = false;
     report_state.file_header_pending = true;
     report_state.stdout_header_pending = true;
-    line_checkpoint = LineCheckpoint{0, 1, 0};
+    reset_problem_places();
 }
 
 const char* report_file_name() { return report_state.name; }

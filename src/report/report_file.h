@@ -3,6 +3,7 @@
 #pragma once
 #include "config/settings.h"
 #include "text/document_reader.h"
+#include "ui/output.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -59,7 +60,7 @@ struct BatchOutput {
 
 extern BatchOutput batch_output;
 
-// Where the last line and column of -l were computed; counting starts here.
+// Where the last line and column of a problem were computed; counting starts here.
 struct LineCheckpoint {
     int64_t offset;
     uint64_t line;
@@ -97,14 +98,13 @@ void read_context();
 // Returns true on success; shows the alert itself on failure.
 bool write_problem_block(ReportDestination destination, const char* problem,
                          const char* description, const char* suggestion);
-// The line format: FILE:LINE:COLUMN: DESCRIPTION: SUGGESTION [PROBLEM].
-void write_problem_line(const char* problem, const char* description, const char* suggestion);
+// The line format: FILE:LINE:COLUMN: LEVEL: DESCRIPTION: SUGGESTION [PROBLEM] (RULE).
+void write_problem_line(const ProblemReport& problem);
 // The problems of the outputs that draw nothing: the block on standard output
 // (-b), the line (-l). Both go on (true) and leave the rule switched on.
 bool output_problem_block(const char* problem, const char* description, const char* suggestion,
                           bool& rule_switch);
-bool output_problem_line(const char* problem, const char* description, const char* suggestion,
-                         bool& rule_switch);
+bool output_problem_line(const ProblemReport& problem, bool& rule_switch);
 // Write out what is held for standard output. Returns false when
 // standard output failed now or earlier in the run.
 bool flush_report_output();

@@ -16,6 +16,9 @@ bool stdout_text(const char* text);
 // line fits.
 bool stdout_parts(const LinePart* parts, int count);
 
+// The length of a problem's words without the blank after the last.
+size_t problem_text_length(const char* problem);
+
 void show_file_write_alert();
 void show_print_alert();
 // Standard output is one stream for the whole run: its failure is told once.

@@ -11,6 +11,7 @@
 #include "text/problem_words.h"
 
 uint32_t of_count = 0;
+FirstOf first_of{0, 0};
 
 namespace {
 
@@ -37,11 +38,18 @@ bool is_preposition(const Token& word)
 
 void count_of_word(const Token& token)
 {
-    if (token.norm[0] == 'o' && token.norm[1] == 'f' && token.norm[2] == '\0')
+    if (token.norm[0] == 'o' && token.norm[1] == 'f' && token.norm[2] == '\0') {
+        if (of_count == 0)
+            first_of = FirstOf{token.start, token.end};
         ++of_count;
+    }
 }
 
-void reset_preposition_count() { of_count = 0; }
+void reset_preposition_count()
+{
+    of_count = 0;
+    first_of = FirstOf{0, 0};
+}
 
 bool check_prepositions(const Token& word)
 {
@@ -60,6 +68,7 @@ bool check_prepositions(const Token& word)
     // A negative limit in the settings is a large unsigned one and never fires.
     if (of_count > preposition_limit()) {
         count_detected_problem();
+        set_problem_place(first_of.start, first_of.end - first_of.start);
         if (rule_switches.prepositional_phrases &&
             !report_problem(RULE_OF_PHRASES, "--", "Too many prepositional phrases",
                             "Rewrite sentence", severity, rule_switches.prepositional_phrases))

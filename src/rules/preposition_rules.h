@@ -6,6 +6,13 @@
 struct Token;
 
 extern uint32_t of_count;  // the word "of" in the sentence being checked
+// The first "of" of the sentence being checked: where the too-many-"of"s
+// problem stands.
+struct FirstOf {
+    int64_t start;
+    int64_t end;
+};
+extern FirstOf first_of;
 
 // Count the word "of" for the sentence the driver is checking.
 void count_of_word(const Token& token);

@@ -34,6 +34,7 @@
 #include "config/settings.h"
 #include "report/report_file.h"
 #include "ui/message_box.h"
+#include "ui/output.h"
 
 namespace {
 
@@ -72,7 +73,8 @@ struct Worker {
 struct PendingDocument {
     size_t worker;
     std::string path;
-    std::string told;  // faults of its project file, told before its own output
+    std::string told;    // faults of its project file, told before its own output
+    bool wrote = false;  // some of its standard output has been passed on
 };
 
 struct ParallelRun {
@@ -85,6 +87,7 @@ struct ParallelRun {
     pid_t parent = 0;
     int status = 0;
     void (*check)(const char* path) = nullptr;  // a document checked here, as one process does
+    bool any_output = false;                    // a document's standard output has been passed on
     std::string told;                           // faults told while settling the next document
 };
 
@@ -196,6 +199,9 @@ bool set_up_worker_streams()
         if (read_full(jobs, path.data(), head.path_length) != head.path_length)
             _exit(0);
         settings = head.settings;
+        // Each document is a part of its own: the parent joins them.
+        if (run_output->part_begin != nullptr)
+            run_output->part_begin(false);
         FrameHead end{FRAME_END, static_cast<uint32_t>(check_job(path.c_str()))};
         if (!send_captured(STDERR_FILENO, FRAME_ERR, results) ||
             !send_captured(STDOUT_FILENO, FRAME_OUT, results) ||
@@ -314,6 +320,21 @@ void fail_oldest()
     finish_oldest(EXIT_TROUBLE);
 }
 
+// Before the oldest document's first standard output: the output's separator
+// when an earlier document wrote some.
+void begin_output_part()
+{
+    ParallelRun& run = parallel_run;
+    PendingDocument& oldest = run.pending.front();
+    if (oldest.wrote)
+        return;
+    oldest.wrote = true;
+    const char* separator = run_output->part_separator;
+    if (separator != nullptr && run.any_output)
+        stdout_pass_on(separator, std::strlen(separator));
+    run.any_output = true;
+}
+
 // length bytes of a frame from fd on to standard output or error.
 bool pass_frame(int fd, const FrameHead& head)
 {
@@ -323,6 +344,7 @@ bool pass_frame(int fd, const FrameHead& head)
         if (read_full(fd, buffer, want) != want)
             return false;
         if (head.kind == FRAME_OUT) {
+            begin_output_part();
             stdout_pass_on(buffer, want);
         } else {
             flush_output();
@@ -427,7 +449,11 @@ void check_here(const char* path)
     while (!parallel_run.pending.empty())
         serve_once();
     document_check = DocumentCheck{};
+    if (run_output->part_begin != nullptr)
+        run_output->part_begin(parallel_run.any_output);
     parallel_run.check(path);
+    if (run_output->part_wrote != nullptr && run_output->part_wrote())
+        parallel_run.any_output = true;
     raise_status(document_batch_status());
 }
 

@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
+#include "base/control_text.h"
 #include "base/files.h"
 #include "check/check_driver.h"
 #include "check/outputs.h"
@@ -53,6 +55,8 @@ enum ArgumentKind {
     ARG_FILES_FROM,       // --files-from=FILE
     ARG_NULL,             // --null
     ARG_MARKUP,           // --markup=KIND
+    ARG_FORMAT,           // --format=FORMAT
+    ARG_FAIL_LEVEL,       // --fail-level=LEVEL
     ARG_IGNORED,          // "--"
 };
 
@@ -79,6 +83,8 @@ constexpr LongOption LONG_OPTIONS[] = {
     {"files-from", ARG_FILES_FROM, true},
     {"null", ARG_NULL, false},
     {"markup", ARG_MARKUP, true},
+    {"format", ARG_FORMAT, true},
+    {"fail-level", ARG_FAIL_LEVEL, true},
 };
 
 // The name standard input ("-") has in the output, and the run's project file
@@ -187,6 +193,28 @@ int jobs_value(const char* text)
     if (end == text || *end != '\0' || errno != 0 || n < 0 || n > MAX_JOBS)
         return -1;
     return static_cast<int>(n);
+}
+
+// The level of a name ("note", "warning", "error"), or false for none.
+bool level_of_name(const char* name, Level& level)
+{
+    for (int l = LEVEL_NOTE; l <= LEVEL_ERROR; ++l) {
+        if (std::strcmp(level_name(static_cast<Level>(l)), name) == 0) {
+            level = static_cast<Level>(l);
+            return true;
+        }
+    }
+    return false;
+}
+
+// "tavrel: unknown format 'X' (the known ones)" on standard error, X escaped
+// so that no argument can drive the terminal.
+void report_unknown_value(const char* what, const char* value, const char* known)
+{
+    std::string line = std::string("tavrel: unknown ") + what + " '";
+    append_escaped(line, value);
+    line += std::string("' (") + known + ")\n";
+    std::fputs(line.c_str(), stderr);
 }
 
 // One document of the command line or of a list, checked and counted.
@@ -316,9 +344,11 @@ int run_batch(int argc, char** argv, const CommandLineScan& scan)
     load_configuration(tell_on_stderr);
     reset_string_pool();
     load_phrases();
+    begin_run_output();
     ArgumentsTaken taken =
         scan.jobs == 1 ? take_arguments(argc, argv, check_named_document)
                        : take_arguments_in_parallel(argc, argv, scan.jobs, check_named_document);
+    end_run_output();
     return finish_batch_output(taken.status);
 }
 
@@ -374,9 +404,11 @@ CommandLineScan scan_command_line(int argc, char** argv)
     CommandLineScan scan{};
     scan.stdin_name = "-";
     scan.jobs = 1;
+    scan.fail_level = LEVEL_NOTE;
     bool options_ended = false;
     bool batch = false;
     bool lines = false;
+    const Output* format = nullptr;
     for (int i = 1; i < argc;) {
         Argument arg = next_argument(argc, argv, i, options_ended);
         switch (arg.kind) {
@@ -407,10 +439,19 @@ CommandLineScan scan_command_line(int argc, char** argv)
                 scan.bad_markup = arg.text;
             break;
         }
+        case ARG_FORMAT:
+            format = output_of_format(arg.text);
+            if (format == nullptr && scan.unknown_format == nullptr)
+                scan.unknown_format = arg.text;
+            break;
+        case ARG_FAIL_LEVEL:
+            if (!level_of_name(arg.text, scan.fail_level) && scan.unknown_level == nullptr)
+                scan.unknown_level = arg.text;
+            break;
         default: break;
         }
     }
-    scan.output = lines ? &OUTPUT_LINES : batch ? &OUTPUT_REPORT : &OUTPUT_SCREEN;
+    scan.output = format ? format : lines ? &OUTPUT_LINES : batch ? &OUTPUT_REPORT : &OUTPUT_SCREEN;
     return scan;
 }
 
@@ -453,7 +494,12 @@ const char* usage_text()
            "  -t X       target reader's level (years of schooling), 1.0-20.0\n"
            "  -b         batch: no screen, no keys; the report of every document goes\n"
            "             to standard output (may stand anywhere on the line)\n"
-           "  -l         batch with one FILE:LINE:COLUMN: line per problem\n"
+           "  -l         batch with one line per problem:\n"
+           "             FILE:LINE:COLUMN: LEVEL: DESCRIPTION: SUGGESTION [PROBLEM] (RULE)\n"
+           "  --format=FORMAT  batch in a format: lines (as -l), report (as -b), json\n"
+           "             (JSON Lines), github (workflow commands), sarif (SARIF 2.1.0)\n"
+           "  --fail-level=LEVEL  batch: only problems of LEVEL (note, warning, error)\n"
+           "             or above make the exit status 1\n"
            "  -          as a document: standard input, pipes included (batch only)\n"
            "  --stdin-name NAME  the name of standard input in the output and for its\n"
            "             project file (default -)\n"
@@ -498,9 +544,11 @@ const char* usage_text()
            "\n"
            "Exit status:\n"
            "  0  the run ended normally (batch: every document clean)\n"
-           "  1  batch: a problem was reported in a document; --check-config: a fault\n"
+           "  1  batch: a problem was reported in a document (of --fail-level or above);\n"
+           "     --check-config: a fault\n"
            "  2  batch: a document could not be opened or read, no document named, or\n"
-           "     a wrong command line; --check-config: a file could not be read;\n"
+           "     a wrong command line (an unknown format or level among them);\n"
+           "     --check-config: a file could not be read;\n"
            "     no terminal and no -b; the terminal could not be started\n"
            "  128+N  ended by signal N (SIGTERM, SIGHUP, SIGINT, SIGQUIT)\n";
 }
@@ -534,12 +582,21 @@ int run_program(int argc, char** argv)
                      scan.bad_markup);
         return EXIT_TROUBLE;
     }
+    if (scan.unknown_format != nullptr || scan.unknown_level != nullptr) {
+        if (scan.unknown_format != nullptr)
+            report_unknown_value("format", scan.unknown_format,
+                                 "lines, report, json, github, sarif");
+        if (scan.unknown_level != nullptr)
+            report_unknown_value("level", scan.unknown_level, "note, warning, error");
+        return EXIT_TROUBLE;
+    }
     set_program_dir(argc > 0 ? argv[0] : nullptr);
     stdin_name = scan.stdin_name;
     set_named_project_file(scan.config_file);
     if (scan.check_config)
         return scan.mistakes > 0 ? EXIT_TROUBLE : run_check_config();
     run_output = scan.output;
+    batch_fail_level = scan.fail_level;
     // An output that draws nothing is a batch run: no screen, no keys.
     if (!run_output->draws)
         return run_batch(argc, argv, scan);

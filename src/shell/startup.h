@@ -11,7 +11,7 @@ int run_program(int argc, char** argv);
 struct CommandLineScan {
     bool help;                // -h, --help
     bool version;             // --version
-    const Output* output;     // -l the lines, else -b the report, else the screen
+    const Output* output;     // --format's, else -l the lines, else -b the report, else the screen
     int documents;            // how many arguments name documents (or lists of them)
     bool reads_stdin;         // a document is "-", standard input
     const char* stdin_name;   // --stdin-name, "-" without it
@@ -22,6 +22,9 @@ struct CommandLineScan {
     bool null_names;          // --null: the lists of --files-from are NUL-separated
     const char* bad_jobs;     // the value of -j when it is no count, else nullptr
     const char* bad_markup;   // the first --markup value that names no kind, or nullptr
+    Level fail_level;         // --fail-level: the lowest level that fails a batch run
+    const char* unknown_format;  // the first value of --format that names no format
+    const char* unknown_level;   // the first value of --fail-level that names no level
 };
 
 // The most workers -j may ask for.

@@ -13,6 +13,7 @@ struct CheckCounters {
     uint32_t suffix_words;
     uint32_t problems_detected;
     uint32_t problems_reported;
+    uint32_t reported_at_level[3] = {};  // the reported problems by level: notes, warnings, errors
 };
 
 extern CheckCounters counters;

@@ -53,11 +53,41 @@ inline void finish_scanned(LoggedToken& place)
     log_keep(&place);
 }
 
+// The place of each character of a tallied raw token. A character is a byte
+// of the document unless UTF-8 punctuation stands for it: then the bytes it
+// came from are walked, where the buffer still holds them.
+void place_tallied_token(const LoggedToken& raw)
+{
+    const char* text = raw.image.text;
+    const int64_t start = raw.image.start;
+    if (!read_state.utf8_punctuation) {
+        place_tallied_text(read_state.tallies, text, start);
+        return;
+    }
+    const unsigned char* held = nullptr;
+    int64_t available = buffered_bytes(start, &held);
+    int64_t at = 0;  // bytes from start
+    for (int i = 0; text[i] != '\0';) {
+        const Utf8Punctuation* form =
+            at < available ? match_utf8_form(held + at, static_cast<int>(available - at)) : nullptr;
+        if (form == nullptr) {
+            place_tallied_char(read_state.tallies, text[i++], start + at, 1);
+            ++at;
+            continue;
+        }
+        for (const char* ascii = form->ascii; *ascii != '\0' && text[i] != '\0'; ++ascii)
+            place_tallied_char(read_state.tallies, text[i++], start + at, form->length);
+        at += form->length;
+    }
+}
+
 // The tallies of a raw token read for the first time, and the bytes now tallied.
 inline void tally_first_read(const LoggedToken& raw)
 {
-    if (raw.facts.tally)
+    if (raw.facts.tally) {
         tally_text(read_state.tallies, raw.image.text);
+        place_tallied_token(raw);
+    }
     read_state.tallied_through = raw.facts.end;
 }
 

@@ -38,7 +38,27 @@ void add_problem_word(const Token& token)
     ++problem_words.count;
 }
 
-void clear_problem_words() { problem_words.count = 0; }
+void clear_problem_words()
+{
+    problem_words.count = 0;
+    problem_words.place_length = 0;
+}
+
+void set_problem_place(int64_t offset, int64_t length)
+{
+    problem_words.place_offset = offset;
+    problem_words.place_length = length;
+}
+
+ByteRange current_problem_range()
+{
+    const ProblemWords& p = problem_words;
+    if (p.count > 0)
+        return ByteRange{p.words[0].start, p.words[p.count - 1].end - p.words[0].start};
+    if (p.place_length > 0)
+        return ByteRange{p.place_offset, p.place_length};
+    return ByteRange{-1, 0};
+}
 
 const char* problem_text()
 {
@@ -69,6 +89,7 @@ bool report_problem(RuleId rule, const char* problem, const char* description,
     if (is_preferred_spelling(description))
         return true;
     ++counters.problems_reported;
+    ++counters.reported_at_level[level_of_severity(severity)];
     return run_output->problem(ProblemReport{rule, severity, problem, description, suggestion},
                                rule_switch);
 }

@@ -18,12 +18,30 @@ struct ProblemWords {
     Token words[PROBLEM_WORDS_MAX];
     uint16_t count;
     char text[PROBLEM_TEXT_CAPACITY];
+    // The place of a problem without words of its own (too many "of"s, an
+    // unbalanced mark): its bytes, a length of 0 when it has none.
+    int64_t place_offset;
+    int64_t place_length;
 };
 
 extern ProblemWords problem_words;
 
+// Bytes of the document: where they begin and how many.
+struct ByteRange {
+    int64_t offset;
+    int64_t length;
+};
+
+// Where the current problem stands: from its first word's first byte to its
+// last word's end, or the place its rule gave it. A length of 0 (and an
+// offset of -1) when the problem has no place.
+ByteRange current_problem_range();
+// The place of the coming problem, for a rule whose problem has no words.
+void set_problem_place(int64_t offset, int64_t length);
+
 // Append a copy of the token; does nothing once the list holds eight words.
 void add_problem_word(const Token& token);
+// No words and no place.
 void clear_problem_words();
 // Each word's text followed by one blank; the empty string for an empty list.
 const char* problem_text();

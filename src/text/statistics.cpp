@@ -175,31 +175,50 @@ const char* score_band(int score)
     return "excellent";
 }
 
+SummaryFigures summary_figures()
+{
+    const CheckCounters& c = counters;
+    int score = style_score();
+    return SummaryFigures{
+        .problems_detected = c.problems_detected,
+        .problems_reported = c.problems_reported,
+        .words = c.words,
+        .sentences = c.sentences,
+        .syllables_per_word = static_cast<double>(c.syllables) / (c.words > 0 ? c.words : 1),
+        .words_per_sentence = static_cast<double>(c.words) / (c.sentences > 0 ? c.sentences : 1),
+        .active_voice_percent = active_share(c.sentences),
+        .active_voice_limit = active_voice_limit(),
+        .reading_grade = reading_grade(c.words, c.sentences, c.complex_words),
+        .target_reader_level = target_reader_level(),
+        .style_score = score,
+        .style_band = score_band(score),
+    };
+}
+
 bool write_summary(LineWriter writer, const char* separator, char bullet)
 {
     SummaryWriter out = {writer, separator, true};
-    const CheckCounters& c = counters;
-    float grade = reading_grade(c.words, c.sentences, c.complex_words);
-    float target = target_reader_level();
-    int limit = active_voice_limit();
-    int score = style_score();
+    const SummaryFigures f = summary_figures();
+    float grade = f.reading_grade;
+    float target = f.target_reader_level;
+    int limit = f.active_voice_limit;
+    int score = f.style_score;
 
     end_line(out);
     emitf(out, "Finished Checking %s.", document_name());
     end_line(out);
     end_line(out);
-    emitf(out, "%c %u problems were detected and %u were reported.", bullet, c.problems_detected,
-          c.problems_reported);
+    emitf(out, "%c %u problems were detected and %u were reported.", bullet, f.problems_detected,
+          f.problems_reported);
     end_line(out);
     emitf(out, "%c The document contains %u words and %u sentences. On average, each word", bullet,
-          c.words, c.sentences);
+          f.words, f.sentences);
     end_line(out);
     emitf(out, "  contains %.1f syllables and each sentence contains %.1f words.",
-          static_cast<double>(c.syllables) / (c.words > 0 ? c.words : 1),
-          static_cast<double>(c.words) / (c.sentences > 0 ? c.sentences : 1));
+          f.syllables_per_word, f.words_per_sentence);
     end_line(out);
 
-    uint32_t active = active_share(c.sentences);
+    uint32_t active = f.active_voice_percent;
     emitf(out, "%c %u%% of the sentences use the active voice.", bullet, active);
     if (static_cast<int64_t>(active) < limit) {
         emit(out, " Suggestion: Rewrite passive");
@@ -234,7 +253,7 @@ bool write_summary(LineWriter writer, const char* separator, char bullet)
     end_line(out);
 
     emitf(out, "%c The overall-style score for this document is %d%% (%s).", bullet, score,
-          score_band(score));
+          f.style_band);
     end_line(out);
     return out.ok;
 }

@@ -21,6 +21,24 @@ float reading_grade(uint32_t words, uint32_t sentences, uint32_t complex_words);
 int style_score();
 const char* score_band(int score);
 
+// The figures of a document's summary, as its text gives them.
+struct SummaryFigures {
+    uint32_t problems_detected;
+    uint32_t problems_reported;
+    uint32_t words;
+    uint32_t sentences;
+    double syllables_per_word;
+    double words_per_sentence;
+    uint32_t active_voice_percent;  // of the sentences
+    int active_voice_limit;         // the percentage below which passive ones are pointed out
+    float reading_grade;            // years of schooling
+    float target_reader_level;
+    int style_score;  // 1-100, 0 when undefined
+    const char* style_band;
+};
+
+SummaryFigures summary_figures();
+
 // Writes one string without adding anything; returns false when the write failed.
 using LineWriter = bool (*)(const char* text);
 // Write the whole summary, lines ended by the separator; stops at the first failed

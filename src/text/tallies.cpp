@@ -4,6 +4,8 @@
 
 #include "text/token.h"
 
+#include <initializer_list>
+
 namespace {
 
 // What each character adds to the four tallies: the round, curly and square
@@ -43,4 +45,63 @@ void tally_text(Tallies& tallies, const char* text)
     tallies.brace_balance = static_cast<int16_t>(tallies.brace_balance + lane(1));
     tallies.bracket_balance = static_cast<int16_t>(tallies.bracket_balance + lane(2));
     tallies.quote_count = static_cast<uint16_t>(tallies.quote_count + lane(3));
+}
+
+namespace {
+
+void place_open(BracketPlaces& places, int64_t offset)
+{
+    if (places.open++ == 0)
+        places.first_open = offset;
+}
+
+void place_close(BracketPlaces& places, int64_t offset)
+{
+    if (places.open > 0) {
+        if (--places.open == 0)
+            places.first_open = -1;
+    } else if (places.first_extra_close < 0) {
+        places.first_extra_close = offset;
+    }
+}
+
+// The characters whose places are noted: the brackets and the double quotation mark.
+struct PlacedChars {
+    bool of[256];
+};
+
+constexpr PlacedChars make_placed_chars()
+{
+    PlacedChars p{};
+    for (unsigned char c : {'(', ')', '{', '}', '[', ']', '"'})
+        p.of[c] = true;
+    return p;
+}
+
+constexpr PlacedChars PLACED_CHARS = make_placed_chars();
+
+}  // namespace
+
+void place_tallied_text(Tallies& tallies, const char* text, int64_t start)
+{
+    for (int i = 0; text[i] != '\0'; ++i)
+        if (PLACED_CHARS.of[static_cast<unsigned char>(text[i])])
+            place_tallied_char(tallies, text[i], start + i, 1);
+}
+
+void place_tallied_char(Tallies& tallies, char c, int64_t offset, int bytes)
+{
+    switch (c) {
+    case '(': place_open(tallies.paren, offset); break;
+    case ')': place_close(tallies.paren, offset); break;
+    case '{': place_open(tallies.brace, offset); break;
+    case '}': place_close(tallies.brace, offset); break;
+    case '[': place_open(tallies.bracket, offset); break;
+    case ']': place_close(tallies.bracket, offset); break;
+    case '"':
+        tallies.last_quote = offset;
+        tallies.last_quote_length = static_cast<int8_t>(bytes);
+        break;
+    default: break;
+    }
 }

@@ -1,8 +1,9 @@
-// Golden runs of build/tavrel -b and -l: sample documents kept beside this file,
-// checked with a small phrase list of our own, in a private copy directory with
-// no user configuration; standard output, standard error and the exit status
-// must equal the kept files byte for byte. TAVREL_UPDATE_GOLDEN=1 rewrites the
-// kept files from the program (then check them by hand) and skips the comparison.
+// Golden runs of build/tavrel -b, -l and the other formats: sample documents
+// kept beside this file and the examples, checked with a small phrase list of
+// our own, in a private copy directory with no user configuration; standard
+// output, standard error and the exit status must equal the kept files byte
+// for byte. TAVREL_UPDATE_GOLDEN=1 rewrites the kept files from the program
+// (then check them by hand) and skips the comparison.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -39,7 +40,17 @@ const GoldenCase CASES[] = {
     {"high-level", {"-r", "9", "letter.txt"}},
 };
 
-const char* const DOCUMENTS[] = {"clean.txt", "letter.txt", "balance.txt"};
+// The formats' own cases: a document with a problem of every rule the default
+// settings show, the examples, and a run with a document missing.
+const GoldenCase FORMAT_CASES[] = {
+    {"every-rule", {"every-rule.txt"}},
+    {"examples",
+     {"examples/clean.txt", "examples/letter.txt", "examples/report.txt", "examples/wordy.txt"}},
+    {"several", {"clean.txt", "missing.txt", "letter.txt"}},
+};
+
+const char* const DOCUMENTS[] = {"clean.txt", "letter.txt", "balance.txt", "every-rule.txt"};
+const char* const EXAMPLES[] = {"clean.txt", "letter.txt", "report.txt", "wordy.txt"};
 
 struct RunResult {
     std::string out;
@@ -130,6 +141,11 @@ protected:
         for (const char* name : DOCUMENTS)
             ASSERT_TRUE(
                 write_bytes(root + "/work/" + name, file_bytes(SOURCE + "/documents/" + name)));
+        ASSERT_EQ(mkdir((root + "/work/examples").c_str(), 0755), 0);
+        for (const char* name : EXAMPLES)
+            ASSERT_TRUE(
+                write_bytes(root + "/work/examples/" + name,
+                            file_bytes(std::string(TAVREL_SOURCE_DIR) + "/examples/" + name)));
     }
 
     std::vector<std::string> environment() const
@@ -138,15 +154,23 @@ protected:
                 "XDG_CONFIG_HOME=" + root + "/home/.config", "LC_ALL=C"};
     }
 
-    void check_mode(const std::string& option)
+    RunResult run_case(const std::string& option, const GoldenCase& c)
+    {
+        std::vector<std::string> args{option};
+        args.insert(args.end(), c.arguments.begin(), c.arguments.end());
+        return run(program, args, root + "/work", environment(), root + "/scratch");
+    }
+
+    // Each case run with the option, against the kept files named with suffix.
+    template <size_t N>
+    void check_mode(const std::string& option, const GoldenCase (&cases)[N],
+                    const std::string& suffix)
     {
         bool update = getenv("TAVREL_UPDATE_GOLDEN") != nullptr;
-        for (const GoldenCase& c : CASES) {
+        for (const GoldenCase& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " " + option);
-            std::vector<std::string> args{option};
-            args.insert(args.end(), c.arguments.begin(), c.arguments.end());
-            RunResult result = run(program, args, root + "/work", environment(), root + "/scratch");
-            std::string kept = SOURCE + "/expected/" + c.name + "." + option.substr(1);
+            RunResult result = run_case(option, c);
+            std::string kept = SOURCE + "/expected/" + c.name + "." + suffix;
             if (update) {
                 ASSERT_TRUE(write_bytes(kept + ".stdout", result.out));
                 ASSERT_TRUE(write_bytes(kept + ".stderr", result.err));
@@ -157,6 +181,7 @@ protected:
             EXPECT_EQ(result.err, file_bytes(kept + ".stderr"));
             EXPECT_EQ(std::to_string(result.status) + "\n", file_bytes(kept + ".status"));
             std::set<std::string> documents(std::begin(DOCUMENTS), std::end(DOCUMENTS));
+            documents.insert("examples");
             EXPECT_EQ(names_in(root + "/work"), documents) << "a batch run left a file behind";
         }
         if (update)
@@ -168,8 +193,37 @@ protected:
     std::string program;
 };
 
-TEST_F(BatchGolden, ReportOnStandardOutput) { check_mode("-b"); }
+TEST_F(BatchGolden, ReportOnStandardOutput) { check_mode("-b", CASES, "b"); }
 
-TEST_F(BatchGolden, OneLinePerProblem) { check_mode("-l"); }
+TEST_F(BatchGolden, OneLinePerProblem) { check_mode("-l", CASES, "l"); }
+
+TEST_F(BatchGolden, JsonLines) { check_mode("--format=json", FORMAT_CASES, "json"); }
+
+TEST_F(BatchGolden, GithubWorkflowCommands)
+{
+    check_mode("--format=github", FORMAT_CASES, "github");
+}
+
+TEST_F(BatchGolden, SarifLog) { check_mode("--format=sarif", FORMAT_CASES, "sarif"); }
+
+// The formats named as the classic options are those options' output, byte for byte.
+TEST_F(BatchGolden, LinesAndReportFormatsAreTheClassicOptions)
+{
+    struct Pair {
+        const char* option;
+        const char* format;
+    };
+    for (const Pair& p : {Pair{"-l", "--format=lines"}, Pair{"-b", "--format=report"}}) {
+        for (const GoldenCase& c : FORMAT_CASES) {
+            SCOPED_TRACE(std::string(c.name) + " " + p.format);
+            RunResult classic = run_case(p.option, c);
+            RunResult named = run_case(p.format, c);
+            EXPECT_FALSE(classic.out.empty());
+            EXPECT_EQ(named.out, classic.out);
+            EXPECT_EQ(named.err, classic.err);
+            EXPECT_EQ(named.status, classic.status);
+        }
+    }
+}
 
 }  // namespace

@@ -87,9 +87,12 @@ void check_problem_line(const std::string& text, const Token& word, const std::s
     char place[64];
     std::snprintf(place, sizeof place, ":%zu:%zu: ", line,
                   static_cast<size_t>(word.start) - line_start + 1);
-    std::string expected = document_path + place + description + ": " + suggestion + " [";
+    std::string expected =
+        document_path + place + "warning: " + description + ": " + suggestion + " [";
     FUZZ_CHECK(text.compare(0, expected.size(), expected) == 0);
-    FUZZ_CHECK(text.size() >= 2 && text.compare(text.size() - 2, 2, "]\n") == 0);
+    const std::string end = "] (doubled-word)\n";
+    FUZZ_CHECK(text.size() >= end.size() &&
+               text.compare(text.size() - end.size(), end.size(), end) == 0);
 }
 
 // Returns the number of context words of each block, which must be laid out right.
@@ -170,7 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (have_word) {
         add_problem_word(word);
-        write_problem_line(problem.c_str(), description.c_str(), suggestion.c_str());
+        write_problem_line(ProblemReport{RULE_DOUBLED_WORD, 5, problem.c_str(), description.c_str(),
+                                         suggestion.c_str()});
         check_problem_line(output(), word, document, description, suggestion);
         clear_output();
     }

@@ -17,8 +17,8 @@
 
 namespace {
 
-// "LINE:COLUMN Description [PROBLEM]" for each line of -l, the name and the
-// suggestion left out.
+// "LINE:COLUMN Description [PROBLEM]" for each line of -l, the name, the level,
+// the suggestion and the rule left out.
 std::string problems_of(const std::string& out)
 {
     std::istringstream lines(out);
@@ -27,15 +27,19 @@ std::string problems_of(const std::string& out)
     while (std::getline(lines, line)) {
         size_t name = line.find(':');
         size_t column = line.find(": ", name + 1);
-        size_t description = line.find(": ", column + 2);
+        size_t level = line.find(": ", column + 2);
+        size_t description = line.find(": ", level + 2);
         size_t problem = line.rfind(" [");
+        size_t rule = line.rfind(" (");
         if (name == std::string::npos || column == std::string::npos ||
-            description == std::string::npos || problem == std::string::npos) {
+            level == std::string::npos || description == std::string::npos ||
+            problem == std::string::npos || rule == std::string::npos || rule < problem) {
             result += "?" + line + "\n";
             continue;
         }
         result += line.substr(name + 1, column - name - 1) + " " +
-                  line.substr(column + 2, description - column - 2) + line.substr(problem) + "\n";
+                  line.substr(level + 2, description - level - 2) +
+                  line.substr(problem, rule - problem) + "\n";
     }
     return result;
 }

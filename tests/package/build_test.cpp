@@ -48,7 +48,8 @@ TEST(FreshBuild, ProgramBuildsAndInstallsWithoutTheTestLibraries)
                   " && env -u XDG_CONFIG_HOME HOME=" + shell_quote(dir.file("home")) + " " +
                   shell_quote(build + "/tavrel") + " -l memo.txt");
     EXPECT_EQ(checked.status, 1) << checked.output;
-    EXPECT_NE(checked.output.find("memo.txt:1:15: Wordy"), std::string::npos) << checked.output;
+    EXPECT_NE(checked.output.find("memo.txt:1:15: warning: Wordy"), std::string::npos)
+        << checked.output;
 
     RunResult installed = run_shell(shell_quote(TAVREL_CMAKE) + " --install " + shell_quote(build) +
                                     " --prefix " + shell_quote(dir.file("prefix")));

@@ -50,7 +50,8 @@ std::string describe(const Names& names)
     return out.empty() ? " (none)" : out;
 }
 
-// Option and command lines of a help text: two blanks, then the name.
+// Option and command lines of a help text: two blanks, then the name. An
+// option's name stops at its "=VALUE" in every text here.
 Names help_entries(const std::string& help, const std::regex& entry)
 {
     Names names;
@@ -80,7 +81,7 @@ Names man_entries(const std::string& page, const std::string& section)
             for (size_t at; (at = line.find("\\-")) != std::string::npos;)
                 line.erase(at, 1);
             std::smatch m;
-            if (std::regex_search(line, m, std::regex(R"(^\.[BI]+ +"?([^ "\\]+))")))
+            if (std::regex_search(line, m, std::regex(R"(^\.[BI]+ +"?([^ "\\=]+))")))
                 names.insert(m[1]);
         }
         if (line == ".TP")
@@ -94,7 +95,7 @@ Names readme_options(const std::string& readme, const std::string& program)
 {
     Names names;
     std::regex use("(^|[ /`])" + program + "((?: +-[^ `]*)+)");
-    std::regex option("-[^ `]*");
+    std::regex option("-[^ `=]*");
     for (const std::string& line : lines_of(readme)) {
         for (std::sregex_iterator it(line.begin(), line.end(), use), end; it != end; ++it) {
             std::string words = (*it)[2];
@@ -114,7 +115,7 @@ Names readme_table_options(const std::string& readme)
         if (line.rfind("| `", 0) != 0)
             continue;
         std::string cell = line.substr(1, line.find('|', 1) - 1);
-        std::regex span("`(-[^ `]*)[^`]*`");
+        std::regex span("`(-[^ `=]*)[^`]*`");
         for (std::sregex_iterator it(cell.begin(), cell.end(), span), end; it != end; ++it)
             names.insert((*it)[1]);
     }
@@ -124,7 +125,7 @@ Names readme_table_options(const std::string& readme)
 TEST(OptionsDocumented, TavrelHelpAndManPageListTheSameOptions)
 {
     std::string help = output_of(shell_quote(TAVREL_BINARY) + " --help");
-    Names from_help = help_entries(help, std::regex(R"(^  (-[^ ]*) )"));
+    Names from_help = help_entries(help, std::regex(R"(^  (-[^ =]*)[ =])"));
     Names from_man = man_entries(file_bytes(TAVREL_SOURCE_DIR "/man/tavrel.1"), "OPTIONS");
     EXPECT_GE(from_help.size(), 5u) << help;
     EXPECT_EQ(from_help, from_man)

@@ -126,7 +126,8 @@ TEST_F(HostileInput, OneGibibyteLineIsReadToItsEnd)
     unlink(path.c_str());
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(r.out, "line.txt:1:1073741826: Doubled word: Delete one word [the the]\n");
+    EXPECT_EQ(r.out, "line.txt:1:1073741826: warning: Doubled word: Delete one word [the the] "
+                     "(doubled-word)\n");
     EXPECT_EQ(r.err, "");
 }
 
@@ -261,7 +262,9 @@ TEST_F(HostileInput, ControlCharactersOfNamesNeverReachATerminal)
         ASSERT_TRUE(dir.write(c.name, "The the end.\n"));
         RunResult lines = tavrel_on_terminal({"-l", c.name});
         EXPECT_EQ(lines.status, 1) << lines.err;
-        EXPECT_EQ(lines.out, c.on_terminal + ":1:1: Doubled word: Delete one word [The the]\n");
+        EXPECT_EQ(lines.out, c.on_terminal +
+                                 ":1:1: warning: Doubled word: Delete one word [The the] "
+                                 "(doubled-word)\n");
         RunResult report = tavrel_on_terminal({"-b", c.name});
         EXPECT_EQ(report.status, 1) << report.err;
         EXPECT_NE(report.out.find("Document: " + c.on_terminal + "\n"), std::string::npos)

@@ -155,7 +155,8 @@ std::string shown_on_terminal(const Output* mode, const std::string& name)
     reset_report_output();
     begin_check(name, "Words.\n");
     if (mode == &OUTPUT_LINES)
-        write_problem_line("--", "Unbalanced parentheses", "Close them");
+        write_problem_line(ProblemReport{RULE_UNBALANCED_PARENTHESIS, 5, "--",
+                                         "Unbalanced parentheses", "Close them"});
     else
         EXPECT_TRUE(write_problem_block(REPORT_STDOUT, "p", "d", "s"));
     finish_printing();
@@ -192,7 +193,8 @@ TEST_F(BatchReport, C1ControlsOfANameReachATerminalOnlyAsQuestionMarks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         EXPECT_EQ(shown_on_terminal(&OUTPUT_LINES, c.name),
-                  std::string(c.shown) + ": Unbalanced parentheses: Close them\n");
+                  std::string(c.shown) +
+                      ": warning: Unbalanced parentheses: Close them (unbalanced-parenthesis)\n");
         std::string block = shown_on_terminal(&OUTPUT_REPORT, c.name);
         EXPECT_NE(block.find(std::string("\nDocument: ") + c.shown + "\n"), std::string::npos)
             << block;
@@ -217,7 +219,7 @@ void line_for(const Token& first, const Token& second, const char* problem)
     clear_problem_words();
     add_problem_word(first);
     add_problem_word(second);
-    write_problem_line(problem, "Doubled word", "Delete one");
+    write_problem_line(ProblemReport{RULE_DOUBLED_WORD, 5, problem, "Doubled word", "Delete one"});
 }
 
 TEST_F(ProblemLine, GivesLineAndByteColumnOfTheFirstProblemWord)
@@ -233,11 +235,12 @@ TEST_F(ProblemLine, GivesLineAndByteColumnOfTheFirstProblemWord)
     Token the = find_word("the");
     Token the_again = find_word("the");
     line_for(the, the_again, "the the ");
-    // Earlier words than the last one asked for: counted again from the start.
+    // Earlier words than the last one asked for: counted back from it.
     line_for(one, one_again, "one one. ");
     line_for(second, line, "Second line ");
     clear_problem_words();
-    write_problem_line("--", "Unbalanced parentheses", "Close them");
+    write_problem_line(ProblemReport{RULE_UNBALANCED_PARENTHESIS, 8, "--", "Unbalanced parentheses",
+                                     "Close them"});
     finish_printing();
     close_document();
 
@@ -248,11 +251,11 @@ TEST_F(ProblemLine, GivesLineAndByteColumnOfTheFirstProblemWord)
     line_for(second_the, second_the_again, "the the ");
     finish_printing();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "doc.txt:3:6: Doubled word: Delete one [the the]\n"
-              "doc.txt:1:6: Doubled word: Delete one [one one.]\n"
-              "doc.txt:2:1: Doubled word: Delete one [Second line]\n"
-              "doc.txt: Unbalanced parentheses: Close them\n"
-              "two.txt:1:47: Doubled word: Delete one [the the]\n");
+              "doc.txt:3:6: warning: Doubled word: Delete one [the the] (doubled-word)\n"
+              "doc.txt:1:6: warning: Doubled word: Delete one [one one.] (doubled-word)\n"
+              "doc.txt:2:1: warning: Doubled word: Delete one [Second line] (doubled-word)\n"
+              "doc.txt: error: Unbalanced parentheses: Close them (unbalanced-parenthesis)\n"
+              "two.txt:1:47: warning: Doubled word: Delete one [the the] (doubled-word)\n");
 }
 
 TEST_F(ProblemLine, LeavesTheReaderWhereItWas)
@@ -268,7 +271,7 @@ TEST_F(ProblemLine, LeavesTheReaderWhereItWas)
     finish_printing();
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_STREQ(next.text, "three");
-    EXPECT_EQ(out, "doc.txt:2:1: Doubled word: Delete one [two two]\n");
+    EXPECT_EQ(out, "doc.txt:2:1: warning: Doubled word: Delete one [two two] (doubled-word)\n");
 }
 
 }  // namespace

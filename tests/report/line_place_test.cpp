@@ -57,7 +57,7 @@ PlacedLines doubled_word_lines(const std::string& name, const std::vector<int>& 
         p.document += lead + "Fine words the the end.\n";
         size_t column = lead.size() + std::string("Fine words ").size() + 1;
         p.expected.push_back(name + ":" + std::to_string(line) + ":" + std::to_string(column) +
-                             ": Doubled word: Delete one word [the the]");
+                             ": warning: Doubled word: Delete one word [the the] (doubled-word)");
         ++line;
         if (empty_between) {
             p.document += "\n";

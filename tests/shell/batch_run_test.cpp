@@ -48,7 +48,8 @@ TEST(ProgramOptions, HelpDescribesEveryOptionAndExitsCleanly)
     RunResult r = run(dir, "--help");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* part : {"-r N", "-t X", "-b", "-l", "--version", "tavrel.inf",
+    for (const char* part : {"-r N", "-t X", "-b", "-l", "--format=FORMAT", "json", "github",
+                             "sarif", "--fail-level=LEVEL", "--version", "tavrel.inf",
                              "XDG_CONFIG_HOME", "/etc/tavrel", "Exit status"}) {
         SCOPED_TRACE(part);
         EXPECT_NE(r.out.find(part), std::string::npos);
@@ -275,8 +276,10 @@ TEST(ProjectSettings, EachDocumentHasItsFolderSettingsAndFaultsAreToldAsFound)
     ASSERT_TRUE(dir.write("loud/deep/b.txt", doubled));
     RunResult r = run(dir, "-l quiet.txt loud/deep/a.txt quiet.txt loud/deep/b.txt");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "loud/deep/a.txt:1:1: Doubled word: Delete one word [The the]\n"
-                     "loud/deep/b.txt:1:1: Doubled word: Delete one word [The the]\n");
+    EXPECT_EQ(r.out, "loud/deep/a.txt:1:1: warning: Doubled word: Delete one word [The the] "
+                     "(doubled-word)\n"
+                     "loud/deep/b.txt:1:1: warning: Doubled word: Delete one word [The the] "
+                     "(doubled-word)\n");
     EXPECT_EQ(r.err, "tavrel: .tavrel.inf:2: unknown key 'reporting_level'\n");
     // From a folder below, the name is relative to the current folder still.
     std::string command = "cd " + shell_quote(dir.file("loud/deep")) + " && " +
@@ -347,11 +350,82 @@ TEST(MarkupOption, HoldsForTheDocumentsAfterItAndNamesStandardInput)
                            "notes.md");
     EXPECT_EQ(r.err, "");
     // The first of each pair is read as its name says, the second as the option says.
-    EXPECT_EQ(r.out, "notes.txt:1:5: Missing or incorrect spacing: Insert space as needed "
-                     "[`make.all`]\n"
-                     "notes.md:1:5: Missing or incorrect spacing: Insert space as needed "
-                     "[`make.all`]\n");
+    EXPECT_EQ(r.out, "notes.txt:1:5: warning: Missing or incorrect spacing: Insert space as "
+                     "needed [`make.all`] (spacing)\n"
+                     "notes.md:1:5: warning: Missing or incorrect spacing: Insert space as "
+                     "needed [`make.all`] (spacing)\n");
     RunResult piped = run_piped(dir, "cat notes.txt", "-l --stdin-name=piped.md -");
     EXPECT_EQ(piped.out, "") << piped.out;
     EXPECT_EQ(piped.status, 0);
+}
+
+// --fail-level sets the lowest level of a reported problem that fails the run;
+// problems below it are still reported.
+TEST(BatchRun, FailLevelChoosesWhichProblemsFailTheRun)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.write("clean.txt", "The cat sat on the mat. It was warm.\n"));
+    ASSERT_TRUE(dir.write("doubled.txt", "The the cat sat on the mat.\n"));
+    struct Case {
+        const char* severity;  // WORD_USAGE_SEVERITY of the configuration
+        const char* args;
+        int status;
+    } cases[] = {
+        {"5", "-l doubled.txt", 1},
+        {"5", "-l --fail-level=note doubled.txt", 1},
+        {"5", "-l --fail-level=warning doubled.txt", 1},
+        {"5", "-l --fail-level=error doubled.txt", 0},
+        {"5", "--fail-level error -b doubled.txt missing.txt", 2},
+        {"8", "-l --fail-level=error doubled.txt", 1},
+        {"8", "--format=json --fail-level=error doubled.txt clean.txt", 1},
+        {"2", "-r 0 -l --fail-level=warning doubled.txt", 0},
+        {"2", "-r 0 -l doubled.txt", 1},
+        {"5", "-l --fail-level=error clean.txt", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.severity) + " " + c.args);
+        ASSERT_TRUE(dir.write("config/tavrel/tavrel.inf",
+                              std::string("WORD_USAGE_SEVERITY=") + c.severity + "\n"));
+        RunResult r = run(dir, c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (std::string(c.args).find("doubled") != std::string::npos) {
+            EXPECT_NE(r.out.find("Doubled word"), std::string::npos) << r.out;
+        }
+    }
+}
+
+// A format alone makes a batch run, standard output no terminal being no
+// refusal; a format or level that does not exist stops the run before any check.
+TEST(BatchRun, FormatChoosesTheOutputAndBadValuesAreErrors)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.write("doubled.txt", "The the cat sat on the mat.\n"));
+    RunResult json = run(dir, "--format=json doubled.txt");
+    EXPECT_EQ(json.status, 1) << json.err;
+    EXPECT_EQ(json.out.rfind("{\"type\":\"problem\",\"file\":\"doubled.txt\",\"line\":1", 0), 0u)
+        << json.out;
+    RunResult spaced = run(dir, "--format github doubled.txt");
+    EXPECT_EQ(spaced.out.rfind("::warning file=doubled.txt,line=1,col=1,", 0), 0u) << spaced.out;
+    // The format wins over -b and -l, wherever they stand.
+    EXPECT_EQ(run(dir, "-b --format=lines doubled.txt -l").out, run(dir, "-l doubled.txt").out);
+
+    struct Case {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"--format=xml doubled.txt",
+         "tavrel: unknown format 'xml' (lines, report, json, github, sarif)\n"},
+        {"-l --format= doubled.txt", "tavrel: option '--format' needs a value\n"},
+        {"--format=\"$(printf 'a\\033b')\" doubled.txt",
+         "tavrel: unknown format 'a\\x1bb' (lines, report, json, github, sarif)\n"},
+        {"-l --fail-level=fatal doubled.txt",
+         "tavrel: unknown level 'fatal' (note, warning, error)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        RunResult r = run(dir, c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(r.out, "");
+    }
 }

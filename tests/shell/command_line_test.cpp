@@ -29,6 +29,7 @@ void record_check(const char* path)
     checked.push_back({path, reporting_level(), target_reader_level()});
     std::string name = path;
     counters.problems_reported = name.rfind("problem", 0) == 0 ? 1 : 0;
+    counters.reported_at_level[LEVEL_WARNING] = counters.problems_reported;
     document_check.open_failed = name.rfind("missing", 0) == 0;
 }
 

@@ -119,7 +119,8 @@ TEST(ParallelRun, EveryWorkerCountGivesTheOutputOfOneProcess)
                             " missing.txt -t 14" +
                             quoted_names({names.begin() + 4, names.begin() + 12}) + " -r 9" +
                             quoted_names({names.begin() + 12, names.end()}) + " letter.txt";
-    for (const char* mode : {"-b", "-l"}) {
+    // Every format, the SARIF log's one list of results joined across the workers included.
+    for (const char* mode : {"-b", "-l", "--format=json", "--format=github", "--format=sarif"}) {
         SCOPED_TRACE(mode);
         RunResult one = run(dir, std::string(mode) + " -j 1 " + documents);
         EXPECT_EQ(one.status, 2);
@@ -246,7 +247,8 @@ TEST(ParallelRun, AWorkerThatDiesFailsOnlyItsDocument)
               "tavrel: Error checking big.txt (its worker ended by signal 9)\n");
     // What came of big.txt is a start of its output; letter.txt's is whole.
     std::string got = dir.read("out.txt");
-    std::string letter = "letter.txt:1:1: Doubled word: Delete one word [The the]\n";
+    std::string letter =
+        "letter.txt:1:1: warning: Doubled word: Delete one word [The the] (doubled-word)\n";
     ASSERT_GE(got.size(), letter.size());
     EXPECT_EQ(got.substr(got.size() - letter.size()), letter);
     std::string of_big = got.substr(0, got.size() - letter.size());
