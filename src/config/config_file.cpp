@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include "base/files.h"
@@ -180,6 +181,35 @@ void apply_spelling_preference()
         settings.SPELLING_PREFERENCE = 1;
 }
 
+// ENCODING=AUTO, UTF-8 or CP437 (case ignored, "UTF8" too); the older key
+// UTF8_PUNCTUATION=Y stands for UTF-8 and =N for CP437, and ENCODING wins
+// over it. A value not known leaves the setting as it was.
+void apply_encoding()
+{
+    int16_t flag = -1;
+    apply_flag("UTF8_PUNCTUATION", flag);
+    if (flag >= 0)
+        settings.ENCODING = flag == 1 ? ENCODING_UTF8 : ENCODING_CP437;
+    const char* found = find_config_value("ENCODING");
+    if (found == nullptr)
+        return;
+    // Blanks after the value are no part of it.
+    char value[8] = "";
+    std::size_t n = std::strlen(found);
+    while (n > 0 && (found[n - 1] == ' ' || found[n - 1] == '\t' || found[n - 1] == '\r'))
+        --n;
+    if (n >= sizeof value)
+        return;
+    std::memcpy(value, found, n);
+    value[n] = '\0';
+    if (strcasecmp(value, "AUTO") == 0)
+        settings.ENCODING = ENCODING_AUTO;
+    else if (strcasecmp(value, "UTF-8") == 0 || strcasecmp(value, "UTF8") == 0)
+        settings.ENCODING = ENCODING_UTF8;
+    else if (strcasecmp(value, "CP437") == 0)
+        settings.ENCODING = ENCODING_CP437;
+}
+
 void apply_all_keys()
 {
     apply_reporting_level();
@@ -207,7 +237,7 @@ void apply_all_keys()
     apply_integer("ALERT_BG_COLOR", settings.ALERT_BG_COLOR);
     apply_text("FILENAME_PATTERN", settings.FILENAME_PATTERN, sizeof settings.FILENAME_PATTERN);
     apply_text("PRINTER", settings.PRINTER, sizeof settings.PRINTER);
-    apply_flag("UTF8_PUNCTUATION", settings.UTF8_PUNCTUATION);
+    apply_encoding();
 }
 
 // Numbers in the configuration and on the command line always use a decimal point.

@@ -10,6 +10,7 @@
 #include "text/read_state.h"
 #include "text/token_log.h"
 #include "text/token_scan.h"
+#include "text/unicode_letters.h"
 
 ReadState read_state;
 
@@ -50,13 +51,24 @@ inline void stand_after(int k)
     bytes_seek(logged(k).facts.after);
 }
 
+// The text and norm of UTF-8 reading beyond their first bytes.
+[[gnu::noinline]] void give_long_image(const Token& image, Token& token)
+{
+    std::memcpy(token.text + TOKEN_SHORT_BYTES, image.text + TOKEN_SHORT_BYTES,
+                sizeof token.text - TOKEN_SHORT_BYTES);
+    std::memcpy(token.norm + TOKEN_SHORT_BYTES, image.norm + TOKEN_SHORT_BYTES,
+                sizeof token.norm - TOKEN_SHORT_BYTES);
+}
+
 // A logged token's image as a read from position gives it. The offsets are
 // copied one by one, as the reader stored them: a wider load that straddles
 // fresh stores would wait for them to reach memory.
 inline void give_image(const Token& image, int64_t position, Token& token)
 {
-    std::memcpy(token.text, image.text, sizeof token.text);
-    std::memcpy(token.norm, image.norm, sizeof token.norm);
+    std::memcpy(token.text, image.text, TOKEN_SHORT_BYTES);
+    std::memcpy(token.norm, image.norm, TOKEN_SHORT_BYTES);
+    if ((image.text[TOKEN_SHORT_BYTES - 1] | image.norm[TOKEN_SHORT_BYTES - 1]) != 0)
+        give_long_image(image, token);
     token.start = image.start;
     token.end = image.end;
     token.sentence_end = image.sentence_end;
@@ -93,7 +105,7 @@ const LoggedToken* next_raw_token(int64_t here, int k)
         return &logged(k);
     }
     LoggedToken* place = log_place(here);
-    if (!scan_raw_token(place->image, place->facts, read_state.utf8_punctuation))
+    if (!scan_raw_token(place->image, place->facts, read_state.utf8))
         return nullptr;
     finish_scanned(*place);
     return place;
@@ -105,7 +117,7 @@ void give_end(Token& token, int64_t position)
     token.start = bytes_position();
     token.end = token.start;
     token.text[0] = '\0';
-    std::memset(token.norm, 0, sizeof token.norm);
+    std::memset(token.norm, 0, TOKEN_SHORT_BYTES);
     token.sentence_end = false;
 }
 
@@ -146,7 +158,7 @@ bool read_token_from(Token& token, int64_t position, int k)
 // read_token returns in more.
 [[gnu::always_inline]] inline bool read_next_token_quickly(Token& token, bool& more)
 {
-    if (read_state.utf8_punctuation || token_log.count == 0)
+    if (read_state.utf8 || token_log.count == 0)
         return false;
     const LoggedToken& last = logged(token_log.count - 1);
     int64_t position = bytes_position();
@@ -177,12 +189,51 @@ bool read_token_from(Token& token, int64_t position, int k)
     return true;
 }
 
+// Whether the first bytes of the open document call for UTF-8 reading: they
+// are valid UTF-8 (a character cut at their end is given the benefit of the
+// doubt) and hold a byte from 0x80 up.
+bool looks_like_utf8()
+{
+    static unsigned char head[AUTO_DETECT_BYTES];
+    int64_t n = read_document_at(0, head, AUTO_DETECT_BYTES);
+    if (n <= 0)
+        return false;
+    bool high = false;
+    for (int64_t i = 0; i < n;) {
+        if (head[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        high = true;
+        int32_t code = 0;
+        int left = static_cast<int>(n - i);
+        int size = decode_utf8(head + i, left, code);
+        if (size < 0) {
+            bool cut = n == AUTO_DETECT_BYTES && left < utf8_length_of_lead(head[i]);
+            return cut;
+        }
+        i += size;
+    }
+    return high;
+}
+
+// The reading of the open document (or of the next one) from the setting.
+void choose_reading()
+{
+    int chosen = encoding();
+    if (chosen == ENCODING_AUTO)
+        read_state.utf8 = document_bytes.open && looks_like_utf8();
+    else
+        read_state.utf8 = chosen == ENCODING_UTF8;
+}
+
 }  // namespace
 
 bool open_document(const char* name)
 {
     if (open_file_bytes(name))
         return true;
+    choose_reading();
     clear_token_log();
     return false;
 }
@@ -190,8 +241,11 @@ bool open_document(const char* name)
 void open_document_memory(const char* name, const unsigned char* bytes, int64_t length)
 {
     open_bytes(name, memory_source(bytes, length));
+    choose_reading();
     clear_token_log();
 }
+
+bool document_read_as_utf8() { return read_state.utf8; }
 
 void close_document()
 {
@@ -277,6 +331,6 @@ void reset_reader_state()
     read_state.tallied_through = 0;
     read_state.consumed = 0;
     strict_word_test = strict_words();
-    read_state.utf8_punctuation = utf8_punctuation();
+    choose_reading();
     clear_token_log();
 }

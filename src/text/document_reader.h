@@ -41,9 +41,14 @@ const Tallies& document_tallies();
 using FirstReadHook = void (*)(const Token& token, int norm_length, uint16_t syllables,
                                bool sentence_end);
 void set_first_read_hook(FirstReadHook hook);
-// The per-document reset of the tallies, positions, consumed count and the
-// copies of the strict-words and UTF-8 punctuation settings.
+// The per-document reset of the tallies, positions, consumed count, the copy
+// of the strict-words setting and the choice of the reading (ENCODING), which
+// opening a document makes again.
 void reset_reader_state();
+// How many bytes from the start of a document the ENCODING setting AUTO looks at.
+constexpr int AUTO_DETECT_BYTES = 65536;
+// Whether the open document is read as UTF-8.
+bool document_read_as_utf8();
 // The bytes of the document from offset on that the reader holds in memory:
 // their count (0 when offset is not held), with *bytes pointing at the first.
 // Sixty-four bytes past the last can be read (what they hold means nothing).

@@ -45,7 +45,7 @@ const char* problem_text()
     size_t length = 0;
     for (uint16_t i = 0; i < problem_words.count; ++i) {
         const char* text = problem_words.words[i].text;
-        size_t n = strnlen(text, TOKEN_TEXT_MAX);
+        size_t n = strnlen(text, TOKEN_TEXT_BYTES);
         std::memcpy(problem_words.text + length, text, n);
         length += n;
         problem_words.text[length++] = ' ';

@@ -1,6 +1,7 @@
 // The scan of the document's bytes for raw tokens: runs of word characters, at
 // most 39 of them kept, each with its word facts; and the same for documents
-// read with UTF-8 punctuation taken as ASCII.
+// read as UTF-8, whose letters of every script are word characters and whose
+// typographic punctuation is taken as ASCII.
 #pragma once
 #include "text/document_bytes.h"
 #include "text/word_facts.h"
@@ -76,11 +77,10 @@ inline void take_whole_run(Token& image, RawFacts& f, int next, int end)
 
 // Read one raw token from the reading position into image (text, norm, start
 // and end) and f (but after): false when the document ended before any word
-// character. With utf8, UTF-8 punctuation is taken as its ASCII form.
+// character. With utf8, the document is read as UTF-8.
 bool scan_raw_token(Token& image, RawFacts& f, bool utf8);
 
-// The UTF-8 punctuation that documents read with the UTF8_PUNCTUATION setting
-// take as its ASCII form; every other byte from 0x80 up stays a separator.
+// The UTF-8 punctuation that documents read as UTF-8 take as its ASCII form.
 struct Utf8Punctuation {
     unsigned char bytes[3];
     int length;

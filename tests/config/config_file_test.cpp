@@ -78,7 +78,7 @@ double spelling() { return spelling_preference(); }
 double usage() { return word_usage_severity(); }
 double prepositions() { return preposition_limit(); }
 double strict() { return strict_words() ? 1 : 0; }
-double utf8() { return utf8_punctuation() ? 1 : 0; }
+double reading() { return encoding(); }
 double target() { return target_reader_level(); }
 double voice_weight() { return active_voice_weight(); }
 double voice_limit() { return active_voice_limit(); }
@@ -115,8 +115,8 @@ TEST_F(ConfigFile, ConvertsEachKindOfValue)
         {"STRICT_WORDS=\n", strict, 0},
         {"STRICT_WORDS=true\n", strict, 1},
         {"STRICT_WORDS=y\n", strict, 1},
-        {"UTF8_PUNCTUATION=Yes\n", utf8, 1},
-        {"UTF8_PUNCTUATION=no\n", utf8, 0},
+        {"UTF8_PUNCTUATION=Yes\n", reading, ENCODING_UTF8},
+        {"UTF8_PUNCTUATION=no\n", reading, ENCODING_CP437},
         {"WORD_USAGE_SEVERITY=7\n", usage, 7},
         {"WORD_USAGE_SEVERITY=-1\n", usage, 65535},
         {"WORD_USAGE_SEVERITY=70000\n", usage, 70000 - 65536},

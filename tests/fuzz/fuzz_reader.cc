@@ -96,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The first byte, also part of the document, picks the reader's two modes.
     uint8_t mode = size > 0 ? data[0] : 0;
     settings.STRICT_WORDS = mode & 1;
-    settings.UTF8_PUNCTUATION = (mode >> 1) & 1;
-    bool literal = settings.UTF8_PUNCTUATION == 0;
+    settings.ENCODING = ((mode >> 1) & 1) != 0 ? ENCODING_UTF8 : ENCODING_CP437;
+    bool literal = settings.ENCODING == ENCODING_CP437;
 
     reset_document_check();
     FUZZ_CHECK(!open_document(document_path.c_str()));

@@ -1,0 +1,134 @@
+// The Unicode facts of UTF-8 reading, every one asked of utf8proc.
+#include "text/unicode_letters.h"
+
+#include <strings.h>
+#include <utf8proc.h>
+
+#include <cstring>
+
+namespace {
+
+// Code points of a folded word: a text of 39 characters unfolds to at most
+// three each (the longest full case folding).
+constexpr int FOLD_CODES_MAX = 3 * 4 * 39 + 1;
+
+constexpr utf8proc_option_t FOLD_OPTIONS =
+    static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD);
+
+}  // namespace
+
+int decode_utf8(const unsigned char* p, int available, int32_t& code)
+{
+    utf8proc_int32_t c = -1;
+    int n = available < 4 ? available : 4;
+    utf8proc_ssize_t length = utf8proc_iterate(p, n, &c);
+    if (length <= 0) {
+        code = -1;
+        return -1;
+    }
+    code = c;
+    return static_cast<int>(length);
+}
+
+CharKind char_kind(int32_t code)
+{
+    switch (utf8proc_category(code)) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+        return CHAR_LETTER;
+    case UTF8PROC_CATEGORY_MN:
+    case UTF8PROC_CATEGORY_MC:
+    case UTF8PROC_CATEGORY_ME:
+        return CHAR_MARK;
+    default:
+        return CHAR_OTHER;
+    }
+}
+
+bool has_high_byte(const char* p, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80)
+            return true;
+    return false;
+}
+
+int fold_utf8(const char* in, int n, char* out, int capacity)
+{
+    utf8proc_int32_t codes[FOLD_CODES_MAX];
+    utf8proc_ssize_t count = utf8proc_decompose(reinterpret_cast<const utf8proc_uint8_t*>(in), n,
+                                                codes, FOLD_CODES_MAX - 1, FOLD_OPTIONS);
+    if (count < 0 || count >= FOLD_CODES_MAX)
+        return -1;
+    // Encoded in place: four bytes of room per code point, more than UTF-8 needs.
+    utf8proc_ssize_t length = utf8proc_reencode(codes, count, FOLD_OPTIONS);
+    if (length < 0 || length >= capacity)
+        return -1;
+    std::memcpy(out, codes, static_cast<size_t>(length));
+    out[length] = '\0';
+    return static_cast<int>(length);
+}
+
+bool same_folded(const char* a, const char* b)
+{
+    int na = static_cast<int>(std::strlen(a));
+    int nb = static_cast<int>(std::strlen(b));
+    if (!has_high_byte(a, na) && !has_high_byte(b, nb))
+        return strcasecmp(a, b) == 0;
+    char fa[FOLD_CODES_MAX * 4];
+    char fb[FOLD_CODES_MAX * 4];
+    int la = fold_utf8(a, na, fa, sizeof fa);
+    int lb = fold_utf8(b, nb, fb, sizeof fb);
+    return la >= 0 && la == lb && std::memcmp(fa, fb, static_cast<size_t>(la)) == 0;
+}
+
+int32_t base_letter(int32_t code)
+{
+    if (code < 0x80)
+        return code >= 'A' && code <= 'Z' ? code | 0x20 : code;
+    utf8proc_int32_t parts[8];
+    int boundclass = 0;
+    utf8proc_ssize_t n = utf8proc_decompose_char(
+        code, parts, 8,
+        static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_CASEFOLD | UTF8PROC_STRIPMARK),
+        &boundclass);
+    return n >= 1 && n <= 8 ? parts[0] : code;
+}
+
+bool is_vowel_letter(int32_t base)
+{
+    switch (base) {
+    case 'a':
+    case 'e':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'y':
+    // Greek: alpha, epsilon, eta, iota, omicron, upsilon, omega.
+    case 0x3B1:
+    case 0x3B5:
+    case 0x3B7:
+    case 0x3B9:
+    case 0x3BF:
+    case 0x3C5:
+    case 0x3C9:
+    // Cyrillic: a, ie, i, o, u, yeru, e, yu, ya, and the Ukrainian ie and i.
+    case 0x430:
+    case 0x435:
+    case 0x438:
+    case 0x43E:
+    case 0x443:
+    case 0x44B:
+    case 0x44D:
+    case 0x44E:
+    case 0x44F:
+    case 0x454:
+    case 0x456:
+        return true;
+    default:
+        return false;
+    }
+}
