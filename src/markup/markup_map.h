@@ -22,8 +22,8 @@ struct CharacterReference {
 struct MarkupMap {
     std::vector<ByteSpan> prose;                 // in order, never overlapping
     std::vector<CharacterReference> references;  // each inside a prose span, in order
-    std::vector<ByteSpan> comments;   // each whole "<!-- ... -->" of the markup, in order
-    std::vector<int64_t> block_ends;  // where a block ends (a sentence ends there), in order
+    std::vector<ByteSpan> comments;              // each whole "<!-- ... -->" of the markup, in order
+    std::vector<int64_t> block_ends;             // where a block ends (a sentence ends there), in order
 };
 
 enum MarkupKind : uint8_t { MARKUP_TEXT, MARKUP_MARKDOWN, MARKUP_HTML };
