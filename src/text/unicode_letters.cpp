@@ -37,14 +37,11 @@ CharKind char_kind(int32_t code)
     case UTF8PROC_CATEGORY_LL:
     case UTF8PROC_CATEGORY_LT:
     case UTF8PROC_CATEGORY_LM:
-    case UTF8PROC_CATEGORY_LO:
-        return CHAR_LETTER;
+    case UTF8PROC_CATEGORY_LO: return CHAR_LETTER;
     case UTF8PROC_CATEGORY_MN:
     case UTF8PROC_CATEGORY_MC:
-    case UTF8PROC_CATEGORY_ME:
-        return CHAR_MARK;
-    default:
-        return CHAR_OTHER;
+    case UTF8PROC_CATEGORY_ME: return CHAR_MARK;
+    default: return CHAR_OTHER;
     }
 }
 
@@ -70,6 +67,33 @@ int fold_utf8(const char* in, int n, char* out, int capacity)
     std::memcpy(out, codes, static_cast<size_t>(length));
     out[length] = '\0';
     return static_cast<int>(length);
+}
+
+bool is_small_letter_at(const char* p)
+{
+    int32_t code = 0;
+    int available = static_cast<int>(strnlen(p, 4));
+    if (decode_utf8(reinterpret_cast<const unsigned char*>(p), available, code) < 0)
+        return false;
+    return utf8proc_category(code) == UTF8PROC_CATEGORY_LL;
+}
+
+int utf8_letter_length(const char* p)
+{
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+    int32_t code = 0;
+    int available = static_cast<int>(strnlen(p, 4));
+    int size = u[0] >= 0x80 ? decode_utf8(u, available, code) : -1;
+    if (size < 0 || char_kind(code) != CHAR_LETTER)
+        return 0;
+    for (;;) {
+        int more = u[size] >= 0x80
+                       ? decode_utf8(u + size, static_cast<int>(strnlen(p + size, 4)), code)
+                       : -1;
+        if (more < 0 || char_kind(code) != CHAR_MARK)
+            return size;
+        size += more;
+    }
 }
 
 bool same_folded(const char* a, const char* b)
@@ -126,9 +150,7 @@ bool is_vowel_letter(int32_t base)
     case 0x44E:
     case 0x44F:
     case 0x454:
-    case 0x456:
-        return true;
-    default:
-        return false;
+    case 0x456: return true;
+    default: return false;
     }
 }

@@ -34,6 +34,12 @@ bool has_high_byte(const char* p, int n);
 // into out (capacity bytes, a NUL after them): their length, or -1 when
 // they do not fit.
 int fold_utf8(const char* in, int n, char* out, int capacity);
+// Whether the character at p (NUL-terminated UTF-8) is a small letter: one
+// of a script with capitals, written small.
+bool is_small_letter_at(const char* p);
+// The bytes of the UTF-8 letter (and the combining marks after it) that p
+// begins (NUL-terminated), or 0 when p begins no letter from 0x80 up.
+int utf8_letter_length(const char* p);
 // Whether two NUL-terminated texts are the same when case folded in full.
 bool same_folded(const char* a, const char* b);
 // The letter an accented letter is written on, lower case: e for é and É,

@@ -148,24 +148,6 @@ Utf8NormFacts utf8_norm_facts(const char* norm, int length)
     return u;
 }
 
-int utf8_letter_length(const char* p)
-{
-    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
-    int32_t code = 0;
-    int available = static_cast<int>(strnlen(p, 4));
-    int size = u[0] >= 0x80 ? decode_utf8(u, available, code) : -1;
-    if (size < 0 || char_kind(code) != CHAR_LETTER)
-        return 0;
-    for (;;) {
-        int more = u[size] >= 0x80
-                       ? decode_utf8(u + size, static_cast<int>(strnlen(p + size, 4)), code)
-                       : -1;
-        if (more < 0 || char_kind(code) != CHAR_MARK)
-            return size;
-        size += more;
-    }
-}
-
 void learn_utf8_token(Token& image, int n, RawFacts& f)
 {
     const char* text = image.text;

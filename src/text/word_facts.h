@@ -228,8 +228,6 @@ inline int syllables_of(const Utf8NormFacts& u) { return syllables_of(u.m, u.vow
 // learn_raw_token for a token of UTF-8 reading whose text (n bytes) holds a
 // byte from 0x80 up: the same rules, by characters.
 void learn_utf8_token(Token& image, int n, RawFacts& f);
-// The bytes of the letter (and the combining marks after it) that p begins.
-int utf8_letter_length(const char* p);
 
 // Build norm from the text of a raw token (n characters, 1 to 39) and learn the
 // word facts. chars holds the same characters as the text (the bytes it was
