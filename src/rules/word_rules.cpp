@@ -399,7 +399,8 @@ bool check_word_rules_reading_on(const Token& word, Token& next, bool& next_take
     // The severities are looked up only for a problem found: most words have none.
     bool go_on = true;
     if (!sentence_end && adjacent && norms_begin_alike(next, word) &&
-        same_folded(next.text, word.text))
+        (strcasecmp(next.text, word.text) == 0 ||
+         (document_read_as_utf8() && same_folded(next.text, word.text))))
         go_on &= raise_pair(RULE_DOUBLED_WORD, word, next, "Doubled word", "Delete one word",
                             word_usage_severity(), rule_switches.doubled_word);
     if (sentence_end && next_starts_small(next))

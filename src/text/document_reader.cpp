@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "base/simd.h"
 #include "config/settings.h"
 #include "text/document_bytes.h"
 #include "text/read_state.h"
@@ -62,12 +63,14 @@ inline void stand_after(int k)
 
 // A logged token's image as a read from position gives it. The offsets are
 // copied one by one, as the reader stored them: a wider load that straddles
-// fresh stores would wait for them to reach memory.
+// fresh stores would wait for them to reach memory. Wide (UTF-8 reading)
+// copies a text or norm longer than code page 437 reading ever makes whole.
+template <bool Wide>
 inline void give_image(const Token& image, int64_t position, Token& token)
 {
     std::memcpy(token.text, image.text, TOKEN_SHORT_BYTES);
     std::memcpy(token.norm, image.norm, TOKEN_SHORT_BYTES);
-    if ((image.text[TOKEN_SHORT_BYTES - 1] | image.norm[TOKEN_SHORT_BYTES - 1]) != 0)
+    if (Wide && (image.text[TOKEN_SHORT_BYTES - 1] | image.norm[TOKEN_SHORT_BYTES - 1]) != 0)
         give_long_image(image, token);
     token.start = image.start;
     token.end = image.end;
@@ -77,26 +80,28 @@ inline void give_image(const Token& image, int64_t position, Token& token)
 
 // Give the word raw as a read from position gives it, told to the hook when
 // this is its first read.
+template <bool Wide>
 inline void give_word(const LoggedToken& raw, int64_t position, bool first_read, Token& token)
 {
-    give_image(raw.image, position, token);
+    give_image<Wide>(raw.image, position, token);
     if (first_read && first_read_hook != nullptr)
         first_read_hook(token, raw.facts.norm_length, raw.facts.syllables, token.sentence_end);
 }
 
 // Give logged word k, already tallied and counted, as a read from position
 // that took consumed raw tokens (the word's own among them) gives it.
+template <bool Wide>
 inline void give_logged_word(int k, int64_t position, uint16_t consumed, Token& token)
 {
     stand_after(k);
     read_state.consumed = consumed;
-    give_image(logged(k).image, position, token);
+    give_image<Wide>(logged(k).image, position, token);
 }
 
 // The raw token that a read from here gives: from the log when it holds it,
 // else from the bytes (and kept in the log). nullptr at the end of the document.
 // k is the logged token that the read gives, -1 for none, or NOT_NEAR_CURSOR.
-const LoggedToken* next_raw_token(int64_t here, int k)
+[[gnu::always_inline]] inline const LoggedToken* next_raw_token(int64_t here, int k)
 {
     if (k == NOT_NEAR_CURSOR)
         k = log_search(here);
@@ -123,6 +128,7 @@ void give_end(Token& token, int64_t position)
 
 // read_token from position on, the raw tokens before here already taken; k is
 // the logged token that a read from here gives, -1 for none, or NOT_NEAR_CURSOR.
+template <bool Wide>
 [[gnu::noinline]] bool read_token_on(Token& token, int64_t position, int64_t here, int k)
 {
     for (;;) {
@@ -138,17 +144,18 @@ void give_end(Token& token, int64_t position)
         ++read_state.consumed;
         here = raw->facts.after;
         if (raw->facts.word) {
-            give_word(*raw, position, first_read, token);
+            give_word<Wide>(*raw, position, first_read, token);
             return true;
         }
         k = log_find(here);
     }
 }
 
+template <bool Wide>
 bool read_token_from(Token& token, int64_t position, int k)
 {
     read_state.consumed = 0;
-    return read_token_on(token, position, position, k);
+    return read_token_on<Wide>(token, position, position, k);
 }
 
 // read_token for the read that most words have: the first read of the raw
@@ -158,7 +165,7 @@ bool read_token_from(Token& token, int64_t position, int k)
 // read_token returns in more.
 [[gnu::always_inline]] inline bool read_next_token_quickly(Token& token, bool& more)
 {
-    if (read_state.utf8 || token_log.count == 0)
+    if (token_log.count == 0)
         return false;
     const LoggedToken& last = logged(token_log.count - 1);
     int64_t position = bytes_position();
@@ -180,11 +187,11 @@ bool read_token_from(Token& token, int64_t position, int k)
     tally_first_read(place);
     read_state.consumed = 1;
     if (place.facts.word) {
-        give_word(place, position, true, token);
+        give_word<false>(place, position, true, token);
         more = true;
     } else {
         // No logged token starts past this one: the rest of the read comes from the bytes.
-        more = read_token_on(token, position, place.facts.after, -1);
+        more = read_token_on<false>(token, position, place.facts.after, -1);
     }
     return true;
 }
@@ -198,8 +205,12 @@ bool looks_like_utf8()
     int64_t n = read_document_at(0, head, AUTO_DETECT_BYTES);
     if (n <= 0)
         return false;
+    // Most documents are ASCII: sixteen bytes at a look for one from 0x80 up.
+    int64_t first = 0;
+    while (first + 16 <= n && mask_of(load16(head + first)) == 0)
+        first += 16;
     bool high = false;
-    for (int64_t i = 0; i < n;) {
+    for (int64_t i = first; i < n;) {
         if (head[i] < 0x80) {
             ++i;
             continue;
@@ -266,28 +277,32 @@ int64_t tell_position() { return bytes_position(); }
 
 void seek_position(int64_t offset) { bytes_seek(offset); }
 
-bool read_token(Token& token)
+namespace {
+
+// read_token but for the quick path of code page 437 reading.
+template <bool Wide>
+bool read_token_as(Token& token)
 {
-    bool more;
-    if (read_next_token_quickly(token, more))
-        return more;
     int64_t position = bytes_position();
     // A read past the log, as every first read is, needs no search: no logged
     // token starts at or after it.
     if (token_log.count == 0 || position > logged(token_log.count - 1).image.start)
-        return read_token_from(token, position, -1);
+        return read_token_from<Wide>(token, position, -1);
     // The common read again: a word near the log's cursor, its bytes tallied
     // and the word counted when it was first read.
     int k = log_near_cursor(position);
     if (k != NOT_NEAR_CURSOR && logged(k).facts.word &&
         logged(k).image.start < read_state.tallied_through) {
-        give_logged_word(k, position, 1, token);
+        give_logged_word<Wide>(k, position, 1, token);
         return true;
     }
-    return read_token_from(token, position, k);
+    return read_token_from<Wide>(token, position, k);
 }
 
-int read_words_again(Token* out, int max)
+[[gnu::noinline]] bool read_token_utf8(Token& token) { return read_token_as<true>(token); }
+
+template <bool Wide>
+int read_words_again_as(Token* out, int max)
 {
     // Each read begins where the word read last ended, so each comes from the
     // logged token after the one before, with no search of the log.
@@ -306,11 +321,31 @@ int read_words_again(Token* out, int max)
         here = t.facts.after;
         if (!t.facts.word)
             continue;
-        give_logged_word(k, position, consumed, out[n++]);
+        give_logged_word<Wide>(k, position, consumed, out[n++]);
         position = here;
         consumed = 0;
     }
     return n;
+}
+
+}  // namespace
+
+bool read_token(Token& token)
+{
+    // UTF-8 reading has its own instance of the path, which copies long words
+    // whole, and no quick path: its words of ASCII are found whole by the scan.
+    if (read_state.utf8)
+        return read_token_utf8(token);
+    bool more;
+    if (read_next_token_quickly(token, more))
+        return more;
+    return read_token_as<false>(token);
+}
+
+int read_words_again(Token* out, int max)
+{
+    return read_state.utf8 ? read_words_again_as<true>(out, max)
+                           : read_words_again_as<false>(out, max);
 }
 
 void rewind_to_token(const Token& token)

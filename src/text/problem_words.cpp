@@ -34,7 +34,7 @@ void add_problem_word(const Token& token)
 {
     if (problem_words.count >= PROBLEM_WORDS_MAX)
         return;
-    problem_words.words[problem_words.count] = token;
+    copy_token(problem_words.words[problem_words.count], token);
     ++problem_words.count;
 }
 

@@ -34,6 +34,24 @@ struct alignas(16) Token {
     bool sentence_end;  // is_sentence_end, as the reader learnt it with the characters
 };
 
+// Copy a token whole: its text and norm past their first TOKEN_SHORT_BYTES
+// only where those do not end them.
+inline void copy_token(Token& to, const Token& from)
+{
+    __builtin_memcpy(to.text, from.text, TOKEN_SHORT_BYTES);
+    __builtin_memcpy(to.norm, from.norm, TOKEN_SHORT_BYTES);
+    if ((from.text[TOKEN_SHORT_BYTES - 1] | from.norm[TOKEN_SHORT_BYTES - 1]) != 0) {
+        __builtin_memcpy(to.text + TOKEN_SHORT_BYTES, from.text + TOKEN_SHORT_BYTES,
+                         sizeof to.text - TOKEN_SHORT_BYTES);
+        __builtin_memcpy(to.norm + TOKEN_SHORT_BYTES, from.norm + TOKEN_SHORT_BYTES,
+                         sizeof to.norm - TOKEN_SHORT_BYTES);
+    }
+    to.start = from.start;
+    to.position = from.position;
+    to.end = from.end;
+    to.sentence_end = from.sentence_end;
+}
+
 // Build norm from text: its letters lower-cased, and every apostrophe but a final one.
 void normalize_token(Token& token);
 // The length of the token's text (at most TOKEN_TEXT_MAX).

@@ -223,7 +223,7 @@ inline int word_or_high_start(const unsigned char* bytes, int i, int fill)
 // The raw token of UTF-8 reading: a run of ASCII word characters whole among
 // the bytes held, with an ASCII separator after it, is taken as in code page
 // 437 reading; anything else character by character.
-bool read_raw_token_utf8(Token& image, RawFacts& f)
+[[gnu::noinline]] bool read_raw_token_utf8(Token& image, RawFacts& f)
 {
     DocumentBytes& d = document_bytes;
     for (;;) {

@@ -98,10 +98,12 @@ int utf8_letter_length(const char* p)
 
 bool same_folded(const char* a, const char* b)
 {
+    if (strcasecmp(a, b) == 0)
+        return true;
     int na = static_cast<int>(std::strlen(a));
     int nb = static_cast<int>(std::strlen(b));
     if (!has_high_byte(a, na) && !has_high_byte(b, nb))
-        return strcasecmp(a, b) == 0;
+        return false;
     char fa[FOLD_CODES_MAX * 4];
     char fb[FOLD_CODES_MAX * 4];
     int la = fold_utf8(a, na, fa, sizeof fa);

@@ -58,8 +58,11 @@ TEST_F(Utf8Reading, LettersOfEveryScriptMakeWords)
          "r\xC3\xA9sum\xC3\xA9/r\xC3\xA9sum\xC3\xA9:3@13-21"},
         {"\xC3\x85SE \xC3\xB8l", false, "\xC3\x85SE/\xC3\xA5se:1@0-4 \xC3\xB8l/\xC3\xB8l:1@5-8"},
         // Full case folding: the German sharp s and its capital fold to "ss".
-        {"Stra\xC3\x9F" "e GRO\xE1\xBA\x9E", true,
-         "Stra\xC3\x9F" "e/strasse:2@0-7 GRO\xE1\xBA\x9E/gross:1@8-14"},
+        {"Stra\xC3\x9F"
+         "e GRO\xE1\xBA\x9E",
+         true,
+         "Stra\xC3\x9F"
+         "e/strasse:2@0-7 GRO\xE1\xBA\x9E/gross:1@8-14"},
         // Greek and Cyrillic, with their vowels.
         {"\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1 "
          "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
@@ -71,7 +74,9 @@ TEST_F(Utf8Reading, LettersOfEveryScriptMakeWords)
         // A combining accent belongs to its letter; the norm is composed.
         {"cafe\xCC\x81 x", false, "cafe\xCC\x81/caf\xC3\xA9:2@0-6 x/x:1@7-8"},
         // A combining accent after no letter is a separator.
-        {"\xCC\x81" "ab '\xCC\x81", false, "ab/ab:1@2-4 '/:1@5-6"},
+        {"\xCC\x81"
+         "ab '\xCC\x81",
+         false, "ab/ab:1@2-4 '/:1@5-6"},
         // A script without vowels: a word only when strict words are off.
         {"\xE6\x97\xA5\xE6\x9C\xAC is", false,
          "\xE6\x97\xA5\xE6\x9C\xAC/\xE6\x97\xA5\xE6\x9C\xAC:1@0-6 is/is:1@7-9"},
@@ -87,8 +92,7 @@ TEST_F(Utf8Reading, LettersOfEveryScriptMakeWords)
          "ish/ish:1@17-20 \xC3\xA9l\xC3\xA8ves'/\xC3\xA9l\xC3\xA8ves:3@21-30"},
         // The limit counts characters: the 39th is a two-byte letter, the 40th
         // (another) is dropped whole, and reading goes on after it.
-        {limit, false,
-         "123456789" + a29 + "\xC3\xA9/" + a29 + "\xC3\xA9:1@0-40 b/b:1@42-43"},
+        {limit, false, "123456789" + a29 + "\xC3\xA9/" + a29 + "\xC3\xA9:1@0-40 b/b:1@42-43"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -100,10 +104,13 @@ TEST_F(Utf8Reading, CodePage437ReadingKeepsEveryByteFrom0x80AsASeparator)
 {
     // Today's words of the same documents: the letters before and after each
     // byte from 0x80 up are words of their own.
-    EXPECT_EQ(read_words(dir, "caf\xC3\xA9 na\xC3\xAFve r\xC3\xA9sum\xC3\xA9", ENCODING_CP437,
-                         false),
-              "caf/caf:1@0-3 na/na:1@6-8 ve/ve:1@10-12 r/r:1@13-14 sum/sum:1@16-19");
-    EXPECT_EQ(read_words(dir, "\xEF\xBB\xBFHello Stra\xC3\x9F" "e", ENCODING_CP437, true),
+    EXPECT_EQ(
+        read_words(dir, "caf\xC3\xA9 na\xC3\xAFve r\xC3\xA9sum\xC3\xA9", ENCODING_CP437, false),
+        "caf/caf:1@0-3 na/na:1@6-8 ve/ve:1@10-12 r/r:1@13-14 sum/sum:1@16-19");
+    EXPECT_EQ(read_words(dir,
+                         "\xEF\xBB\xBFHello Stra\xC3\x9F"
+                         "e",
+                         ENCODING_CP437, true),
               "Hello/hello:2@3-8 Stra/stra:1@9-13");
 }
 
@@ -117,12 +124,14 @@ TEST_F(Utf8Reading, RulesCompareWordsCaseFoldedInFull)
     const Case cases[] = {
         {"The caf\xC3\xA9 caf\xC3\xA9 was open.", "Doubled word [caf\xC3\xA9 caf\xC3\xA9 ]",
          "Doubled word [caf caf ]"},
-        {"She is Na\xC3\xAFve na\xC3\xAFve here.", "Doubled word [Na\xC3\xAFve na\xC3\xAFve ]",
+        {"She is Na\xC3\xAFve na\xC3\xAFve here.", "Doubled word [Na\xC3\xAFve na\xC3\xAFve ]", ""},
+        {"Die Stra\xC3\x9F"
+         "e STRASSE ist lang.",
+         "Doubled word [Stra\xC3\x9F"
+         "e STRASSE ]",
          ""},
-        {"Die Stra\xC3\x9F" "e STRASSE ist lang.",
-         "Doubled word [Stra\xC3\x9F" "e STRASSE ]", ""},
-        {"Ein GRO\xE1\xBA\x9E gro\xC3\x9F Haus.",
-         "Doubled word [GRO\xE1\xBA\x9E gro\xC3\x9F ]", "Doubled word [GRO gro ]"},
+        {"Ein GRO\xE1\xBA\x9E gro\xC3\x9F Haus.", "Doubled word [GRO\xE1\xBA\x9E gro\xC3\x9F ]",
+         "Doubled word [GRO gro ]"},
         {"\xCE\xA4\xCE\xBF \xCF\x83\xCF\x80\xCE\xAF\xCF\x84\xCE\xB9 "
          "\xCF\x83\xCF\x80\xCE\xAF\xCF\x84\xCE\xB9 is here.",
          "Doubled word [\xCF\x83\xCF\x80\xCE\xAF\xCF\x84\xCE\xB9 "
@@ -131,15 +140,17 @@ TEST_F(Utf8Reading, RulesCompareWordsCaseFoldedInFull)
         {"We saw \xD0\x94\xD0\xBE\xD0\xBC \xD0\xB4\xD0\xBE\xD0\xBC today.",
          "Doubled word [\xD0\x94\xD0\xBE\xD0\xBC \xD0\xB4\xD0\xBE\xD0\xBC ]", ""},
         // A combining accent against the composed letter.
-        {"The cafe\xCC\x81 caf\xC3\xA9 was open.",
-         "Doubled word [cafe\xCC\x81 caf\xC3\xA9 ]", ""},
+        {"The cafe\xCC\x81 caf\xC3\xA9 was open.", "Doubled word [cafe\xCC\x81 caf\xC3\xA9 ]", ""},
         // A sentence that begins with a capital beyond ASCII, and one that does not.
-        {"We sat still. \xC3\x89lan was gone.", "", "Sentence starts with small letter [still. lan ]"},
+        {"We sat still. \xC3\x89lan was gone.", "",
+         "Sentence starts with small letter [still. lan ]"},
         {"We sat still. \xC3\xA9lan was gone.",
          "Sentence starts with small letter [still. \xC3\xA9lan ]",
          "Sentence starts with small letter [still. lan ]"},
         // Invalid bytes separate: the two halves are a doubled word.
-        {"We caf\xFF" "caf went.", "Doubled word [caf caf ]", "Doubled word [caf caf ]"},
+        {"We caf\xFF"
+         "caf went.",
+         "Doubled word [caf caf ]", "Doubled word [caf caf ]"},
     };
     prepare_checks();
     for (const Case& c : cases) {
@@ -158,7 +169,8 @@ TEST_F(Utf8Reading, RulesCompareWordsCaseFoldedInFull)
 TEST_F(Utf8Reading, CountsOfAUtf8DocumentAgainstCodePage437)
 {
     prepare_checks();
-    const char* doc = "Le caf\xC3\xA9 est na\xC3\xAFve. Un r\xC3\xA9sum\xC3\xA9 \xC3\xA9l\xC3\xA9gant.";
+    const char* doc =
+        "Le caf\xC3\xA9 est na\xC3\xAFve. Un r\xC3\xA9sum\xC3\xA9 \xC3\xA9l\xC3\xA9gant.";
     CheckOutcome utf8 = check_text(dir, doc, true);
     EXPECT_EQ(utf8.counters.words, 7u);
     EXPECT_EQ(utf8.counters.sentences, 2u);
@@ -174,8 +186,8 @@ TEST_F(Utf8Reading, AsciiDocumentChecksTheSameInEveryEncoding)
 {
     prepare_checks();
     std::string doc;
-    const char* const words[] = {"The", "the", "cat", "realise", "e.g.", "(see", "page).",
-                                 "don't", "U.S.", "in.", "Why?", "\"quoted\"", "a", "of"};
+    const char* const words[] = {"The",   "the",  "cat", "realise", "e.g.",       "(see", "page).",
+                                 "don't", "U.S.", "in.", "Why?",    "\"quoted\"", "a",    "of"};
     for (unsigned i = 0; doc.size() < 6000; ++i)
         doc += std::string(words[(i * 7 + i / 5) % 14]) + (i % 9 == 0 ? "\n" : " ");
     CheckOutcome cp437 = check_text(dir, doc, false);
