@@ -163,6 +163,7 @@ bool read_token_from(Token& token, int64_t position, int k)
 // of the general path for that case, without its tests of every other case.
 // False, with nothing changed, for any other read; else true, with what
 // read_token returns in more.
+template <bool Wide>
 [[gnu::always_inline]] inline bool read_next_token_quickly(Token& token, bool& more)
 {
     if (token_log.count == 0)
@@ -175,8 +176,9 @@ bool read_token_from(Token& token, int64_t position, int k)
         return false;
     int next = 0;
     int end = 0;
-    if (!find_whole_run(static_cast<int>(at), next, end) ||
-        document_bytes.buffer_offset + next < read_state.tallied_through)
+    bool whole = Wide ? find_whole_ascii_run(static_cast<int>(at), next, end)
+                      : find_whole_run(static_cast<int>(at), next, end);
+    if (!whole || document_bytes.buffer_offset + next < read_state.tallied_through)
         return false;
 
     LoggedToken& place = log_next_place(last.facts.end);
@@ -187,11 +189,11 @@ bool read_token_from(Token& token, int64_t position, int k)
     tally_first_read(place);
     read_state.consumed = 1;
     if (place.facts.word) {
-        give_word<false>(place, position, true, token);
+        give_word<Wide>(place, position, true, token);
         more = true;
     } else {
         // No logged token starts past this one: the rest of the read comes from the bytes.
-        more = read_token_on<false>(token, position, place.facts.after, -1);
+        more = read_token_on<Wide>(token, position, place.facts.after, -1);
     }
     return true;
 }
@@ -299,7 +301,13 @@ bool read_token_as(Token& token)
     return read_token_from<Wide>(token, position, k);
 }
 
-[[gnu::noinline]] bool read_token_utf8(Token& token) { return read_token_as<true>(token); }
+[[gnu::noinline]] bool read_token_utf8(Token& token)
+{
+    bool more;
+    if (read_next_token_quickly<true>(token, more))
+        return more;
+    return read_token_as<true>(token);
+}
 
 template <bool Wide>
 int read_words_again_as(Token* out, int max)
@@ -333,11 +341,11 @@ int read_words_again_as(Token* out, int max)
 bool read_token(Token& token)
 {
     // UTF-8 reading has its own instance of the path, which copies long words
-    // whole, and no quick path: its words of ASCII are found whole by the scan.
+    // whole, and whose quick path takes only words of ASCII.
     if (read_state.utf8)
         return read_token_utf8(token);
     bool more;
-    if (read_next_token_quickly(token, more))
+    if (read_next_token_quickly<false>(token, more))
         return more;
     return read_token_as<false>(token);
 }

@@ -59,6 +59,26 @@ inline bool find_whole_run(int from, int& next, int& end)
     return end < d.buffer_fill && end - next <= TOKEN_TEXT_MAX;
 }
 
+// find_whole_run for UTF-8 reading: the run must be ASCII and so must the
+// byte before it be (looked for from "from" on, bytes from 0x80 up among
+// what is passed over) and the separator after it.
+inline bool find_whole_ascii_run(int from, int& next, int& end)
+{
+    const DocumentBytes& d = document_bytes;
+    for (next = from; next < d.buffer_fill; next += 16) {
+        Bytes16 v = load16(d.buffer + next);
+        unsigned found = word_char_mask(v) | mask_of(v);
+        if (found != 0) {
+            next += __builtin_ctz(found);
+            break;
+        }
+    }
+    if (next >= d.buffer_fill || d.buffer[next] >= 0x80)
+        return false;
+    end = word_run_end(d.buffer, next, run_limit(next, d.buffer_fill, TOKEN_TEXT_MAX));
+    return end < d.buffer_fill && end - next <= TOKEN_TEXT_MAX && d.buffer[end] < 0x80;
+}
+
 // Take the common token into image and f: the run of word characters from
 // next to end in the buffer, whole, and the separator after it (which the
 // buffer holds).

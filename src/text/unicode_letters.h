@@ -33,7 +33,10 @@ bool has_high_byte(const char* p, int n);
 // The n bytes at in (valid UTF-8) case folded in full and composed (NFC),
 // into out (capacity bytes, a NUL after them): their length, or -1 when
 // they do not fit.
+// (Characters of two bytes are asked of utf8proc once and kept.)
 int fold_utf8(const char* in, int n, char* out, int capacity);
+// The same, every character asked of utf8proc: what fold_utf8 must give.
+int fold_utf8_by_library(const char* in, int n, char* out, int capacity);
 // Whether the character at p (NUL-terminated UTF-8) is a small letter: one
 // of a script with capitals, written small.
 bool is_small_letter_at(const char* p);

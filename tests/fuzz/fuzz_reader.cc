@@ -58,11 +58,18 @@ bool same_token(const Token& a, const Token& b)
 void check_token(const Token& token, const uint8_t* data, size_t size, bool literal)
 {
     size_t length = strnlen(token.text, sizeof token.text);
-    FUZZ_CHECK(length >= 1 && length <= TOKEN_TEXT_MAX);
-    FUZZ_CHECK(strnlen(token.norm, sizeof token.norm) <= length);
+    // Letters beyond ASCII (UTF-8 reading) are checked by fuzz_utf8_reader.
+    bool ascii = true;
     for (size_t i = 0; i < length; ++i)
-        FUZZ_CHECK(is_word_char(static_cast<unsigned char>(token.text[i])));
-    FUZZ_CHECK(expected_norm(token.text) == token.norm);
+        ascii &= static_cast<unsigned char>(token.text[i]) < 0x80;
+    FUZZ_CHECK(literal ? ascii : true);
+    FUZZ_CHECK(length >= 1 && length <= (ascii ? TOKEN_TEXT_MAX : TOKEN_TEXT_BYTES));
+    if (ascii) {
+        FUZZ_CHECK(strnlen(token.norm, sizeof token.norm) <= length);
+        for (size_t i = 0; i < length; ++i)
+            FUZZ_CHECK(is_word_char(static_cast<unsigned char>(token.text[i])));
+        FUZZ_CHECK(expected_norm(token.text) == token.norm);
+    }
     FUZZ_CHECK(token.position >= 0 && token.position <= token.start);
     FUZZ_CHECK(token.start + static_cast<int64_t>(length) <= static_cast<int64_t>(size));
     // Without the UTF-8 punctuation folding the text is the document's own bytes.

@@ -75,9 +75,9 @@ std::vector<int32_t> code_points(const std::string& s)
     std::vector<int32_t> out;
     for (size_t i = 0; i < s.size();) {
         utf8proc_int32_t code = -1;
-        utf8proc_ssize_t n = utf8proc_iterate(
-            reinterpret_cast<const utf8proc_uint8_t*>(s.data() + i),
-            static_cast<utf8proc_ssize_t>(s.size() - i), &code);
+        utf8proc_ssize_t n =
+            utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data() + i),
+                             static_cast<utf8proc_ssize_t>(s.size() - i), &code);
         if (n <= 0) {
             out.push_back(0xFFFD);
             ++i;
@@ -92,11 +92,10 @@ std::vector<int32_t> code_points(const std::string& s)
 std::string folded(const std::string& s)
 {
     utf8proc_uint8_t* out = nullptr;
-    utf8proc_ssize_t n = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(s.data()),
-                                      static_cast<utf8proc_ssize_t>(s.size()), &out,
-                                      static_cast<utf8proc_option_t>(UTF8PROC_CASEFOLD |
-                                                                     UTF8PROC_COMPOSE |
-                                                                     UTF8PROC_STABLE));
+    utf8proc_ssize_t n = utf8proc_map(
+        reinterpret_cast<const utf8proc_uint8_t*>(s.data()),
+        static_cast<utf8proc_ssize_t>(s.size()), &out,
+        static_cast<utf8proc_option_t>(UTF8PROC_CASEFOLD | UTF8PROC_COMPOSE | UTF8PROC_STABLE));
     std::string result = n >= 0 ? std::string(reinterpret_cast<char*>(out), n) : std::string();
     std::free(out);
     return result;
@@ -115,9 +114,9 @@ int32_t base_of(int32_t code)
 
 bool vowel(int32_t base)
 {
-    static const int32_t VOWELS[] = {'a',   'e',   'i',   'o',   'u',   'y',   0x3B1, 0x3B5, 0x3B7,
-                                     0x3B9, 0x3BF, 0x3C5, 0x3C9, 0x430, 0x435, 0x438, 0x43E, 0x443,
-                                     0x44B, 0x44D, 0x44E, 0x44F, 0x454, 0x456};
+    static const int32_t VOWELS[] = {'a',   'e',   'i',   'o',   'u',   'y',   0x3B1, 0x3B5,
+                                     0x3B7, 0x3B9, 0x3BF, 0x3C5, 0x3C9, 0x430, 0x435, 0x438,
+                                     0x43E, 0x443, 0x44B, 0x44D, 0x44E, 0x44F, 0x454, 0x456};
     for (int32_t v : VOWELS)
         if (v == base)
             return true;
@@ -201,14 +200,14 @@ bool letter_then_marks(const std::string& text, size_t& i)
         !letter_category(category(one[0])))
         return false;
     utf8proc_int32_t code = 0;
-    i += static_cast<size_t>(utf8proc_iterate(
-        reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i), 4, &code));
+    i += static_cast<size_t>(
+        utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i), 4, &code));
     for (;;) {
         if (i >= text.size() || static_cast<unsigned char>(text[i]) < 0x80)
             return true;
-        utf8proc_ssize_t n = utf8proc_iterate(
-            reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i),
-            static_cast<utf8proc_ssize_t>(text.size() - i), &code);
+        utf8proc_ssize_t n =
+            utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i),
+                             static_cast<utf8proc_ssize_t>(text.size() - i), &code);
         if (n <= 0 || !mark_category(category(code)))
             return true;
         i += static_cast<size_t>(n);
@@ -217,7 +216,8 @@ bool letter_then_marks(const std::string& text, size_t& i)
 
 bool abbreviation(const std::string& text, const std::string& norm)
 {
-    static const char* const LIST[] = {"ad", "am", "bc", "eg", "etc", "ie", "nb", "pm", "viz", "vs"};
+    static const char* const LIST[] = {"ad", "am", "bc", "eg",  "etc",
+                                       "ie", "nb", "pm", "viz", "vs"};
     for (const char* a : LIST)
         if (norm == a)
             return true;
@@ -300,9 +300,9 @@ bool utf8_model_valid(const std::string& bytes)
 {
     for (size_t i = 0; i < bytes.size();) {
         utf8proc_int32_t code = -1;
-        utf8proc_ssize_t n = utf8proc_iterate(
-            reinterpret_cast<const utf8proc_uint8_t*>(bytes.data() + i),
-            static_cast<utf8proc_ssize_t>(bytes.size() - i), &code);
+        utf8proc_ssize_t n =
+            utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(bytes.data() + i),
+                             static_cast<utf8proc_ssize_t>(bytes.size() - i), &code);
         if (n <= 0)
             return false;
         i += static_cast<size_t>(n);
@@ -324,7 +324,8 @@ Utf8ModelRead utf8_model_read(const std::string& doc, int64_t here, bool strict)
         std::string kept;
         for (size_t i = 0; i < r.text.size(); ++i) {
             unsigned char b = static_cast<unsigned char>(r.text[i]);
-            if (b >= 0x80 || ascii_letter(r.text[i]) || (r.text[i] == '\'' && i + 1 < r.text.size()))
+            if (b >= 0x80 || ascii_letter(r.text[i]) ||
+                (r.text[i] == '\'' && i + 1 < r.text.size()))
                 kept += r.text[i];
         }
         std::string norm = folded(kept);

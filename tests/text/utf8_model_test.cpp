@@ -17,13 +17,51 @@ namespace {
 
 std::string random_utf8_document(std::mt19937& random, size_t bytes)
 {
-    static const char* const PIECES[] = {
-        "caf\xC3\xA9", "na\xC3\xAFve", "R\xC3\xA9sum\xC3\xA9", "Stra\xC3\x9F" "e", "GRO\xE1\xBA\x9E",
-        "\xCF\x83\xCF\x80\xCE\xAF\xCF\x84\xCE\xB9", "\xD0\x94\xD0\xBE\xD0\xBC", "\xE6\x97\xA5\xE6\x9C\xAC",
-        "e\xCC\x81", "\xCC\x81", "the", "The", "of", "a", "I", "e.g.", "U.S.", "\xC3\x89.U.", "don",
-        "t", "done.", "Why?", "1992", "(see", "page).", "\"", "'", "\xE2\x80\x99", "\xE2\x80\x9C",
-        "\xE2\x80\x9D", "\xE2\x80\xA6", "\xE2\x80\x94", "\xC2\xA0", "\xC2\xA9", "\xFF", "\xC3",
-        "\xE2\x80", "\xF0\x9F\x98\x80", "\xF0\x90\x90\x80", "\xEF\xBB\xBF", "-", ".", ",", "\xC3\xA9"};
+    static const char* const PIECES[] = {"caf\xC3\xA9",
+                                         "na\xC3\xAFve",
+                                         "R\xC3\xA9sum\xC3\xA9",
+                                         "Stra\xC3\x9F"
+                                         "e",
+                                         "GRO\xE1\xBA\x9E",
+                                         "\xCF\x83\xCF\x80\xCE\xAF\xCF\x84\xCE\xB9",
+                                         "\xD0\x94\xD0\xBE\xD0\xBC",
+                                         "\xE6\x97\xA5\xE6\x9C\xAC",
+                                         "e\xCC\x81",
+                                         "\xCC\x81",
+                                         "the",
+                                         "The",
+                                         "of",
+                                         "a",
+                                         "I",
+                                         "e.g.",
+                                         "U.S.",
+                                         "\xC3\x89.U.",
+                                         "don",
+                                         "t",
+                                         "done.",
+                                         "Why?",
+                                         "1992",
+                                         "(see",
+                                         "page).",
+                                         "\"",
+                                         "'",
+                                         "\xE2\x80\x99",
+                                         "\xE2\x80\x9C",
+                                         "\xE2\x80\x9D",
+                                         "\xE2\x80\xA6",
+                                         "\xE2\x80\x94",
+                                         "\xC2\xA0",
+                                         "\xC2\xA9",
+                                         "\xFF",
+                                         "\xC3",
+                                         "\xE2\x80",
+                                         "\xF0\x9F\x98\x80",
+                                         "\xF0\x90\x90\x80",
+                                         "\xEF\xBB\xBF",
+                                         "-",
+                                         ".",
+                                         ",",
+                                         "\xC3\xA9"};
     static const char* const GAPS[] = {" ", " ", " ", "\n", "", "", "\t", "\r\n"};
     std::uniform_int_distribution<int> roll(0, 99);
     std::string doc = roll(random) < 30 ? "\xEF\xBB\xBF" : "";
