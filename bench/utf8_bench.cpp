@@ -25,10 +25,24 @@ struct Accented {
 };
 
 const Accented ACCENTED[] = {
-    {"caf\xC3\xA9", "cafe"},         {"na\xC3\xAFve", "naive"},     {"r\xC3\xA9sum\xC3\xA9", "resume"},
-    {"\xC3\xA9lan", "elan"},         {"fa\xC3\xA7" "ade", "facade"}, {"\xC3\xBC" "ber", "uber"},
-    {"d\xC3\xA9j\xC3\xA0", "deja"},  {"Z\xC3\xBCrich", "Zurich"},   {"S\xC3\xA3o", "Sao"},
-    {"fianc\xC3\xA9" "e", "fiancee"}, {"co\xC3\xB6perate", "cooperate"}, {"Bront\xC3\xAB", "Bronte"},
+    {"caf\xC3\xA9", "cafe"},
+    {"na\xC3\xAFve", "naive"},
+    {"r\xC3\xA9sum\xC3\xA9", "resume"},
+    {"\xC3\xA9lan", "elan"},
+    {"fa\xC3\xA7"
+     "ade",
+     "facade"},
+    {"\xC3\xBC"
+     "ber",
+     "uber"},
+    {"d\xC3\xA9j\xC3\xA0", "deja"},
+    {"Z\xC3\xBCrich", "Zurich"},
+    {"S\xC3\xA3o", "Sao"},
+    {"fianc\xC3\xA9"
+     "e",
+     "fiancee"},
+    {"co\xC3\xB6perate", "cooperate"},
+    {"Bront\xC3\xAB", "Bronte"},
 };
 
 struct Documents {

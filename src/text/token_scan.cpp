@@ -146,7 +146,7 @@ bool next_step_utf8(Utf8Step& s)
         return true;
     }
     CharKind kind = char_kind(code);
-    std::memcpy(s.chars, p, static_cast<size_t>(n));
+    std::memcpy(s.chars, p, sizeof s.chars);  // the buffer has room past its bytes
     s.count = n;
     s.letter = kind == CHAR_LETTER;
     s.mark = kind == CHAR_MARK;
@@ -183,7 +183,8 @@ int read_text_utf8(Token& token, int64_t& first, int64_t& kept, int64_t& end)
             for (int i = 0; i < s.count && characters < TOKEN_TEXT_MAX; ++i, ++characters)
                 token.text[n++] = s.chars[i];
         } else {
-            std::memcpy(token.text + n, s.chars, static_cast<size_t>(s.count));
+            // Four bytes at once: the text has room past its 39th character.
+            std::memcpy(token.text + n, s.chars, sizeof s.chars);
             n += s.count;
             ++characters;
         }

@@ -162,13 +162,13 @@ void learn_utf8_token(Token& image, int n, RawFacts& f)
     }
     f.tally = (seen & CLASS_TALLY) != 0;
     f.sentence_end = stop >= 0 && (stop == n - 1 || text[stop + 1] == '"');
-    std::memset(image.norm, 0, sizeof image.norm);
+    std::memset(image.norm, 0, TOKEN_SHORT_BYTES);
     int length = utf8_norm(text, n, image.norm);
     Utf8NormFacts u{};
     if (length >= 0)
         u = utf8_norm_facts(image.norm, length);
     if (length < 0 || !word_of(u.m, u.letters, u.vowels, u.bases)) {
-        std::memset(image.norm, 0, sizeof image.norm);
+        std::memset(image.norm, 0, TOKEN_SHORT_BYTES);
         f.word = false;
         f.norm_length = 0;
         f.syllables = 1;
