@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iterator>
 #include <locale.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include "base/files.h"
@@ -198,20 +199,35 @@ void apply_spelling_preference()
 
 // Every key a configuration file may hold, for telling unknown ones.
 constexpr const char* CONFIG_KEYS[] = {
-    "REPORTING_LEVEL",      "SPELLING_PREFERENCE",
-    "PATTERN_FILE",         "WORD_USAGE_SEVERITY",
-    "PUNCTUATION_SEVERITY", "SPELLING_SEVERITY",
-    "PREPOSITION_LIMIT",    "STRICT_WORDS",
-    "ACTIVE_VOICE_WEIGHT",  "WORD_ECONOMY_WEIGHT",
-    "READABILITY_WEIGHT",   "DICTION_WEIGHT",
-    "TARGET_READER_LEVEL",  "ACTIVE_VOICE_LIMIT",
-    "CONTEXT_FG_COLOR",     "CONTEXT_BG_COLOR",
-    "PROBLEM_FG_COLOR",     "PROBLEM_BG_COLOR",
-    "PROGRESS_FG_COLOR",    "PROGRESS_BG_COLOR",
-    "FKEY_FG_COLOR",        "FKEY_BG_COLOR",
-    "ALERT_FG_COLOR",       "ALERT_BG_COLOR",
-    "FILENAME_PATTERN",     "PRINTER",
-    "UTF8_PUNCTUATION",     "MARKUP",
+    "REPORTING_LEVEL",
+    "SPELLING_PREFERENCE",
+    "PATTERN_FILE",
+    "WORD_USAGE_SEVERITY",
+    "PUNCTUATION_SEVERITY",
+    "SPELLING_SEVERITY",
+    "PREPOSITION_LIMIT",
+    "STRICT_WORDS",
+    "ACTIVE_VOICE_WEIGHT",
+    "WORD_ECONOMY_WEIGHT",
+    "READABILITY_WEIGHT",
+    "DICTION_WEIGHT",
+    "TARGET_READER_LEVEL",
+    "ACTIVE_VOICE_LIMIT",
+    "CONTEXT_FG_COLOR",
+    "CONTEXT_BG_COLOR",
+    "PROBLEM_FG_COLOR",
+    "PROBLEM_BG_COLOR",
+    "PROGRESS_FG_COLOR",
+    "PROGRESS_BG_COLOR",
+    "FKEY_FG_COLOR",
+    "FKEY_BG_COLOR",
+    "ALERT_FG_COLOR",
+    "ALERT_BG_COLOR",
+    "FILENAME_PATTERN",
+    "PRINTER",
+    "UTF8_PUNCTUATION",
+    "MARKUP",
+    "ENCODING",
 };
 
 // Keys a project file may not set: a file that came with a folder of documents
@@ -268,6 +284,35 @@ void apply_markup()
         markup_setting_of_name(value, settings.MARKUP);
 }
 
+// ENCODING=AUTO, UTF-8 or CP437 (case ignored, "UTF8" too); the older key
+// UTF8_PUNCTUATION=Y stands for UTF-8 and =N for CP437, and ENCODING wins
+// over it. A value not known leaves the setting as it was.
+void apply_encoding()
+{
+    int16_t flag = -1;
+    apply_flag("UTF8_PUNCTUATION", flag);
+    if (flag >= 0)
+        settings.ENCODING = flag == 1 ? ENCODING_UTF8 : ENCODING_CP437;
+    const char* found = find_config_value("ENCODING");
+    if (found == nullptr)
+        return;
+    // Blanks after the value are no part of it.
+    char value[8] = "";
+    std::size_t n = std::strlen(found);
+    while (n > 0 && (found[n - 1] == ' ' || found[n - 1] == '\t' || found[n - 1] == '\r'))
+        --n;
+    if (n >= sizeof value)
+        return;
+    std::memcpy(value, found, n);
+    value[n] = '\0';
+    if (strcasecmp(value, "AUTO") == 0)
+        settings.ENCODING = ENCODING_AUTO;
+    else if (strcasecmp(value, "UTF-8") == 0 || strcasecmp(value, "UTF8") == 0)
+        settings.ENCODING = ENCODING_UTF8;
+    else if (strcasecmp(value, "CP437") == 0)
+        settings.ENCODING = ENCODING_CP437;
+}
+
 void apply_all_keys()
 {
     apply_reporting_level();
@@ -294,8 +339,8 @@ void apply_all_keys()
     apply_integer("ALERT_FG_COLOR", settings.ALERT_FG_COLOR);
     apply_integer("ALERT_BG_COLOR", settings.ALERT_BG_COLOR);
     apply_text("FILENAME_PATTERN", settings.FILENAME_PATTERN, sizeof settings.FILENAME_PATTERN);
-    apply_flag("UTF8_PUNCTUATION", settings.UTF8_PUNCTUATION);
     apply_markup();
+    apply_encoding();
 }
 
 // Numbers in the configuration and on the command line always use a decimal point.

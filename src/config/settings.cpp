@@ -92,5 +92,5 @@ ColorPair alert_colors() { return {settings.ALERT_FG_COLOR, settings.ALERT_BG_CO
 
 const char* filename_pattern() { return settings.FILENAME_PATTERN; }
 const char* printer_target() { return settings.PRINTER; }
-bool utf8_punctuation() { return settings.UTF8_PUNCTUATION != 0; }
 int16_t markup_setting() { return settings.MARKUP; }
+int encoding() { return settings.ENCODING; }

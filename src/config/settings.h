@@ -40,12 +40,22 @@ struct Settings {
     // Where printed reports go: empty for the spooler (lpr), "|command" for a
     // command, anything else a file or device to append to.
     char PRINTER[PATH_CAPACITY] = "";
-    // Y: curly quotes, dashes, the ellipsis and the no-break space of UTF-8
-    // documents count as their ASCII forms.
-    int16_t UTF8_PUNCTUATION = 0;
     // How documents are read: by their file name's extension (AUTO), or all as
     // plain text, Markdown or HTML.
     int16_t MARKUP = 0;
+    // How a document's bytes are read (ENCODING_*).
+    int16_t ENCODING = 0;
+};
+
+enum : int16_t {
+    // UTF-8 when the document's first 64 KiB are valid UTF-8 and hold a byte
+    // from 0x80 up, else code page 437.
+    ENCODING_AUTO = 0,
+    // Letters of every script are letters, curly quotes, dashes, the ellipsis
+    // and the no-break space count as their ASCII forms.
+    ENCODING_UTF8 = 1,
+    // Only ASCII letters are letters; every byte from 0x80 up separates words.
+    ENCODING_CP437 = 2,
 };
 
 extern Settings settings;
@@ -110,7 +120,7 @@ ColorPair alert_colors();
 const char* filename_pattern();
 // The PRINTER setting: "" for lpr, "|command", or a file or device.
 const char* printer_target();
-// Whether UTF-8 quotes, dashes and the ellipsis count as their ASCII forms.
-bool utf8_punctuation();
 // How documents are read (a MarkupSetting).
 int16_t markup_setting();
+// The ENCODING setting (ENCODING_AUTO, ENCODING_UTF8 or ENCODING_CP437).
+int encoding();

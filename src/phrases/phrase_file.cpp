@@ -7,6 +7,7 @@
 #include "phrases/phrase_file_shared.h"
 #include "phrases/scramble.h"
 #include "phrases/string_pool.h"
+#include "text/unicode_letters.h"
 #include "ui/message_box.h"
 #include <cerrno>
 #include <cstring>
@@ -54,13 +55,34 @@ int out_of_memory()
 
 bool begins_word(char c) { return is_letter(c) || c == '*' || c == '?'; }
 
+// Whether a word begins at p: an ASCII letter or wildcard, or a UTF-8 letter.
+bool starts_word(const char* p) { return begins_word(*p) || utf8_letter_length(p) > 0; }
+
+// The word as documents read as UTF-8 give their norms: case folded in full.
+// (A word that is no valid UTF-8 stays as it is and matches nothing.)
+void fold_word(char* word, std::size_t n)
+{
+    char folded[PHRASE_TEXT_CAPACITY];
+    int length = fold_utf8(word, static_cast<int>(n), folded, sizeof folded);
+    if (length >= 0)
+        std::memcpy(word, folded, static_cast<std::size_t>(length) + 1);
+}
+
 // Reads one word at p into word; p is left on the character that ended it.
+// Bytes from 0x80 up belong to it where they are UTF-8 letters (and marks).
 void take_word(const char*& p, char* word)
 {
     std::size_t n = 0;
+    bool utf8 = false;
     for (;;) {
         char c = *p;
-        if (begins_word(c)) {
+        int letter = static_cast<unsigned char>(c) >= 0x80 ? utf8_letter_length(p) : 0;
+        if (letter > 0) {
+            std::memcpy(word + n, p, static_cast<std::size_t>(letter));
+            n += static_cast<std::size_t>(letter);
+            p += letter - 1;
+            utf8 = true;
+        } else if (begins_word(c)) {
             word[n++] = to_lower_letter(c);
         } else if (c == '\'' || c == '-') {
             if (p[1] == '|') {  // dropped before the field's end
@@ -74,6 +96,8 @@ void take_word(const char*& p, char* word)
         ++p;
     }
     word[n] = '\0';
+    if (utf8)
+        fold_word(word, n);
 }
 
 // The low 8 bits of the decimal number at the start of text (0 without digits).
@@ -185,7 +209,7 @@ int parse_phrase_line(const char* line, PhraseEntry& entry)
 {
     if (std::strlen(line) >= PHRASE_TEXT_CAPACITY)
         return formed_incorrectly(line, "the line is too long");
-    if (!is_letter(line[0]))
+    if (!is_letter(line[0]) && utf8_letter_length(line) == 0)
         return formed_incorrectly(line, "the line does not begin with a letter");
     PhraseEntry parsed = {};
     const char* p = line;
@@ -193,7 +217,7 @@ int parse_phrase_line(const char* line, PhraseEntry& entry)
     bool at_bar = false;
     char word[PHRASE_TEXT_CAPACITY];
     while (stored < PHRASE_WORDS && !at_bar) {
-        while (*p && !begins_word(*p) && *p != '|')
+        while (*p && !starts_word(p) && *p != '|')
             ++p;
         if (*p == '\0')
             return formed_incorrectly(line, "the phrase is not ended by \"|\"");
@@ -207,7 +231,7 @@ int parse_phrase_line(const char* line, PhraseEntry& entry)
     if (!at_bar) {
         // A ninth word is refused rather than silently dropped.
         for (const char* q = p; *q && *q != '|'; ++q)
-            if (begins_word(*q))
+            if (starts_word(q))
                 return formed_incorrectly(line, "the phrase has more than eight words");
     }
     if (stored < PHRASE_WORDS) {

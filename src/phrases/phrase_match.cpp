@@ -132,8 +132,11 @@ inline int candidate_of(const Token& token)
     char c = token.norm[0];
     if (is_lower_letter(c))
         return lookup_first_word(c, token);
+    // A letter of UTF-8 reading: its first byte is the key.
+    if (static_cast<unsigned char>(c) >= 0x80)
+        return lookup_first_word(c, token);
     const char* p = token.text;
-    while (*p && !is_letter(*p))
+    while (*p && !is_letter(*p) && static_cast<unsigned char>(*p) < 0x80)
         ++p;
     if (*p == '\0')
         return -1;

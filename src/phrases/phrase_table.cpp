@@ -181,9 +181,9 @@ void rebuild_letter_index()
     for (int16_t& first : phrase_table.letter_index)
         first = -1;
     for (int i = 0; i < phrase_table.count; ++i) {
-        char c = fold(phrase_word(phrase_table.entries[i], 0)[0]);
-        if (c >= 'a' && c <= 'z' && phrase_table.letter_index[c - 'a'] == -1)
-            phrase_table.letter_index[c - 'a'] = static_cast<int16_t>(i);
+        int key = letter_key(phrase_word(phrase_table.entries[i], 0)[0]);
+        if (key >= 0 && phrase_table.letter_index[key] == -1)
+            phrase_table.letter_index[key] = static_cast<int16_t>(i);
     }
     build_phrase_lookup();
 }
@@ -268,20 +268,20 @@ void build_phrase_lookup()
     for (uint64_t& bits : l.taken)
         bits = 0;
     int wild = 0;
-    for (int letter = 0; letter < 26; ++letter) {
+    for (int letter = 0; letter < LETTER_KEYS; ++letter) {
         l.wild_begin[letter] = static_cast<int16_t>(wild);
         int i = phrase_table.letter_index[letter];
         if (i < 0)
             continue;
         // The run that a walk from the letter's first entry goes through.
-        for (; i < phrase_table.count && fold(first_word(i)[0]) == 'a' + letter; ++i) {
+        for (; i < phrase_table.count && letter_key(first_word(i)[0]) == letter; ++i) {
             if (has_wildcard(first_word(i)))
                 l.wild[wild++] = static_cast<int16_t>(i);
             else
                 store_literal(i);
         }
     }
-    l.wild_begin[26] = static_cast<int16_t>(wild);
+    l.wild_begin[LETTER_KEYS] = static_cast<int16_t>(wild);
     for (int i = 0; i < phrase_table.count; ++i) {
         l.follows[i] = FOLLOWS_UNKNOWN;
         if (i > 0 && std::strcmp(first_word(i), first_word(i - 1)) == 0)
@@ -348,17 +348,9 @@ inline int with_wild_entries(unsigned letter, int found, const char* norm)
     return lookup_first_word(letter, token);
 }
 
-}  // namespace
-
-// The common path makes no call, so that it needs no registers saved.
-int lookup_first_word(char letter, const Token& token)
+// The lookup under letter key l, its index built.
+[[gnu::always_inline]] inline int lookup_key(unsigned l, const Token& token)
 {
-    unsigned l = static_cast<unsigned>(letter - 'a');
-    if (l >= 26 || phrase_table.letter_index[l] < 0)
-        return -1;
-    if (phrase_lookup.stamp != phrase_table.lookup_stamp ||
-        phrase_lookup.count != phrase_table.count)
-        return lookup_after_build(letter, token);
     int found = -1;
     // A first word without wildcards matches only the very same word.
     uint64_t key = word_key(token.norm);
@@ -379,12 +371,40 @@ int lookup_first_word(char letter, const Token& token)
     return with_wild_entries(l, found, token.norm);
 }
 
+// lookup_first_word for a word that begins with no letter a to z: one of UTF-8.
+[[gnu::noinline]] int lookup_other_letter(char letter, const Token& token)
+{
+    int key = letter_key(letter);
+    if (key != LETTER_KEY_OTHER || phrase_table.letter_index[key] < 0)
+        return -1;
+    if (phrase_lookup.stamp != phrase_table.lookup_stamp ||
+        phrase_lookup.count != phrase_table.count)
+        return lookup_after_build(letter, token);
+    return lookup_key(static_cast<unsigned>(key), token);
+}
+
+}  // namespace
+
+// The common path makes no call, so that it needs no registers saved.
+int lookup_first_word(char letter, const Token& token)
+{
+    unsigned l = static_cast<unsigned>(letter - 'a');
+    if (l >= 26)
+        return lookup_other_letter(letter, token);
+    if (phrase_table.letter_index[l] < 0)
+        return -1;
+    if (phrase_lookup.stamp != phrase_table.lookup_stamp ||
+        phrase_lookup.count != phrase_table.count)
+        return lookup_after_build(letter, token);
+    return lookup_key(l, token);
+}
+
 int insertion_point(const PhraseEntry& entry)
 {
-    char c = fold(phrase_word(entry, 0)[0]);
+    int first = letter_key(phrase_word(entry, 0)[0]);
     int index = 0;
-    if (c >= 'a' && c <= 'z' && phrase_table.letter_index[c - 'a'] >= 0)
-        index = phrase_table.letter_index[c - 'a'];
+    if (first >= 0 && phrase_table.letter_index[first] >= 0)
+        index = phrase_table.letter_index[first];
     char key[PHRASE_TEXT_CAPACITY];
     char other[PHRASE_TEXT_CAPACITY];
     phrase_text(entry, key, sizeof key);

@@ -22,10 +22,25 @@ struct PhraseEntry {
     uint8_t severity;
 };
 
+// The keys of the first-letter index: a to z (either case) are 0 to 25, and
+// every phrase whose first word begins with a byte from 0x80 up (a letter of
+// UTF-8) is under the one key LETTER_KEY_OTHER.
+constexpr int LETTER_KEY_OTHER = 26;
+constexpr int LETTER_KEYS = 27;
+// The key of a first word's first character, or -1 for one that is no letter.
+constexpr int letter_key(char c)
+{
+    if (c >= 'a' && c <= 'z')
+        return c - 'a';
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    return static_cast<unsigned char>(c) >= 0x80 ? LETTER_KEY_OTHER : -1;
+}
+
 struct PhraseTable {
     PhraseEntry entries[PHRASE_MAX];
     uint16_t count;
-    int16_t letter_index[26];
+    int16_t letter_index[LETTER_KEYS];
     // Which build of the first-word lookup this table was indexed by: a table
     // copied over this one brings its own and is indexed again.
     uint32_t lookup_stamp;
@@ -76,8 +91,8 @@ struct PhraseLookup {
     // first word and find their first slot free in these 512 bytes, which stay
     // in the cache, without a look at the larger arrays.
     uint64_t taken[LOOKUP_SLOTS / 64];
-    int16_t wild[PHRASE_MAX];  // entries whose first word has a wildcard, in order
-    int16_t wild_begin[27];    // the letter's stretch of wild
+    int16_t wild[PHRASE_MAX];             // entries whose first word has a wildcard, in order
+    int16_t wild_begin[LETTER_KEYS + 1];  // the letter key's stretch of wild
     // Per entry: how its first word follows the entry before's (FOLLOWS_*).
     uint8_t follows[PHRASE_MAX];
     // Per entry: the character its second word begins with when that is no
@@ -98,8 +113,9 @@ extern PhraseLookup phrase_lookup;
 // Build phrase_lookup for the table as it stands.
 void build_phrase_lookup();
 
-// The first entry of the run of the letter (lower case) whose first word
-// matches the token's normalised word, or -1: what walking the run would find.
+// The first entry of the run of the letter (lower case, or the first byte of
+// a UTF-8 letter) whose first word matches the token's normalised word, or
+// -1: what walking the run would find.
 int lookup_first_word(char letter, const Token& token);
 int insertion_point(const PhraseEntry& entry);
 void insert_phrase(const PhraseEntry& entry, int index);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "text/document_reader.h"
+#include "text/unicode_letters.h"
 
 namespace {
 
@@ -57,6 +58,25 @@ inline size_t bounded_length(const char* s, size_t limit) { return strnlen(s, li
 
 bool match_from(MemoMatch& m, size_t i, size_t j);
 
+// Whether a character begins at byte j of a text: not inside the bytes of a
+// UTF-8 character (a star stands for whole characters, so the rest of a
+// pattern is tried at such places only).
+inline bool at_character(const char* text, size_t j)
+{
+    return (static_cast<unsigned char>(text[j]) & 0xC0) != 0x80;
+}
+
+// The bytes of the character "?" stands for at byte j (1 for ASCII), no
+// further than the text's end.
+inline size_t character_bytes(const char* text, size_t j)
+{
+    size_t n = static_cast<size_t>(utf8_length_of_lead(static_cast<unsigned char>(text[j])));
+    size_t k = 1;
+    while (k < n && text[j + k] != '\0')
+        ++k;
+    return k;
+}
+
 // The star at pattern position star, with the text from j on: the rest of the
 // pattern is tried at every text position that still holds a character.
 bool match_star(MemoMatch& m, size_t star, size_t j)
@@ -72,6 +92,8 @@ bool match_star(MemoMatch& m, size_t star, size_t j)
     size_t k = j;
     for (; m.text[k] != '\0'; ++k) {
         if (literal && m.text[k] != first)
+            continue;
+        if (!at_character(m.text, k))
             continue;
         // A failure from k on is a failure from every later position too.
         if (has_failed(m, star, k))
@@ -94,7 +116,7 @@ bool match_from(MemoMatch& m, size_t i, size_t j)
         if (p == '?') {
             ++i;
             if (m.text[j] != '\0')
-                ++j;  // at the end of the text "?" consumes nothing
+                j += character_bytes(m.text, j);  // at the end of the text "?" consumes nothing
             continue;
         }
         if (m.text[j] == '\0' || m.text[j] != p)
@@ -134,9 +156,10 @@ bool match_by_rows(const char* pattern, size_t plen, const char* text, size_t tl
         for (size_t j = tlen; j-- > 0;) {
             bool ok;
             if (p == '*')
-                ok = rest_empty || row_bit(next, j) || row_bit(cur, j + 1);
+                ok = rest_empty || (at_character(text, j) && row_bit(next, j)) ||
+                     row_bit(cur, j + 1);
             else if (p == '?')
-                ok = row_bit(next, j + 1);
+                ok = row_bit(next, j + character_bytes(text, j));
             else
                 ok = text[j] == p && row_bit(next, j + 1);
             set_row_bit(cur, j, ok);

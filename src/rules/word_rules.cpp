@@ -19,6 +19,7 @@
 #include "text/check_counters.h"
 #include "text/document_reader.h"
 #include "text/problem_words.h"
+#include "text/unicode_letters.h"
 
 RuleSwitches rule_switches;
 
@@ -244,9 +245,13 @@ bool norms_begin_alike(const Token& a, const Token& b)
 
 bool next_starts_small(const Token& next)
 {
-    for (const char* c = next.text; *c != '\0'; ++c)
+    for (const char* c = next.text; *c != '\0'; ++c) {
         if (is_letter(*c))
             return is_lower_letter(*c);
+        // In UTF-8 reading, the first letter may be one of another script.
+        if (static_cast<unsigned char>(*c) >= 0x80)
+            return is_small_letter_at(c);
+    }
     return false;
 }
 
@@ -394,7 +399,8 @@ bool check_word_rules_reading_on(const Token& word, Token& next, bool& next_take
     // The severities are looked up only for a problem found: most words have none.
     bool go_on = true;
     if (!sentence_end && adjacent && norms_begin_alike(next, word) &&
-        strcasecmp(next.text, word.text) == 0)
+        (strcasecmp(next.text, word.text) == 0 ||
+         (document_read_as_utf8() && same_folded(next.text, word.text))))
         go_on &= raise_pair(RULE_DOUBLED_WORD, word, next, "Doubled word", "Delete one word",
                             word_usage_severity(), rule_switches.doubled_word);
     // A block of markup ends a sentence, but a small letter after it is no fault,

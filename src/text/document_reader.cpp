@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/simd.h"
 #include "config/settings.h"
 #include "text/document_bytes.h"
 #include "text/read_state.h"
 #include "text/token_log.h"
 #include "text/token_scan.h"
+#include "text/unicode_letters.h"
 
 ReadState read_state;
 
@@ -60,7 +62,7 @@ void place_tallied_token(const LoggedToken& raw)
 {
     const char* text = raw.image.text;
     const int64_t start = raw.image.start;
-    if (!read_state.utf8_punctuation) {
+    if (!read_state.utf8) {
         place_tallied_text(read_state.tallies, text, start);
         return;
     }
@@ -99,13 +101,26 @@ inline void stand_after(int k)
     bytes_seek(logged(k).facts.after);
 }
 
+// The text and norm of UTF-8 reading beyond their first bytes.
+[[gnu::noinline]] void give_long_image(const Token& image, Token& token)
+{
+    std::memcpy(token.text + TOKEN_SHORT_BYTES, image.text + TOKEN_SHORT_BYTES,
+                sizeof token.text - TOKEN_SHORT_BYTES);
+    std::memcpy(token.norm + TOKEN_SHORT_BYTES, image.norm + TOKEN_SHORT_BYTES,
+                sizeof token.norm - TOKEN_SHORT_BYTES);
+}
+
 // A logged token's image as a read from position gives it. The offsets are
 // copied one by one, as the reader stored them: a wider load that straddles
-// fresh stores would wait for them to reach memory.
+// fresh stores would wait for them to reach memory. Wide (UTF-8 reading)
+// copies a text or norm longer than code page 437 reading ever makes whole.
+template <bool Wide>
 inline void give_image(const Token& image, int64_t position, Token& token)
 {
-    std::memcpy(token.text, image.text, sizeof token.text);
-    std::memcpy(token.norm, image.norm, sizeof token.norm);
+    std::memcpy(token.text, image.text, TOKEN_SHORT_BYTES);
+    std::memcpy(token.norm, image.norm, TOKEN_SHORT_BYTES);
+    if (Wide && (image.text[TOKEN_SHORT_BYTES - 1] | image.norm[TOKEN_SHORT_BYTES - 1]) != 0)
+        give_long_image(image, token);
     token.start = image.start;
     token.end = image.end;
     token.sentence_end = image.sentence_end;
@@ -114,26 +129,28 @@ inline void give_image(const Token& image, int64_t position, Token& token)
 
 // Give the word raw as a read from position gives it, told to the hook when
 // this is its first read.
+template <bool Wide>
 inline void give_word(const LoggedToken& raw, int64_t position, bool first_read, Token& token)
 {
-    give_image(raw.image, position, token);
+    give_image<Wide>(raw.image, position, token);
     if (first_read && first_read_hook != nullptr)
         first_read_hook(token, raw.facts.norm_length, raw.facts.syllables, token.sentence_end);
 }
 
 // Give logged word k, already tallied and counted, as a read from position
 // that took consumed raw tokens (the word's own among them) gives it.
+template <bool Wide>
 inline void give_logged_word(int k, int64_t position, uint16_t consumed, Token& token)
 {
     stand_after(k);
     read_state.consumed = consumed;
-    give_image(logged(k).image, position, token);
+    give_image<Wide>(logged(k).image, position, token);
 }
 
 // The raw token that a read from here gives: from the log when it holds it,
 // else from the bytes (and kept in the log). nullptr at the end of the document.
 // k is the logged token that the read gives, -1 for none, or NOT_NEAR_CURSOR.
-const LoggedToken* next_raw_token(int64_t here, int k)
+[[gnu::always_inline]] inline const LoggedToken* next_raw_token(int64_t here, int k)
 {
     if (k == NOT_NEAR_CURSOR)
         k = log_search(here);
@@ -145,7 +162,7 @@ const LoggedToken* next_raw_token(int64_t here, int k)
     if (read_state.break_count != 0)
         find_next_break(here);
     LoggedToken* place = log_place(here);
-    if (!scan_raw_token(place->image, place->facts, read_state.utf8_punctuation))
+    if (!scan_raw_token(place->image, place->facts, read_state.utf8))
         return nullptr;
     finish_scanned(*place);
     return place;
@@ -157,12 +174,13 @@ void give_end(Token& token, int64_t position)
     token.start = bytes_position();
     token.end = token.start;
     token.text[0] = '\0';
-    std::memset(token.norm, 0, sizeof token.norm);
+    std::memset(token.norm, 0, TOKEN_SHORT_BYTES);
     token.sentence_end = false;
 }
 
 // read_token from position on, the raw tokens before here already taken; k is
 // the logged token that a read from here gives, -1 for none, or NOT_NEAR_CURSOR.
+template <bool Wide>
 [[gnu::noinline]] bool read_token_on(Token& token, int64_t position, int64_t here, int k)
 {
     for (;;) {
@@ -178,17 +196,18 @@ void give_end(Token& token, int64_t position)
         ++read_state.consumed;
         here = raw->facts.after;
         if (raw->facts.word) {
-            give_word(*raw, position, first_read, token);
+            give_word<Wide>(*raw, position, first_read, token);
             return true;
         }
         k = log_find(here);
     }
 }
 
+template <bool Wide>
 bool read_token_from(Token& token, int64_t position, int k)
 {
     read_state.consumed = 0;
-    return read_token_on(token, position, position, k);
+    return read_token_on<Wide>(token, position, position, k);
 }
 
 // read_token for the read that most words have: the first read of the raw
@@ -196,9 +215,10 @@ bool read_token_from(Token& token, int64_t position, int k)
 // of the general path for that case, without its tests of every other case.
 // False, with nothing changed, for any other read; else true, with what
 // read_token returns in more.
+template <bool Wide>
 [[gnu::always_inline]] inline bool read_next_token_quickly(Token& token, bool& more)
 {
-    if (read_state.utf8_punctuation || token_log.count == 0)
+    if (token_log.count == 0)
         return false;
     const LoggedToken& last = logged(token_log.count - 1);
     int64_t position = bytes_position();
@@ -208,8 +228,9 @@ bool read_token_from(Token& token, int64_t position, int k)
         return false;
     int next = 0;
     int end = 0;
-    if (!find_whole_run(static_cast<int>(at), next, end) ||
-        document_bytes.buffer_offset + next < read_state.tallied_through)
+    bool whole = Wide ? find_whole_ascii_run(static_cast<int>(at), next, end)
+                      : find_whole_run(static_cast<int>(at), next, end);
+    if (!whole || document_bytes.buffer_offset + next < read_state.tallied_through)
         return false;
 
     LoggedToken& place = log_next_place(last.facts.end);
@@ -220,13 +241,55 @@ bool read_token_from(Token& token, int64_t position, int k)
     tally_first_read(place);
     read_state.consumed = 1;
     if (place.facts.word) {
-        give_word(place, position, true, token);
+        give_word<Wide>(place, position, true, token);
         more = true;
     } else {
         // No logged token starts past this one: the rest of the read comes from the bytes.
-        more = read_token_on(token, position, place.facts.after, -1);
+        more = read_token_on<Wide>(token, position, place.facts.after, -1);
     }
     return true;
+}
+
+// Whether the first bytes of the open document call for UTF-8 reading: they
+// are valid UTF-8 (a character cut at their end is given the benefit of the
+// doubt) and hold a byte from 0x80 up.
+bool looks_like_utf8()
+{
+    static unsigned char head[AUTO_DETECT_BYTES];
+    int64_t n = read_document_at(0, head, AUTO_DETECT_BYTES);
+    if (n <= 0)
+        return false;
+    // Most documents are ASCII: sixteen bytes at a look for one from 0x80 up.
+    int64_t first = 0;
+    while (first + 16 <= n && mask_of(load16(head + first)) == 0)
+        first += 16;
+    bool high = false;
+    for (int64_t i = first; i < n;) {
+        if (head[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        high = true;
+        int32_t code = 0;
+        int left = static_cast<int>(n - i);
+        int size = decode_utf8(head + i, left, code);
+        if (size < 0) {
+            bool cut = n == AUTO_DETECT_BYTES && left < utf8_length_of_lead(head[i]);
+            return cut;
+        }
+        i += size;
+    }
+    return high;
+}
+
+// The reading of the open document (or of the next one) from the setting.
+void choose_reading()
+{
+    int chosen = encoding();
+    if (chosen == ENCODING_AUTO)
+        read_state.utf8 = document_bytes.open && looks_like_utf8();
+    else
+        read_state.utf8 = chosen == ENCODING_UTF8;
 }
 
 }  // namespace
@@ -235,6 +298,7 @@ bool open_document(const char* name)
 {
     if (open_file_bytes(name))
         return true;
+    choose_reading();
     clear_token_log();
     return false;
 }
@@ -243,6 +307,7 @@ bool open_standard_input(const char* name, bool& input_failed)
 {
     if (open_standard_input_bytes(name, input_failed))
         return true;
+    choose_reading();
     clear_token_log();
     return false;
 }
@@ -250,14 +315,18 @@ bool open_standard_input(const char* name, bool& input_failed)
 void open_document_memory(const char* name, const unsigned char* bytes, int64_t length)
 {
     open_bytes(name, memory_source(bytes, length));
+    choose_reading();
     clear_token_log();
 }
 
 void open_document_source(const char* name, const ByteSource& source)
 {
     open_bytes(name, source);
+    choose_reading();
     clear_token_log();
 }
+
+bool document_read_as_utf8() { return read_state.utf8; }
 
 void close_document()
 {
@@ -278,28 +347,38 @@ int64_t tell_position() { return bytes_position(); }
 
 void seek_position(int64_t offset) { bytes_seek(offset); }
 
-bool read_token(Token& token)
+namespace {
+
+// read_token but for the quick path of code page 437 reading.
+template <bool Wide>
+bool read_token_as(Token& token)
 {
-    bool more;
-    if (read_next_token_quickly(token, more))
-        return more;
     int64_t position = bytes_position();
     // A read past the log, as every first read is, needs no search: no logged
     // token starts at or after it.
     if (token_log.count == 0 || position > logged(token_log.count - 1).image.start)
-        return read_token_from(token, position, -1);
+        return read_token_from<Wide>(token, position, -1);
     // The common read again: a word near the log's cursor, its bytes tallied
     // and the word counted when it was first read.
     int k = log_near_cursor(position);
     if (k != NOT_NEAR_CURSOR && logged(k).facts.word &&
         logged(k).image.start < read_state.tallied_through) {
-        give_logged_word(k, position, 1, token);
+        give_logged_word<Wide>(k, position, 1, token);
         return true;
     }
-    return read_token_from(token, position, k);
+    return read_token_from<Wide>(token, position, k);
 }
 
-int read_words_again(Token* out, int max)
+[[gnu::noinline]] bool read_token_utf8(Token& token)
+{
+    bool more;
+    if (read_next_token_quickly<true>(token, more))
+        return more;
+    return read_token_as<true>(token);
+}
+
+template <bool Wide>
+int read_words_again_as(Token* out, int max)
 {
     // Each read begins where the word read last ended, so each comes from the
     // logged token after the one before, with no search of the log.
@@ -318,11 +397,31 @@ int read_words_again(Token* out, int max)
         here = t.facts.after;
         if (!t.facts.word)
             continue;
-        give_logged_word(k, position, consumed, out[n++]);
+        give_logged_word<Wide>(k, position, consumed, out[n++]);
         position = here;
         consumed = 0;
     }
     return n;
+}
+
+}  // namespace
+
+bool read_token(Token& token)
+{
+    // UTF-8 reading has its own instance of the path, which copies long words
+    // whole, and whose quick path takes only words of ASCII.
+    if (read_state.utf8)
+        return read_token_utf8(token);
+    bool more;
+    if (read_next_token_quickly<false>(token, more))
+        return more;
+    return read_token_as<false>(token);
+}
+
+int read_words_again(Token* out, int max)
+{
+    return read_state.utf8 ? read_words_again_as<true>(out, max)
+                           : read_words_again_as<false>(out, max);
 }
 
 void rewind_to_token(const Token& token)
@@ -343,7 +442,7 @@ void reset_reader_state()
     read_state.tallied_through = 0;
     read_state.consumed = 0;
     strict_word_test = strict_words();
-    read_state.utf8_punctuation = utf8_punctuation();
+    choose_reading();
     read_state.breaks = nullptr;
     read_state.break_count = 0;
     read_state.next_break = INT64_MAX;

@@ -48,8 +48,9 @@ const Tallies& document_tallies();
 using FirstReadHook = void (*)(const Token& token, int norm_length, uint16_t syllables,
                                bool sentence_end);
 void set_first_read_hook(FirstReadHook hook);
-// The per-document reset of the tallies, positions, consumed count and the
-// copies of the strict-words and UTF-8 punctuation settings.
+// The per-document reset of the tallies, positions, consumed count, the copy
+// of the strict-words setting and the choice of the reading (ENCODING), which
+// opening a document makes again.
 void reset_reader_state();
 // The sentence breaks of a markup document, in order, after reset_reader_state
 // (which removes them): a word whose last kept character ends just before a
@@ -63,6 +64,10 @@ void set_hidden_words(const int64_t* starts, int64_t count);
 // the prose: always for plain text; in markup only after a sentence mark of
 // word's own (a block's end is none) with no hidden word between them.
 bool next_begins_sentence(const Token& word, const Token& next);
+// How many bytes from the start of a document the ENCODING setting AUTO looks at.
+constexpr int AUTO_DETECT_BYTES = 65536;
+// Whether the open document is read as UTF-8.
+bool document_read_as_utf8();
 // The bytes of the document from offset on that the reader holds in memory:
 // their count (0 when offset is not held), with *bytes pointing at the first.
 // Sixty-four bytes past the last can be read (what they hold means nothing).

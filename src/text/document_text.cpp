@@ -1,5 +1,6 @@
-// A word as the document holds it: with UTF-8 punctuation the reader's text
-// has the ASCII forms, and the report shows the document's own bytes.
+// A word as the document holds it: in UTF-8 reading the reader's text has the
+// ASCII forms of typographic punctuation, and the report shows the document's
+// own bytes.
 #include <cstring>
 
 #include "text/document_reader.h"
@@ -25,9 +26,9 @@ bool same_word_bytes(const Token& token, int text_length, char* out, int& length
     int64_t n = read_document_at(token.start, bytes, size);
     if (n != size)
         return false;
-    char ascii[TOKEN_BYTES_MAX + 1];
+    char ascii[TOKEN_BYTES_MAX + 4];
     int m = 0;
-    for (int i = 0; i < n && m + 3 <= TOKEN_BYTES_MAX;) {
+    for (int i = 0; i < n && m + 3 <= TOKEN_BYTES_MAX + 3;) {
         const Utf8Punctuation* form = match_utf8_form(bytes + i, static_cast<int>(n) - i);
         if (form != nullptr) {
             for (const char* a = form->ascii; *a != '\0'; ++a)
@@ -37,9 +38,11 @@ bool same_word_bytes(const Token& token, int text_length, char* out, int& length
             ascii[m++] = static_cast<char>(bytes[i++]);
         }
     }
+    // (The bytes of a letter, from 0x80 up, are word bytes too.)
     for (int i = 0; i < m; ++i) {
-        bool same = i < TOKEN_TEXT_MAX ? ascii[i] == token.text[i] : ascii[i] == '.';
-        if (!same || !is_word_char(static_cast<unsigned char>(ascii[i])))
+        unsigned char c = static_cast<unsigned char>(ascii[i]);
+        bool same = i < text_length ? ascii[i] == token.text[i] : ascii[i] == '.';
+        if (!same || !(is_word_char(c) || c >= 0x80))
             return false;
     }
     if (m < text_length)
@@ -56,9 +59,9 @@ int token_document_text(const Token& token, int text_length, char* out)
 {
     // Without UTF-8 punctuation the text is the word as the document holds it.
     // (A fixed-size copy of the whole array: out has the room.)
-    if (!read_state.utf8_punctuation) {
-        static_assert(sizeof token.text <= TOKEN_BYTES_MAX + 1);
-        std::memcpy(out, token.text, sizeof token.text);
+    if (!read_state.utf8) {
+        static_assert(TOKEN_SHORT_BYTES <= TOKEN_BYTES_MAX + 1);
+        std::memcpy(out, token.text, TOKEN_SHORT_BYTES);
         out[text_length] = '\0';
         return text_length;
     }

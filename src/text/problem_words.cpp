@@ -34,7 +34,7 @@ void add_problem_word(const Token& token)
 {
     if (problem_words.count >= PROBLEM_WORDS_MAX)
         return;
-    problem_words.words[problem_words.count] = token;
+    copy_token(problem_words.words[problem_words.count], token);
     ++problem_words.count;
 }
 
@@ -65,7 +65,7 @@ const char* problem_text()
     size_t length = 0;
     for (uint16_t i = 0; i < problem_words.count; ++i) {
         const char* text = problem_words.words[i].text;
-        size_t n = strnlen(text, TOKEN_TEXT_MAX);
+        size_t n = strnlen(text, TOKEN_TEXT_BYTES);
         std::memcpy(problem_words.text + length, text, n);
         length += n;
         problem_words.text[length++] = ' ';

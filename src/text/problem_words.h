@@ -10,7 +10,7 @@
 constexpr int PROBLEM_WORDS_MAX = 8;
 
 // Room for eight words of the longest length, each with its blank, and the end.
-constexpr std::size_t PROBLEM_TEXT_CAPACITY = PROBLEM_WORDS_MAX * (TOKEN_TEXT_MAX + 1) + 1;
+constexpr std::size_t PROBLEM_TEXT_CAPACITY = PROBLEM_WORDS_MAX * (TOKEN_TEXT_BYTES + 1) + 1;
 
 // The words of the current problem, in order, and the room in which
 // problem_text joins them.

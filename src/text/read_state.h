@@ -8,7 +8,7 @@ struct ReadState {
     uint16_t consumed;        // raw tokens consumed by the last read_token
     int64_t tallied_through;  // offset just after the last raw token tallied
     Tallies tallies;
-    bool utf8_punctuation;  // copy of the setting, taken per document
+    bool utf8;  // the document is read as UTF-8 (the setting, or what AUTO found)
     // The sentence breaks of a markup document (none for plain text), in order,
     // and the first one that a raw token scanned from here on can end at:
     // INT64_MAX when there is none, so that plain text pays one compare a token.

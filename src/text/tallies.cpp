@@ -30,7 +30,7 @@ constexpr TallySteps make_tally_steps()
 }
 
 constexpr TallySteps TALLY_STEPS = make_tally_steps();
-static_assert(TOKEN_TEXT_MAX * 0x101 < 0x10000, "a token's steps fit in a lane");
+static_assert(TOKEN_TEXT_BYTES * 0x101 < 0x10000, "a token's steps fit in a lane");
 
 }  // namespace
 

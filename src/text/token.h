@@ -4,22 +4,53 @@
 #pragma once
 #include <cstdint>
 
-constexpr int TOKEN_TEXT_MAX = 39;
-// The most bytes a word can take in the document: every character a 3-byte
-// UTF-8 punctuation mark.
-constexpr int TOKEN_BYTES_MAX = 3 * TOKEN_TEXT_MAX;
+constexpr int TOKEN_TEXT_MAX = 39;  // characters
+// The most bytes a word's text holds: in UTF-8 reading every character may
+// take four. (A document read as code page 437 fills no more than 39.)
+constexpr int TOKEN_TEXT_BYTES = 4 * TOKEN_TEXT_MAX;
+// The most bytes a word can take in the document: every character four bytes
+// (a letter) or a 3-byte punctuation mark that stands for one character.
+constexpr int TOKEN_BYTES_MAX = 4 * TOKEN_TEXT_MAX;
+// The bytes of a token's text and norm that every copy takes: all of them in
+// a document read as code page 437, whose words are at most 39 bytes long.
+constexpr int TOKEN_SHORT_BYTES = 48;
 
 // The characters stand first, on sixteen-byte boundaries, so that the reader
 // writes them in whole sixteen-byte stores and a copy reads them back the same
 // way: a load that straddles a smaller, fresher store waits for it to reach memory.
+// Text and norm are copied past their first TOKEN_SHORT_BYTES only when the
+// last of those is no NUL.
 struct alignas(16) Token {
-    char text[48];      // raw characters (UTF-8 punctuation as ASCII), at most 39
-    char norm[48];      // lower-case letters and inner apostrophes, then zeros to byte 31 at least
+    // Raw characters (UTF-8 punctuation as ASCII, letters of UTF-8 reading as
+    // their bytes), at most 39 characters.
+    char text[160];
+    // Lower-case letters (case folded in full in UTF-8 reading) and inner
+    // apostrophes, then zeros to byte 31 at least. A word's norm is at most 30
+    // characters of at most four bytes each.
+    char norm[128];
     int64_t start;      // offset of the word's first character
     int64_t position;   // where the read began, before separators and skipped tokens
     int64_t end;        // offset just after the word's last kept character
     bool sentence_end;  // is_sentence_end, as the reader learnt it with the characters
 };
+
+// Copy a token whole: its text and norm past their first TOKEN_SHORT_BYTES
+// only where those do not end them.
+inline void copy_token(Token& to, const Token& from)
+{
+    __builtin_memcpy(to.text, from.text, TOKEN_SHORT_BYTES);
+    __builtin_memcpy(to.norm, from.norm, TOKEN_SHORT_BYTES);
+    if ((from.text[TOKEN_SHORT_BYTES - 1] | from.norm[TOKEN_SHORT_BYTES - 1]) != 0) {
+        __builtin_memcpy(to.text + TOKEN_SHORT_BYTES, from.text + TOKEN_SHORT_BYTES,
+                         sizeof to.text - TOKEN_SHORT_BYTES);
+        __builtin_memcpy(to.norm + TOKEN_SHORT_BYTES, from.norm + TOKEN_SHORT_BYTES,
+                         sizeof to.norm - TOKEN_SHORT_BYTES);
+    }
+    to.start = from.start;
+    to.position = from.position;
+    to.end = from.end;
+    to.sentence_end = from.sentence_end;
+}
 
 // Build norm from text: its letters lower-cased, and every apostrophe but a final one.
 void normalize_token(Token& token);

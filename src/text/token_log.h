@@ -10,11 +10,13 @@
 
 // One raw token as a pass over the bytes found it, for reading it again: the
 // token as read_token gives it (but its position) and the facts.
-struct LoggedToken {
+// (Three times 128 bytes: the log's index is then found by two quick steps.)
+struct alignas(128) LoggedToken {
     Token image;
     RawFacts facts;
     int64_t served_from;  // a read from here up to image.start gives this token
 };
+static_assert(sizeof(LoggedToken) == 384);
 
 constexpr int TOKEN_LOG_SIZE = 256;  // a power of two
 

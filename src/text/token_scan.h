@@ -1,6 +1,7 @@
 // The scan of the document's bytes for raw tokens: runs of word characters, at
 // most 39 of them kept, each with its word facts; and the same for documents
-// read with UTF-8 punctuation taken as ASCII.
+// read as UTF-8, whose letters of every script are word characters and whose
+// typographic punctuation is taken as ASCII.
 #pragma once
 #include "text/document_bytes.h"
 #include "text/word_facts.h"
@@ -58,6 +59,26 @@ inline bool find_whole_run(int from, int& next, int& end)
     return end < d.buffer_fill && end - next <= TOKEN_TEXT_MAX;
 }
 
+// find_whole_run for UTF-8 reading: the run must be ASCII and so must the
+// byte before it be (looked for from "from" on, bytes from 0x80 up among
+// what is passed over) and the separator after it.
+inline bool find_whole_ascii_run(int from, int& next, int& end)
+{
+    const DocumentBytes& d = document_bytes;
+    for (next = from; next < d.buffer_fill; next += 16) {
+        Bytes16 v = load16(d.buffer + next);
+        unsigned found = word_char_mask(v) | mask_of(v);
+        if (found != 0) {
+            next += __builtin_ctz(found);
+            break;
+        }
+    }
+    if (next >= d.buffer_fill || d.buffer[next] >= 0x80)
+        return false;
+    end = word_run_end(d.buffer, next, run_limit(next, d.buffer_fill, TOKEN_TEXT_MAX));
+    return end < d.buffer_fill && end - next <= TOKEN_TEXT_MAX && d.buffer[end] < 0x80;
+}
+
 // Take the common token into image and f: the run of word characters from
 // next to end in the buffer, whole, and the separator after it (which the
 // buffer holds).
@@ -76,11 +97,10 @@ inline void take_whole_run(Token& image, RawFacts& f, int next, int end)
 
 // Read one raw token from the reading position into image (text, norm, start
 // and end) and f (but after): false when the document ended before any word
-// character. With utf8, UTF-8 punctuation is taken as its ASCII form.
+// character. With utf8, the document is read as UTF-8.
 bool scan_raw_token(Token& image, RawFacts& f, bool utf8);
 
-// The UTF-8 punctuation that documents read with the UTF8_PUNCTUATION setting
-// take as its ASCII form; every other byte from 0x80 up stays a separator.
+// The UTF-8 punctuation that documents read as UTF-8 take as its ASCII form.
 struct Utf8Punctuation {
     unsigned char bytes[3];
     int length;

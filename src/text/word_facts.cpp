@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "text/unicode_letters.h"
+
 bool strict_word_test = false;
 
 namespace {
@@ -62,7 +64,7 @@ int norm_length(const Token& token)
 [[gnu::noinline]] void learn_token_at_once(Token& image, int n, RawFacts& f)
 {
     // text has room for three loads; what lies past its n characters is masked off.
-    static_assert(sizeof image.text == 48 && sizeof image.norm == 48);
+    static_assert(sizeof image.text >= 48 && sizeof image.norm >= TOKEN_SHORT_BYTES);
     const char* text = image.text;
     char lowered[48];
     SixteenClasses c = class_text(text, n, lowered);
@@ -75,7 +77,7 @@ int norm_length(const Token& token)
     if (!word_of(bit_count(keep) - final_apostrophe, letters, c.vowels & valid, lowered)) {
         // No word (a path, a number, a rule of underscores): the reader passes
         // over it and only its tally counts, so its norm is not gathered.
-        std::memset(image.norm, 0, sizeof image.norm);
+        std::memset(image.norm, 0, TOKEN_SHORT_BYTES);
         f.word = false;
         f.norm_length = 0;
         f.syllables = 1;
@@ -85,14 +87,109 @@ int norm_length(const Token& token)
     char norm[48] = {};
     int m = gather_norm(lowered, keep, final_apostrophe, norm);
     NormBits bits = norm_bits(norm, m);
-    std::memcpy(image.norm, norm, sizeof image.norm);
+    std::memcpy(image.norm, norm, TOKEN_SHORT_BYTES);
     learn_word_facts(image.norm, m, bits.letters, bits.vowels, f);
+}
+
+int utf8_norm(const char* text, int n, char* norm)
+{
+    // The letters, marks and apostrophes in order: in a text of UTF-8 reading
+    // every byte from 0x80 up belongs to a letter or a mark.
+    char kept[TOKEN_TEXT_BYTES + 1];
+    int k = 0;
+    for (int i = 0; i < n && k < TOKEN_TEXT_BYTES; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80 || (CLASSES.of[c] & (CLASS_LETTER | CLASS_APOSTROPHE)) != 0)
+            kept[k++] = text[i];
+    }
+    if (n > 0 && text[n - 1] == '\'' && k > 0)
+        --k;  // a final apostrophe stays out
+    return fold_utf8(kept, k, norm, TOKEN_NORM_BYTES);
+}
+
+Utf8NormFacts utf8_norm_facts(const char* norm, int length)
+{
+    Utf8NormFacts u{};
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(norm);
+    for (int i = 0; i < length && u.m < 63;) {
+        int32_t code = p[i];
+        int size = 1;
+        if (code >= 0x80) {
+            size = decode_utf8(p + i, length - i, code);
+            if (size < 0) {
+                code = 0;
+                size = 1;
+            }
+        }
+        i += size;
+        uint64_t bit = uint64_t{1} << u.m;
+        if (code < 0x80) {
+            unsigned char k = CLASSES.of[code];
+            if (k & CLASS_LETTER)
+                u.letters |= bit;
+            if (k & CLASS_VOWEL)
+                u.vowels |= bit;
+            u.bases[u.m++] = static_cast<char>(code);
+            continue;
+        }
+        CharKind kind = char_kind(code);
+        if (kind == CHAR_MARK && u.m > 0)
+            continue;  // a combining mark is part of the letter before it
+        if (kind == CHAR_LETTER) {
+            int32_t base = base_letter(code);
+            u.letters |= bit;
+            if (is_vowel_letter(base))
+                u.vowels |= bit;
+            u.bases[u.m++] = base < 0x80 ? static_cast<char>(base) : '\x01';
+        } else {
+            u.bases[u.m++] = '\x01';
+        }
+    }
+    return u;
+}
+
+void learn_utf8_token(Token& image, int n, RawFacts& f)
+{
+    const char* text = image.text;
+    // The marks: no byte of a letter is a bracket, quotation mark or stop.
+    unsigned char seen = 0;
+    int stop = -1;
+    for (int i = 0; i < n; ++i) {
+        unsigned char k = CLASSES.of[static_cast<unsigned char>(text[i])];
+        seen |= k;
+        if ((k & CLASS_STOP) && stop < 0)
+            stop = i;
+    }
+    f.tally = (seen & CLASS_TALLY) != 0;
+    f.sentence_end = stop >= 0 && (stop == n - 1 || text[stop + 1] == '"');
+    std::memset(image.norm, 0, TOKEN_SHORT_BYTES);
+    int length = utf8_norm(text, n, image.norm);
+    Utf8NormFacts u{};
+    if (length >= 0)
+        u = utf8_norm_facts(image.norm, length);
+    if (length < 0 || !word_of(u.m, u.letters, u.vowels, u.bases)) {
+        std::memset(image.norm, 0, TOKEN_SHORT_BYTES);
+        f.word = false;
+        f.norm_length = 0;
+        f.syllables = 1;
+        f.sentence_end = false;
+        return;
+    }
+    f.word = true;
+    f.norm_length = static_cast<uint8_t>(length);
+    f.syllables = static_cast<uint8_t>(syllables_of(u));
 }
 
 void normalize_token(Token& token)
 {
-    token.text[TOKEN_TEXT_MAX] = '\0';
+    token.text[TOKEN_TEXT_BYTES] = '\0';
     int n = static_cast<int>(std::strlen(token.text));
+    if (has_high_byte(token.text, n)) {
+        std::memset(token.norm, 0, sizeof token.norm);
+        if (utf8_norm(token.text, n, token.norm) < 0)
+            std::memset(token.norm, 0, sizeof token.norm);
+        return;
+    }
     char lowered[48];
     SixteenClasses c = class_text(token.text, n, lowered);
     uint64_t valid = (uint64_t{1} << n) - 1;
@@ -100,7 +197,7 @@ void normalize_token(Token& token)
     bool final_apostrophe = n > 0 && ((apostrophes >> (n - 1)) & 1);
     char norm[48] = {};
     gather_norm(lowered, (c.letters | apostrophes) & valid, final_apostrophe, norm);
-    std::memcpy(token.norm, norm, sizeof token.norm);
+    std::memcpy(token.norm, norm, TOKEN_SHORT_BYTES);
 }
 
 int token_text_length(const Token& token)
@@ -110,12 +207,16 @@ int token_text_length(const Token& token)
         if (nul != 0)
             return at + __builtin_ctz(nul);
     }
-    return 32 + static_cast<int>(strnlen(token.text + 32, TOKEN_TEXT_MAX - 32));
+    return 32 + static_cast<int>(strnlen(token.text + 32, TOKEN_TEXT_BYTES - 32));
 }
 
 bool is_word(const Token& token)
 {
     int m = norm_length(token);
+    if (has_high_byte(token.norm, m)) {
+        Utf8NormFacts u = utf8_norm_facts(token.norm, m);
+        return word_of(u.m, u.letters, u.vowels, u.bases);
+    }
     NormBits bits = norm_bits(token.norm, m);
     return word_of(m, bits.letters, bits.vowels, token.norm);
 }
@@ -123,6 +224,8 @@ bool is_word(const Token& token)
 uint16_t count_syllables(const Token& token)
 {
     int m = norm_length(token);
+    if (has_high_byte(token.norm, m))
+        return static_cast<uint16_t>(syllables_of(utf8_norm_facts(token.norm, m)));
     return static_cast<uint16_t>(syllables_of(m, norm_bits(token.norm, m).vowels));
 }
 
@@ -140,7 +243,13 @@ bool is_abbreviation(const Token& token)
     }
     for (const char* p = token.text; *p != '\0'; p += 2) {
         bool letter = (CLASSES.of[static_cast<unsigned char>(p[0])] & CLASS_LETTER) != 0;
-        if (!letter || p[1] != '.')
+        if (!letter) {
+            int size = utf8_letter_length(p);
+            if (size == 0)
+                return false;
+            p += size - 1;
+        }
+        if (p[1] != '.')
             return false;
     }
     return true;

@@ -205,6 +205,30 @@ inline void learn_marks(const char* chars, int n, uint64_t left_out, RawFacts& f
 // more than 16 characters), from its text.
 void learn_token_at_once(Token& image, int n, RawFacts& f);
 
+// The bytes a norm may take, its NUL included.
+constexpr int TOKEN_NORM_BYTES = static_cast<int>(sizeof(Token::norm));
+
+// What a norm of UTF-8 reading holds, one position per character (a combining
+// mark is part of the letter before it): bit i of letters and vowels tells
+// about character i, bases[i] is its base letter when that is ASCII (else 1).
+struct Utf8NormFacts {
+    int m;
+    uint64_t letters;
+    uint64_t vowels;
+    char bases[64];
+};
+
+// The norm of a text of UTF-8 reading (n bytes, valid UTF-8): its letters,
+// marks and inner apostrophes, case folded in full and composed, into norm
+// (TOKEN_NORM_BYTES); its length in bytes, or -1 when it does not fit (no
+// word's norm is that long).
+int utf8_norm(const char* text, int n, char* norm);
+Utf8NormFacts utf8_norm_facts(const char* norm, int length);
+inline int syllables_of(const Utf8NormFacts& u) { return syllables_of(u.m, u.vowels); }
+// learn_raw_token for a token of UTF-8 reading whose text (n bytes) holds a
+// byte from 0x80 up: the same rules, by characters.
+void learn_utf8_token(Token& image, int n, RawFacts& f);
+
 // Build norm from the text of a raw token (n characters, 1 to 39) and learn the
 // word facts. chars holds the same characters as the text (the bytes it was
 // copied from, so that a short token is classed without waiting for the stores
@@ -223,7 +247,7 @@ void learn_token_at_once(Token& image, int n, RawFacts& f);
 // token's text, zeros after them, in whole sixteen-byte stores.
 inline void store_text(Token& image, const unsigned char* bytes, int n)
 {
-    static_assert(sizeof image.text == 48);
+    static_assert(sizeof image.text >= 48);
     for (int at = 0; at < 48; at += 16)
         store16(image.text + at, and16(load16(bytes + at), first_bytes(n - at)));
 }

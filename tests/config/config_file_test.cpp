@@ -78,7 +78,7 @@ double spelling() { return spelling_preference(); }
 double usage() { return word_usage_severity(); }
 double prepositions() { return preposition_limit(); }
 double strict() { return strict_words() ? 1 : 0; }
-double utf8() { return utf8_punctuation() ? 1 : 0; }
+double reading() { return encoding(); }
 double target() { return target_reader_level(); }
 double markup() { return markup_setting(); }
 double voice_weight() { return active_voice_weight(); }
@@ -116,8 +116,14 @@ TEST_F(ConfigFile, ConvertsEachKindOfValue)
         {"STRICT_WORDS=\n", strict, 0},
         {"STRICT_WORDS=true\n", strict, 1},
         {"STRICT_WORDS=y\n", strict, 1},
-        {"UTF8_PUNCTUATION=Yes\n", utf8, 1},
-        {"UTF8_PUNCTUATION=no\n", utf8, 0},
+        {"UTF8_PUNCTUATION=Yes\n", reading, ENCODING_UTF8},
+        {"UTF8_PUNCTUATION=no\n", reading, ENCODING_CP437},
+        {"ENCODING=utf-8\n", reading, ENCODING_UTF8},
+        {"ENCODING=UTF8\n", reading, ENCODING_UTF8},
+        {"ENCODING=CP437  \n", reading, ENCODING_CP437},
+        {"ENCODING=latin1\n", reading, ENCODING_AUTO},
+        {"UTF8_PUNCTUATION=Y\nENCODING=CP437\n", reading, ENCODING_CP437},
+        {"ENCODING=AUTO\nUTF8_PUNCTUATION=Y\n", reading, ENCODING_AUTO},
         {"MARKUP=markdown\n", markup, MARKUP_SETTING_MARKDOWN},
         {"MARKUP=HTML\n", markup, MARKUP_SETTING_HTML},
         {"MARKUP=Text\n", markup, MARKUP_SETTING_TEXT},

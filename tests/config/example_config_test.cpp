@@ -37,6 +37,8 @@ TEST(ExampleConfiguration, HoldsEveryKeyTheLoaderReads)
     for (std::sregex_iterator it(source.begin(), source.end(), lookup), end; it != end; ++it)
         known.insert((*it)[1]);
     EXPECT_GE(known.size(), 25u);
+    // Read for older files only (ENCODING says it now), so not shown as an example.
+    EXPECT_EQ(known.erase("UTF8_PUNCTUATION"), 1u);
 
     std::istringstream example(file_bytes(TAVREL_SOURCE_DIR "/examples/tavrel.inf"));
     std::set<std::string> listed;
@@ -88,7 +90,7 @@ TEST(ExampleConfiguration, LoadingItKeepsEveryDefault)
     settings.ALERT_BG_COLOR = 5;
     std::snprintf(settings.FILENAME_PATTERN, sizeof settings.FILENAME_PATTERN, "%s", "x*");
     std::snprintf(settings.PRINTER, sizeof settings.PRINTER, "%s", "|cat");
-    settings.UTF8_PUNCTUATION = 1;
+    settings.ENCODING = ENCODING_UTF8;
     settings.MARKUP = MARKUP_SETTING_HTML;
 
     EXPECT_EQ(load_settings(), 0);
@@ -118,7 +120,7 @@ TEST(ExampleConfiguration, LoadingItKeepsEveryDefault)
     EXPECT_DEFAULT(FKEY_BG_COLOR);
     EXPECT_DEFAULT(ALERT_FG_COLOR);
     EXPECT_DEFAULT(ALERT_BG_COLOR);
-    EXPECT_DEFAULT(UTF8_PUNCTUATION);
+    EXPECT_DEFAULT(ENCODING);
     EXPECT_DEFAULT(MARKUP);
 #undef EXPECT_DEFAULT
     EXPECT_STREQ(settings.FILENAME_PATTERN, defaults.FILENAME_PATTERN);

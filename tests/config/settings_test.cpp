@@ -47,7 +47,7 @@ TEST(ResetSettings, BringsBackEveryDefault)
     EXPECT_STREQ(filename_pattern(), "*.*");
     EXPECT_STREQ(printer_target(), "");
     EXPECT_TRUE(strict_words());
-    EXPECT_FALSE(utf8_punctuation());
+    EXPECT_EQ(encoding(), ENCODING_AUTO);
     EXPECT_EQ(progress_colors().bg, 8);
     EXPECT_FLOAT_EQ(active_voice_weight() + word_economy_weight() + diction_weight() +
                         readability_weight(),

@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     reset_settings();
     settings.STRICT_WORDS = (mode >> 1) & 1;
     settings.SPELLING_PREFERENCE = (mode >> 2) & 1;
-    settings.UTF8_PUNCTUATION = (mode >> 3) & 1;
+    settings.ENCODING = ((mode >> 3) & 1) != 0 ? ENCODING_UTF8 : ENCODING_CP437;
     settings.REPORTING_LEVEL = static_cast<int16_t>((mode >> 4) % 10);
     phrase_table = (mode & 1) ? shipped_table : empty_table;
 

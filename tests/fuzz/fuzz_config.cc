@@ -74,7 +74,7 @@ void check_settings()
     FUZZ_CHECK(settings.REPORTING_LEVEL >= 0 && settings.REPORTING_LEVEL <= 9);
     FUZZ_CHECK(settings.SPELLING_PREFERENCE == 0 || settings.SPELLING_PREFERENCE == 1);
     FUZZ_CHECK(settings.STRICT_WORDS == 0 || settings.STRICT_WORDS == 1);
-    FUZZ_CHECK(settings.UTF8_PUNCTUATION == 0 || settings.UTF8_PUNCTUATION == 1);
+    FUZZ_CHECK(settings.ENCODING >= ENCODING_AUTO && settings.ENCODING <= ENCODING_CP437);
     FUZZ_CHECK(std::isfinite(target_reader_level()));
     FUZZ_CHECK(std::isfinite(active_voice_weight()));
     FUZZ_CHECK(std::isfinite(word_economy_weight()));

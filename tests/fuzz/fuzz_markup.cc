@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     reset_settings();
-    settings.UTF8_PUNCTUATION = size > 0 ? data[0] & 1 : 0;
+    settings.ENCODING = size > 0 && (data[0] & 1) != 0 ? ENCODING_UTF8 : ENCODING_CP437;
     check_document_text("fuzz.md", data, length, MARKUP_MARKDOWN);
     flush_report_output();
     FUZZ_CHECK(counters.problems_reported <= counters.problems_detected);

@@ -58,11 +58,19 @@ bool same_token(const Token& a, const Token& b)
 void check_token(const Token& token, const uint8_t* data, size_t size, bool literal)
 {
     size_t length = strnlen(token.text, sizeof token.text);
-    FUZZ_CHECK(length >= 1 && length <= TOKEN_TEXT_MAX);
-    FUZZ_CHECK(strnlen(token.norm, sizeof token.norm) <= length);
+    // Letters beyond ASCII (UTF-8 reading) are checked by fuzz_utf8_reader.
+    bool ascii = true;
     for (size_t i = 0; i < length; ++i)
-        FUZZ_CHECK(is_word_char(static_cast<unsigned char>(token.text[i])));
-    FUZZ_CHECK(expected_norm(token.text) == token.norm);
+        ascii &= static_cast<unsigned char>(token.text[i]) < 0x80;
+    FUZZ_CHECK(literal ? ascii : true);
+    FUZZ_CHECK(length >= 1 &&
+               length <= static_cast<size_t>(ascii ? TOKEN_TEXT_MAX : TOKEN_TEXT_BYTES));
+    if (ascii) {
+        FUZZ_CHECK(strnlen(token.norm, sizeof token.norm) <= length);
+        for (size_t i = 0; i < length; ++i)
+            FUZZ_CHECK(is_word_char(static_cast<unsigned char>(token.text[i])));
+        FUZZ_CHECK(expected_norm(token.text) == token.norm);
+    }
     FUZZ_CHECK(token.position >= 0 && token.position <= token.start);
     FUZZ_CHECK(token.start + static_cast<int64_t>(length) <= static_cast<int64_t>(size));
     // Without the UTF-8 punctuation folding the text is the document's own bytes.
@@ -96,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The first byte, also part of the document, picks the reader's two modes.
     uint8_t mode = size > 0 ? data[0] : 0;
     settings.STRICT_WORDS = mode & 1;
-    settings.UTF8_PUNCTUATION = (mode >> 1) & 1;
-    bool literal = settings.UTF8_PUNCTUATION == 0;
+    settings.ENCODING = ((mode >> 1) & 1) != 0 ? ENCODING_UTF8 : ENCODING_CP437;
+    bool literal = settings.ENCODING == ENCODING_CP437;
 
     reset_document_check();
     FUZZ_CHECK(!open_document(document_path.c_str()));

@@ -125,6 +125,62 @@ TEST_F(MatchPhrases, ReportsEachPhraseFoundWithItsWords)
     }
 }
 
+// Phrases of UTF-8 (case folded when loaded) against documents read as UTF-8
+// and as code page 437: the letter index holds the phrases that begin beyond
+// ASCII, and "?" stands for one character however many bytes it takes.
+TEST_F(MatchPhrases, Utf8PhrasesMatchInDocumentsReadAsUtf8)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> table;
+        int encoding;
+        const char* text;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {"accented words",
+         {"d\xC3\xA9j\xC3\xA0 vu|Clich\xC3\xA9|Say it plainly|4"},
+         ENCODING_UTF8,
+         "It was D\xC3\xA9J\xC3\x80 VU again.",
+         {"D\xC3\xA9J\xC3\x80 VU |Clich\xC3\xA9|Say it plainly|4"}},
+        {"a first letter beyond ASCII, among ASCII phrases",
+         {"a lot|x|y|1", "zebra|x|y|1", "\xC3\xA9lan vital|x|y|2",
+          "\xD0\xB4\xD0\xBE\xD0\xBC|x|y|3"},
+         ENCODING_UTF8,
+         "Un \xC3\x89lan vital, a lot, \xD0\x94\xD0\x9E\xD0\x9C.",
+         {"\xC3\x89lan vital, |x|y|2", "a lot, |x|y|1", "\xD0\x94\xD0\x9E\xD0\x9C. |x|y|3"}},
+        {"full case folding",
+         {"stra\xC3\x9F"
+          "e|x|y|1"},
+         ENCODING_UTF8,
+         "STRASSE",
+         {"STRASSE |x|y|1"}},
+        {"a wildcard for one character",
+         {"na?ve|x|y|1"},
+         ENCODING_UTF8,
+         "na\xC3\xAFve naive na\xC3\xAF\xC3\xAFve",
+         {"na\xC3\xAFve |x|y|1", "naive |x|y|1"}},
+        {"a wildcard for one character or none at the end",
+         {"caf?|x|y|1"},
+         ENCODING_UTF8,
+         "caf\xC3\xA9 caf caf\xC3\xA9s",
+         {"caf\xC3\xA9 |x|y|1", "caf |x|y|1"}},
+        {"code page 437 keeps the classic matching",
+         {"d\xC3\xA9j\xC3\xA0 vu|x|y|1", "caf|x|y|2"},
+         ENCODING_CP437,
+         "D\xC3\xA9J\xC3\x80 VU caf\xC3\xA9",
+         {"caf |x|y|2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        settings.ENCODING = static_cast<int16_t>(c.encoding);
+        for (const char* line : c.table)
+            fill_table({line});
+        EXPECT_TRUE(check_text(dir, c.text));
+        EXPECT_EQ(seen, c.problems);
+    }
+}
+
 TEST_F(MatchPhrases, LeavesTheReaderJustAfterTheCurrentWord)
 {
     fill_table({"one two three four five six seven eight|x|y|1", "one two x|x|y|1"});

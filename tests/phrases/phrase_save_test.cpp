@@ -99,6 +99,23 @@ TEST_F(SavePhraseFile, LoadsBackToTheSameTable)
     EXPECT_EQ(dir.read("tavrel.tvp"), first);
 }
 
+// UTF-8 phrases, descriptions and suggestions go through the scrambling as
+// their bytes; the phrase words are kept case folded, as ASCII ones are lowered.
+TEST_F(SavePhraseFile, KeepsUtf8TextsThroughTheScrambling)
+{
+    load("D\xC3\xA9j\xC3\xA0 vu|Clich\xC3\xA9 \xC3\xA0 \xC3\xA9viter|Dites-le|4\n"
+         "\xC3\x89lan vital|\xD0\x9F\xD1\x80\xD0\xB8|\xE6\x97\xA5|2\nSTRA\xC3\x9F"
+         "E|x|y|1\n");
+    ASSERT_EQ(phrase_count(), 3);
+    ASSERT_EQ(save_phrase_file(), 0);
+    EXPECT_EQ(saved_plain(),
+              "d\xC3\xA9j\xC3\xA0 vu  |Clich\xC3\xA9 \xC3\xA0 \xC3\xA9viter|Dites-le|4\n"
+              "\xC3\xA9lan vital  |\xD0\x9F\xD1\x80\xD0\xB8|\xE6\x97\xA5|2\n"
+              "strasse  |x|y|1\n");
+    ASSERT_EQ(load_phrase_file(), 0);
+    EXPECT_EQ(description_at(1), "\xD0\x9F\xD1\x80\xD0\xB8");
+}
+
 TEST_F(SavePhraseFile, KeepsLinesThatWouldGrowPastTheLimitReadable)
 {
     // 118 characters as written; expanded, the codes would make it far longer.

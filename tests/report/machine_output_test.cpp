@@ -219,7 +219,7 @@ TEST(ProblemPlaces, ProblemsWithoutWordsStandAtTheirMark)
     for (const PlaceCase& c : cases) {
         SCOPED_TRACE(c.name);
         plain_settings();
-        settings.UTF8_PUNCTUATION = c.utf8_punctuation ? 1 : 0;
+        settings.ENCODING = c.utf8_punctuation ? ENCODING_UTF8 : ENCODING_CP437;
         std::vector<json> objects = checked_as_json(dir, c.document);
         const json* p = problem_of(objects, c.rule);
         ASSERT_NE(p, nullptr) << json(objects).dump();

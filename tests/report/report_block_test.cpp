@@ -167,7 +167,7 @@ TEST_F(WriteProblemBlock, PrinterGetsItsOwnHeaderOncePerCheck)
 TEST_F(WriteProblemBlock, FileAndPrinterGetUtf8AsItStands)
 {
     set_printer("printed");
-    settings.UTF8_PUNCTUATION = 1;  // read as UTF-8
+    settings.ENCODING = ENCODING_UTF8;
     const std::string name = "caf\xc3\xa9 \xd0\x9f\xd1\x80\xd0\xb8.txt";
     begin_check(name, "He said \xe2\x80\x9cwe could of gone\xe2\x80\x9d twice.\n");
     read_words(6);

@@ -544,7 +544,7 @@ protected:
     void reset(bool utf8)
     {
         reset_check_state(true);
-        settings.UTF8_PUNCTUATION = utf8 ? 1 : 0;
+        settings.ENCODING = utf8 ? ENCODING_UTF8 : ENCODING_CP437;
         reset_reader_state();
     }
     TempDir dir;

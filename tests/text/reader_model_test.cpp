@@ -324,7 +324,7 @@ protected:
         ASSERT_TRUE(dir.write("doc.txt", doc));
         reset_settings();
         settings.STRICT_WORDS = strict ? 1 : 0;
-        settings.UTF8_PUNCTUATION = utf8 ? 1 : 0;
+        settings.ENCODING = utf8 ? ENCODING_UTF8 : ENCODING_CP437;
         reset_document_check();
         ASSERT_FALSE(open_document(dir.file("doc.txt").c_str()));
     }
@@ -558,7 +558,7 @@ TEST_F(ReaderModel, Utf8PunctuationReadsAsItsAsciiFormsInTheModel)
         {"Why?", "Why?"},
         {"1992", "1992"},
         {"rhythm", "rhythm"},
-        {"caf\xC3\xA9", "caf\xC3\xA9"},
+        {"caf", "caf\xC2\xA9"},  // a sign from 0x80 up that is no letter separates
     };
     static const Form GAPS[] = {
         {" ", " "}, {" ", " "}, {" ", "\xC2\xA0"}, {" - ", " \xE2\x80\x94 "}, {"\n", "\n"}};

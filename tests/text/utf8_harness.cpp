@@ -55,7 +55,7 @@ CheckOutcome check_text(const TempDir& dir, std::string_view bytes, bool utf8)
 {
     CheckOutcome out{};
     EXPECT_TRUE(dir.write("document.txt", bytes));
-    settings.UTF8_PUNCTUATION = utf8 ? 1 : 0;
+    settings.ENCODING = utf8 ? ENCODING_UTF8 : ENCODING_CP437;
     recorded = &out.problems;
     problem_observer = record;
     EXPECT_FALSE(open_document(dir.file("document.txt").c_str()));

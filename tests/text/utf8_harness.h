@@ -17,7 +17,7 @@ struct CheckOutcome {
 
 // Settings to their defaults with nothing shown; the built phrase file loaded once.
 void prepare_checks();
-// Write bytes as a document and check it with UTF8_PUNCTUATION as given.
+// Write bytes as a document and check it, read as UTF-8 or as code page 437.
 CheckOutcome check_text(const TempDir& dir, std::string_view bytes, bool utf8);
 // The document with every UTF-8 punctuation mark replaced by its ASCII form.
 std::string ascii_forms(std::string_view bytes);

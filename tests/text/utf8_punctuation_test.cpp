@@ -1,6 +1,6 @@
-// Typographic punctuation of UTF-8 documents: with UTF8_PUNCTUATION on, curly
+// Typographic punctuation of UTF-8 documents: in UTF-8 reading, curly
 // quotes, dashes, the ellipsis and the no-break space count as their ASCII
-// forms for every rule, tally and statistic; off, nothing changes.
+// forms for every rule, tally and statistic; in code page 437 reading, nothing changes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -40,7 +40,7 @@ protected:
     {
         reset_settings();
         settings.STRICT_WORDS = 0;  // every raw token is a word
-        settings.UTF8_PUNCTUATION = 1;
+        settings.ENCODING = ENCODING_UTF8;
     }
     void TearDown() override
     {
@@ -86,8 +86,9 @@ TEST_F(Utf8Reader, TakesTheMarksAsTheirAsciiFormsWithFileOffsets)
          "well/well@0-4 known/known@7-12 and/and@13-16 so/so@21-23"},
         {"wait" HELLIP " then", "wait.../wait@0-7 then/then@8-12"},
         {"a" NBSP "b", "a/a@0-1 b/b@3-4"},
-        // Other characters from 0x80 up stay separators, as do broken sequences.
-        {"caf\xC3\xA9 x\xE2\x80 y\xE2", "caf/caf@0-3 x/x@6-7 y/y@10-11"},
+        // Characters from 0x80 up that are no letters stay separators, as do
+        // broken sequences.
+        {"caf\xC2\xA9 x\xE2\x80 y\xE2", "caf/caf@0-3 x/x@6-7 y/y@10-11"},
         {"dogs" RSQUO, "dogs'/dogs@0-7"},
     };
     for (const Case& c : cases) {
@@ -133,10 +134,10 @@ TEST_F(Utf8Reader, LongRunsKeepThirtyNineCharacters)
 
 TEST_F(Utf8Reader, SettingOffKeepsEveryHighByteASeparator)
 {
-    settings.UTF8_PUNCTUATION = 1;
+    settings.ENCODING = ENCODING_UTF8;
     EXPECT_EQ(describe(read_all("don" RSQUO "t")), "don't/don't@0-7");
     // The setting is taken per document: a change shows at the next reset.
-    settings.UTF8_PUNCTUATION = 0;
+    settings.ENCODING = ENCODING_CP437;
     EXPECT_EQ(describe(read_all("don" RSQUO "t")), "don/don@0-3 t/t@6-7");
 }
 
@@ -165,7 +166,7 @@ TEST_F(Utf8Reader, DocumentTextGivesTheOriginalCharacters)
 
 TEST_F(Utf8Reader, DocumentTextWithTheSettingOffIsTheText)
 {
-    settings.UTF8_PUNCTUATION = 0;
+    settings.ENCODING = ENCODING_CP437;
     EXPECT_TRUE(dir.write("doc.txt", "it" RSQUO "s"));
     ASSERT_FALSE(open_document(dir.file("doc.txt").c_str()));
     reset_reader_state();
@@ -230,7 +231,7 @@ std::string random_document(unsigned seed)
                                        ";", ":", "?", RSQUO, LSQUO, LDQUO, RDQUO, HELLIP, "!"};
     static const char* const GAPS[] = {
         " ",   " ",   " ",        "\n",           "-",        "--",   NBSP,
-        MDASH, NDASH, "\xC3\xA9", "\xE2\x82\xAC", "\xE2\x80", "\xC2", "\t"};
+        MDASH, NDASH, "\xC2\xA9", "\xE2\x82\xAC", "\xE2\x80", "\xC2", "\t"};
     std::mt19937 random(seed);
     auto pick = [&](auto& list) { return list[random() % (sizeof list / sizeof list[0])]; };
     std::string doc;
@@ -287,7 +288,7 @@ TEST_F(Utf8Check, SettingOffChecksAsIfEveryHighByteWereABlank)
 std::string report_block(const TempDir& dir, const std::string& bytes, bool utf8, int words)
 {
     EXPECT_TRUE(dir.write("doc.txt", bytes));
-    settings.UTF8_PUNCTUATION = utf8 ? 1 : 0;
+    settings.ENCODING = utf8 ? ENCODING_UTF8 : ENCODING_CP437;
     EXPECT_FALSE(open_document(dir.file("doc.txt").c_str()));
     reset_document_check();
     Token token;
