@@ -146,6 +146,8 @@ void keep_base_settings()
 
 void set_named_project_file(const char* path) { document_settings.named_file = path; }
 
+const char* named_project_file() { return document_settings.named_file; }
+
 bool find_project_file(const char* path, char* out, std::size_t size)
 {
     if (document_settings.named_file != nullptr)
@@ -168,11 +170,17 @@ bool find_project_file(const char* path, char* out, std::size_t size)
 
 int load_document_settings(const char* path, ConfigTell tell)
 {
+    char name[PATH_CAPACITY];
+    return load_settings_with_project_file(
+        find_project_file(path, name, sizeof name) ? name : nullptr, tell);
+}
+
+int load_settings_with_project_file(const char* name, ConfigTell tell)
+{
     if (document_settings.base_kept)
         settings = document_settings.base;
-    char name[PATH_CAPACITY];
     int status = 0;
-    if (find_project_file(path, name, sizeof name)) {
+    if (name != nullptr) {
         if (read_config_file(name) != 0) {
             int error = errno;
             if (tell != nullptr && !told_before(name))

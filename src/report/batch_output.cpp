@@ -13,11 +13,15 @@ BatchOutput batch_output{.data = {}, .fill = 0, .failed = false, .alert_shown = 
 
 namespace {
 
+StdoutSink stdout_sink = nullptr;
+
 bool stdout_flush_buffer()
 {
     if (batch_output.failed)
         return false;
-    bool ok = write_all(STDOUT_FILENO, batch_output.data, batch_output.fill);
+    bool ok = stdout_sink != nullptr
+                  ? stdout_sink(batch_output.data, batch_output.fill)
+                  : write_all(STDOUT_FILENO, batch_output.data, batch_output.fill);
     batch_output.fill = 0;
     if (!ok) {
         batch_output.failed = true;
@@ -144,6 +148,8 @@ void reset_report_output()
 }
 
 void settle_stdout_kind() { stdout_is_terminal(); }
+
+void set_stdout_sink(StdoutSink sink) { stdout_sink = sink; }
 
 bool stdout_pass_on(const char* bytes, size_t length)
 {

@@ -113,6 +113,11 @@ bool report_output_failed();
 // Ask now whether standard output is a terminal, so that a process forked
 // later writes its text for that terminal wherever its own output goes.
 void settle_stdout_kind();
+// Where the batch buffer goes when it is written out: to sink in place of
+// standard output (a worker process keeps its output), or nullptr for standard
+// output itself. The sink takes all the bytes or returns false with errno set.
+using StdoutSink = bool (*)(const char* bytes, size_t length);
+void set_stdout_sink(StdoutSink sink);
 // Bytes already made for standard output (a worker process's), through the
 // batch buffer as they are; alerts once and returns false on a failure.
 bool stdout_pass_on(const char* bytes, size_t length);

@@ -1,13 +1,18 @@
 // The worker pool of -j. The parent walks the command line with take_arguments,
 // so each document is handed on with the settings in force at its place, and
-// gives it to an idle worker (a fork made after the phrase list was loaded,
-// kept for many documents). A worker checks the document with its standard
-// output and error going to two temporary files, then sends both back on its
-// result pipe as frames and says on the shared ready pipe that it is free. The
-// parent reads only the pipe of the oldest document still out, so output comes
-// in command-line order; a later document's frames wait in their worker's pipe,
-// and a worker whose pipe is full waits too. Memory stays that of the workers
-// and their pipes, whatever the size of the documents or of their output.
+// gives it to a worker (a fork made after the phrase list was loaded, kept for
+// many documents) whose queue has room: a few documents wait in each worker's
+// job pipe, so a worker goes from one to the next without waiting for the
+// parent. The settings go with a document only when they differ from those the
+// worker had last. A worker holds its standard output in memory and sends it on
+// its result pipe as frames, with what went to its standard error (a temporary
+// file) before it; output past a bound goes out while the check goes on. After
+// each document it says on the shared ready pipe that it is done with one. The
+// parent reads only the pipe of the oldest document still out, a buffer at a
+// time, so output comes in command-line order; a later document's frames wait in
+// their worker's pipe, and a worker whose pipe is full waits too. Memory stays
+// that of the workers, their pipes and buffers, whatever the size of the
+// documents or of their output.
 #include "shell/parallel_check.h"
 
 #include <fcntl.h>
@@ -15,7 +20,6 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,8 +45,15 @@ namespace {
 constexpr int EXIT_TROUBLE = 2;
 // Documents handed out per worker before the parent waits for the oldest one.
 constexpr size_t DOCUMENTS_OUT_PER_WORKER = 64;
-// The room asked for in each result pipe (the system may give less).
+// Documents waiting in a worker's job pipe, at most.
+constexpr size_t QUEUE_DEPTH = 8;
+// The room asked for in each result pipe and each job pipe (the system may give less).
 constexpr int RESULT_PIPE_SIZE = 1 << 20;
+constexpr int JOB_PIPE_SIZE = 1 << 18;
+// A worker's standard output held in memory before it goes to the result pipe.
+constexpr size_t HELD_OUTPUT_BOUND = 1 << 16;
+// What the parent reads from a result pipe at a time.
+constexpr size_t INBOX_SIZE = 1 << 16;
 constexpr size_t NO_WORKER = SIZE_MAX;
 
 enum FrameKind : uint32_t { FRAME_ERR = 1, FRAME_OUT = 2, FRAME_END = 3 };
@@ -54,20 +65,38 @@ struct FrameHead {
     uint32_t length;
 };
 
-// A document for a worker: the settings at its place, then path_length bytes of its path.
+// A document for a worker: with_settings then a Settings record (else the
+// worker's last ones hold), then path_length bytes of its path.
 struct JobHead {
-    Settings settings;
     uint32_t path_length;
+    uint32_t with_settings;
+};
+
+// Result bytes read from a worker and not yet passed on.
+struct Inbox {
+    std::vector<char> bytes;
+    size_t at = 0;
+    size_t fill = 0;
+    bool ended = false;     // the pipe gave its end (or an error)
+    bool in_frame = false;  // at is inside the payload of a frame
+    uint32_t frame_kind = 0;
+    uint32_t frame_left = 0;
 };
 
 struct Worker {
     pid_t pid;
-    int jobs;      // the parent's end of the job pipe, -1 once closed
-    int results;   // the parent's end of the result pipe, -1 once closed
-    bool busy;     // a document was handed over and no ready came back yet
-    bool ended;    // the process has ended and was waited for
-    int end_code;  // its wait status
-    size_t documents_out;
+    int jobs;                         // the parent's end of the job pipe, -1 once closed
+    int results;                      // the parent's end of the result pipe, -1 once closed
+    bool ended;                       // the process has ended and was waited for
+    int end_code;                     // its wait status
+    size_t documents_out;             // handed over, results not all taken
+    size_t queued;                    // handed over, not yet said done on the ready pipe
+    size_t job_room;                  // the job pipe's size
+    size_t job_bytes;                 // bytes of the queued documents' job records
+    std::deque<size_t> record_sizes;  // those records' sizes, oldest first
+    bool settings_sent;
+    Settings sent;  // the settings the worker has last
+    Inbox inbox;
 };
 
 struct PendingDocument {
@@ -75,6 +104,15 @@ struct PendingDocument {
     std::string path;
     std::string told;    // faults of its project file, told before its own output
     bool wrote = false;  // some of its standard output has been passed on
+};
+
+// The project file found for the last folder a document was in.
+struct ProjectFileCache {
+    bool valid = false;
+    std::string folder;  // the document's path up to its last slash
+    const char* named = nullptr;
+    bool found = false;
+    char name[PATH_CAPACITY] = "";
 };
 
 struct ParallelRun {
@@ -89,27 +127,12 @@ struct ParallelRun {
     void (*check)(const char* path) = nullptr;  // a document checked here, as one process does
     bool any_output = false;                    // a document's standard output has been passed on
     std::string told;                           // faults told while settling the next document
+    ProjectFileCache project;
 };
 
 ParallelRun parallel_run;
 
 // ---- reading and writing whole records ----
-
-// Up to size bytes, going on after short reads and EINTR: how many came (fewer at the end).
-size_t read_full(int fd, void* out, size_t size)
-{
-    auto* bytes = static_cast<char*>(out);
-    size_t got = 0;
-    while (got < size) {
-        ssize_t n = read(fd, bytes + got, size - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    return got;
-}
 
 bool write_record(int fd, const void* data, size_t size)
 {
@@ -117,6 +140,15 @@ bool write_record(int fd, const void* data, size_t size)
 }
 
 // ---- the worker ----
+
+struct WorkerOutput {
+    int results = -1;
+    std::string held;  // frames not yet sent
+    size_t frame_at = 0;
+    bool frame_open = false;  // the last frame of held is an output frame still growing
+};
+
+WorkerOutput worker_output;
 
 int temporary_file()
 {
@@ -133,27 +165,59 @@ int temporary_file()
     return fd;
 }
 
-// What went to the captured stream fd, as frames of kind on results; then the stream is emptied.
-bool send_captured(int fd, FrameKind kind, int results)
+void hold_frame_head(uint32_t kind, uint32_t length)
 {
-    struct stat st;
-    if (fstat(fd, &st) != 0)
-        return false;
+    FrameHead head{kind, length};
+    worker_output.held.append(reinterpret_cast<const char*>(&head), sizeof head);
+}
+
+// What went to standard error (a temporary file) since the last time, as
+// frames on the result pipe; then the file is emptied.
+bool send_captured_errors()
+{
+    off_t size = lseek(STDERR_FILENO, 0, SEEK_CUR);
+    if (size <= 0)
+        return size == 0;
     static char buffer[65536];
-    for (off_t at = 0; at < st.st_size;) {
-        size_t want = static_cast<size_t>(st.st_size - at) < sizeof buffer
-                          ? static_cast<size_t>(st.st_size - at)
+    for (off_t at = 0; at < size;) {
+        size_t want = static_cast<size_t>(size - at) < sizeof buffer
+                          ? static_cast<size_t>(size - at)
                           : sizeof buffer;
-        ssize_t n = pread(fd, buffer, want, at);
+        ssize_t n = pread(STDERR_FILENO, buffer, want, at);
         if (n <= 0)
             return false;
-        FrameHead head{kind, static_cast<uint32_t>(n)};
-        if (!write_record(results, &head, sizeof head) ||
-            !write_record(results, buffer, static_cast<size_t>(n)))
+        FrameHead head{FRAME_ERR, static_cast<uint32_t>(n)};
+        if (!write_all(worker_output.results, reinterpret_cast<const char*>(&head), sizeof head) ||
+            !write_all(worker_output.results, buffer, static_cast<size_t>(n)))
             return false;
         at += n;
     }
-    return ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0;
+    return ftruncate(STDERR_FILENO, 0) == 0 && lseek(STDERR_FILENO, 0, SEEK_SET) == 0;
+}
+
+// What is held goes out, after what went to standard error meanwhile.
+bool send_held()
+{
+    WorkerOutput& w = worker_output;
+    bool ok = send_captured_errors() && write_all(w.results, w.held.data(), w.held.size());
+    w.held.clear();
+    w.frame_open = false;
+    return ok;
+}
+
+// The batch output's sink in a worker: the bytes into the open output frame.
+bool hold_output(const char* bytes, size_t length)
+{
+    WorkerOutput& w = worker_output;
+    if (!w.frame_open) {
+        w.frame_at = w.held.size();
+        hold_frame_head(FRAME_OUT, 0);
+        w.frame_open = true;
+    }
+    w.held.append(bytes, length);
+    FrameHead head{FRAME_OUT, static_cast<uint32_t>(w.held.size() - w.frame_at - sizeof head)};
+    std::memcpy(w.held.data() + w.frame_at, &head, sizeof head);
+    return w.held.size() < HELD_OUTPUT_BOUND || send_held();
 }
 
 // One document checked with the settings it came with; its batch status.
@@ -162,23 +226,23 @@ int check_job(const char* path)
     document_check = DocumentCheck{};
     check_document(path);
     int status = document_batch_status();
-    std::fflush(stdout);
     std::fflush(stderr);
     if (!flush_report_output())
         status = EXIT_TROUBLE;
     return status;
 }
 
-// Standard input from /dev/null (the parent may be reading a list there), the
-// two outputs into temporary files. False when they cannot be set up.
+// Standard input and output from and to /dev/null (the parent may be reading
+// a list on its standard input; the output is held in memory), standard error
+// into a temporary file. False when they cannot be set up.
 bool set_up_worker_streams()
 {
-    int null_fd = open("/dev/null", O_RDONLY);
-    int out = temporary_file();
+    int null_in = open("/dev/null", O_RDONLY);
+    int null_out = open("/dev/null", O_WRONLY);
     int err = temporary_file();
-    bool ok = null_fd >= 0 && out >= 0 && err >= 0 && dup2(null_fd, STDIN_FILENO) >= 0 &&
-              dup2(out, STDOUT_FILENO) >= 0 && dup2(err, STDERR_FILENO) >= 0;
-    for (int fd : {null_fd, out, err})
+    bool ok = null_in >= 0 && null_out >= 0 && err >= 0 && dup2(null_in, STDIN_FILENO) >= 0 &&
+              dup2(null_out, STDOUT_FILENO) >= 0 && dup2(err, STDERR_FILENO) >= 0;
+    for (int fd : {null_in, null_out, err})
         if (fd > STDERR_FILENO)
             close(fd);
     return ok;
@@ -190,22 +254,34 @@ bool set_up_worker_streams()
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parallel_run.parent || !set_up_worker_streams())
         _exit(3);
+    std::FILE* job_stream = fdopen(jobs, "r");
+    if (job_stream == nullptr)
+        _exit(3);
+    static char job_buffer[65536];
+    setvbuf(job_stream, job_buffer, _IOFBF, sizeof job_buffer);
+    worker_output.results = results;
+    worker_output.held.reserve(2 * HELD_OUTPUT_BOUND);
+    set_stdout_sink(hold_output);
+    static Settings given;
+    given = settings;
     std::string path;
     for (;;) {
-        static JobHead head;
-        if (read_full(jobs, &head, sizeof head) != sizeof head)
+        JobHead head;
+        if (std::fread(&head, sizeof head, 1, job_stream) != 1)
+            _exit(0);
+        if (head.with_settings != 0 && std::fread(&given, sizeof given, 1, job_stream) != 1)
             _exit(0);
         path.resize(head.path_length);
-        if (read_full(jobs, path.data(), head.path_length) != head.path_length)
+        if (head.path_length > 0 && std::fread(path.data(), head.path_length, 1, job_stream) != 1)
             _exit(0);
-        settings = head.settings;
+        settings = given;
         // Each document is a part of its own: the parent joins them.
         if (run_output->part_begin != nullptr)
             run_output->part_begin(false);
-        FrameHead end{FRAME_END, static_cast<uint32_t>(check_job(path.c_str()))};
-        if (!send_captured(STDERR_FILENO, FRAME_ERR, results) ||
-            !send_captured(STDOUT_FILENO, FRAME_OUT, results) ||
-            !write_record(results, &end, sizeof end) || !write_record(ready, &index, sizeof index))
+        int status = check_job(path.c_str());
+        worker_output.frame_open = false;
+        hold_frame_head(FRAME_END, static_cast<uint32_t>(status));
+        if (!send_held() || !write_all(ready, reinterpret_cast<const char*>(&index), sizeof index))
             _exit(3);
     }
 }
@@ -241,6 +317,8 @@ size_t start_worker()
         return NO_WORKER;
     }
     fcntl(results[1], F_SETPIPE_SZ, RESULT_PIPE_SIZE);
+    fcntl(jobs[1], F_SETPIPE_SZ, JOB_PIPE_SIZE);
+    int job_room = fcntl(jobs[1], F_GETPIPE_SZ);
     size_t index = run.workers.size();
     pid_t pid = fork();
     if (pid == 0) {
@@ -260,7 +338,19 @@ size_t start_worker()
         close(results[0]);
         return NO_WORKER;
     }
-    run.workers.push_back(Worker{pid, jobs[1], results[0], false, false, 0, 0});
+    run.workers.emplace_back();
+    Worker& worker = run.workers.back();
+    worker.pid = pid;
+    worker.jobs = jobs[1];
+    worker.results = results[0];
+    worker.ended = false;
+    worker.end_code = 0;
+    worker.documents_out = 0;
+    worker.queued = 0;
+    worker.job_room = job_room > 0 ? static_cast<size_t>(job_room) : 4096;
+    worker.job_bytes = 0;
+    worker.settings_sent = false;
+    worker.inbox.bytes.resize(INBOX_SIZE);
     ++run.running;
     return index;
 }
@@ -298,7 +388,6 @@ void finish_oldest(int status)
         close_fd(worker.results);
     run.pending.pop_front();
     raise_status(status);
-    flush_output();
 }
 
 // The worker of the oldest document ended before sending all of it.
@@ -307,6 +396,8 @@ void fail_oldest()
     ParallelRun& run = parallel_run;
     Worker& worker = run.workers[run.pending.front().worker];
     note_worker_end(worker, true);
+    worker.inbox.in_frame = false;
+    worker.inbox.at = worker.inbox.fill = 0;
     char how[64];
     if (WIFSIGNALED(worker.end_code))
         std::snprintf(how, sizeof how, "(its worker ended by signal %d)",
@@ -335,28 +426,46 @@ void begin_output_part()
     run.any_output = true;
 }
 
-// length bytes of a frame from fd on to standard output or error.
-bool pass_frame(int fd, const FrameHead& head)
+// More of a worker's results into its inbox, as much as has come and fits.
+void fill_inbox(Worker& worker)
 {
-    static char buffer[65536];
-    for (uint32_t left = head.length; left > 0;) {
-        size_t want = left < sizeof buffer ? left : sizeof buffer;
-        if (read_full(fd, buffer, want) != want)
-            return false;
-        if (head.kind == FRAME_OUT) {
-            begin_output_part();
-            stdout_pass_on(buffer, want);
-        } else {
-            flush_output();
-            write_all(STDERR_FILENO, buffer, want);
-        }
-        left -= static_cast<uint32_t>(want);
+    Inbox& in = worker.inbox;
+    if (in.at == in.fill) {
+        in.at = in.fill = 0;
+    } else if (in.at > 0) {
+        std::memmove(in.bytes.data(), in.bytes.data() + in.at, in.fill - in.at);
+        in.fill -= in.at;
+        in.at = 0;
     }
-    return true;
+    if (worker.results < 0) {
+        in.ended = true;
+        return;
+    }
+    ssize_t n;
+    do
+        n = read(worker.results, in.bytes.data() + in.fill, in.bytes.size() - in.fill);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0)
+        in.ended = true;
+    else
+        in.fill += static_cast<size_t>(n);
 }
 
-// One frame of the oldest document, or its failure; first what was told of its settings.
-void take_oldest_frame()
+void pass_bytes(uint32_t kind, const char* bytes, size_t length)
+{
+    if (kind == FRAME_OUT) {
+        if (length > 0)
+            begin_output_part();
+        stdout_pass_on(bytes, length);
+    } else {
+        flush_output();
+        write_all(STDERR_FILENO, bytes, length);
+    }
+}
+
+// The oldest document's frames as far as its worker's inbox holds them: true
+// when the document is done (or failed), false when more must be read.
+bool take_oldest_frames()
 {
     std::string& told = parallel_run.pending.front().told;
     if (!told.empty()) {
@@ -364,30 +473,69 @@ void take_oldest_frame()
         write_all(STDERR_FILENO, told.data(), told.size());
         told.clear();
     }
-    int fd = parallel_run.workers[parallel_run.pending.front().worker].results;
-    FrameHead head;
-    if (fd < 0 || read_full(fd, &head, sizeof head) != sizeof head) {
-        fail_oldest();
-    } else if (head.kind == FRAME_END) {
-        finish_oldest(static_cast<int>(head.length));
-    } else if (!pass_frame(fd, head)) {
-        fail_oldest();
+    Worker& worker = parallel_run.workers[parallel_run.pending.front().worker];
+    Inbox& in = worker.inbox;
+    for (;;) {
+        size_t have = in.fill - in.at;
+        if (in.in_frame && have > 0) {
+            size_t n = have < in.frame_left ? have : in.frame_left;
+            pass_bytes(in.frame_kind, in.bytes.data() + in.at, n);
+            in.at += n;
+            in.frame_left -= static_cast<uint32_t>(n);
+            in.in_frame = in.frame_left > 0;
+        } else if (!in.in_frame && have >= sizeof(FrameHead)) {
+            FrameHead head;
+            std::memcpy(&head, in.bytes.data() + in.at, sizeof head);
+            in.at += sizeof head;
+            if (head.kind == FRAME_END) {
+                finish_oldest(static_cast<int>(head.length));
+                return true;
+            }
+            in.frame_kind = head.kind;
+            in.frame_left = head.length;
+            in.in_frame = head.length > 0;
+        } else if (in.ended) {
+            fail_oldest();
+            return true;
+        } else {
+            return false;
+        }
     }
 }
 
-void take_ready()
+// The documents at the front whose results are all in their inboxes, passed on.
+void take_results()
 {
-    uint32_t index;
-    if (read_full(parallel_run.ready_read, &index, sizeof index) == sizeof index &&
-        index < parallel_run.workers.size())
-        parallel_run.workers[index].busy = false;
+    while (!parallel_run.pending.empty() && take_oldest_frames()) {
+    }
 }
 
-// Wait for something to happen and act on it: a frame of the oldest document,
-// a worker that is free, a worker that ended.
+// The ready pipe's notes, as many as have come: each a document done by a worker.
+void take_ready()
+{
+    uint32_t indexes[1024];
+    ssize_t n;
+    do
+        n = read(parallel_run.ready_read, indexes, sizeof indexes);
+    while (n < 0 && errno == EINTR);
+    for (ssize_t k = 0; k < n / static_cast<ssize_t>(sizeof indexes[0]); ++k) {
+        if (indexes[k] >= parallel_run.workers.size())
+            continue;
+        Worker& worker = parallel_run.workers[indexes[k]];
+        if (worker.queued > 0) {
+            --worker.queued;
+            worker.job_bytes -= worker.record_sizes.front();
+            worker.record_sizes.pop_front();
+        }
+    }
+}
+
+// Wait for something to happen and act on it: results of the oldest document,
+// workers that are done with documents, a worker that ended.
 void serve_once()
 {
     ParallelRun& run = parallel_run;
+    take_results();
     std::vector<pollfd> fds;
     fds.push_back(pollfd{run.ready_read, POLLIN, 0});
     size_t oldest = run.pending.empty() ? NO_WORKER : run.pending.front().worker;
@@ -401,8 +549,12 @@ void serve_once()
         fds.push_back(pollfd{worker.results, static_cast<short>(i == oldest ? POLLIN : 0), 0});
         polled.push_back(i);
     }
-    if (poll(fds.data(), fds.size(), -1) < 0)
-        return;
+    // Before waiting, what is held for standard output goes out.
+    if (poll(fds.data(), fds.size(), 0) == 0) {
+        flush_output();
+        if (poll(fds.data(), fds.size(), -1) < 0)
+            return;
+    }
     if (fds[0].revents != 0)
         take_ready();
     for (size_t k = 0; k < polled.size(); ++k) {
@@ -410,25 +562,43 @@ void serve_once()
         if (events == 0)
             continue;
         if (polled[k] == oldest) {
-            take_oldest_frame();
+            fill_inbox(run.workers[oldest]);
+            take_results();
         } else if (events & (POLLHUP | POLLERR)) {
             note_worker_end(run.workers[polled[k]], true);
         }
     }
 }
 
+// The most a job record for a path of path_length bytes takes.
+size_t record_bound(size_t path_length) { return sizeof(JobHead) + sizeof(Settings) + path_length; }
+
+// Whether a worker can take one more document now: it is idle, or its queue
+// and its job pipe have room (so that writing the job never waits).
+bool has_room(const Worker& worker, size_t path_length)
+{
+    if (worker.ended)
+        return false;
+    return worker.queued == 0 || (worker.queued < QUEUE_DEPTH &&
+                                  worker.job_bytes + record_bound(path_length) <= worker.job_room);
+}
+
 // A worker that can take a document now, started if need be; NO_WORKER when
 // none can be had (no worker runs and none could be started).
-size_t free_worker()
+size_t free_worker(size_t path_length)
 {
     ParallelRun& run = parallel_run;
     for (;;) {
         if (run.limit == 0)
             return NO_WORKER;
         if (run.pending.size() < run.limit * DOCUMENTS_OUT_PER_WORKER) {
+            size_t best = NO_WORKER;
             for (size_t i = 0; i < run.workers.size(); ++i)
-                if (!run.workers[i].ended && !run.workers[i].busy)
-                    return i;
+                if (has_room(run.workers[i], path_length) &&
+                    (best == NO_WORKER || run.workers[i].queued < run.workers[best].queued))
+                    best = i;
+            if (best != NO_WORKER && run.workers[best].queued == 0)
+                return best;
             if (run.running < run.limit) {
                 size_t started = start_worker();
                 if (started != NO_WORKER)
@@ -438,6 +608,8 @@ size_t free_worker()
                 if (run.running == 0)
                     return NO_WORKER;
             }
+            if (best != NO_WORKER)
+                return best;
         }
         serve_once();
     }
@@ -463,27 +635,59 @@ void keep_told(const char* message)
     parallel_run.told.append("tavrel: ").append(message).append("\n");
 }
 
+// The settings for the document at path, its project file looked for once per folder.
+void settle_document_settings(const char* path)
+{
+    ProjectFileCache& cache = parallel_run.project;
+    const char* slash = std::strrchr(path, '/');
+    size_t folder_length = slash == nullptr ? 0 : static_cast<size_t>(slash - path) + 1;
+    if (!cache.valid || cache.named != named_project_file() ||
+        cache.folder.compare(0, std::string::npos, path, folder_length) != 0) {
+        cache.found = find_project_file(path, cache.name, sizeof cache.name);
+        cache.folder.assign(path, folder_length);
+        cache.named = named_project_file();
+        cache.valid = true;
+    }
+    load_settings_with_project_file(cache.found ? cache.name : nullptr, keep_told);
+}
+
+// The job record of path for worker, with the settings if they differ from its last.
+void send_job(Worker& worker, const char* path, size_t path_length)
+{
+    static std::string record;
+    bool with_settings =
+        !worker.settings_sent || std::memcmp(&worker.sent, &settings, sizeof settings) != 0;
+    JobHead head{static_cast<uint32_t>(path_length), with_settings ? 1u : 0u};
+    record.assign(reinterpret_cast<const char*>(&head), sizeof head);
+    if (with_settings) {
+        record.append(reinterpret_cast<const char*>(&settings), sizeof settings);
+        worker.sent = settings;
+        worker.settings_sent = true;
+    }
+    record.append(path, path_length);
+    // A worker that has gone meanwhile shows as a failed document in its turn.
+    if (worker.jobs >= 0)
+        write_record(worker.jobs, record.data(), record.size());
+    ++worker.queued;
+    worker.job_bytes += record.size();
+    worker.record_sizes.push_back(record.size());
+    ++worker.documents_out;
+}
+
 void hand_out_document(const char* path)
 {
     ParallelRun& run = parallel_run;
+    size_t path_length = std::strlen(path);
     // Standard input is the parent's: a worker reads /dev/null.
-    size_t index = std::strcmp(path, "-") == 0 ? NO_WORKER : free_worker();
+    size_t index = std::strcmp(path, "-") == 0 ? NO_WORKER : free_worker(path_length);
     if (index == NO_WORKER) {
         check_here(path);
         return;
     }
     // The worker checks with the settings of the document's own folder.
     run.told.clear();
-    load_document_settings(path, keep_told);
-    Worker& worker = run.workers[index];
-    static JobHead head;
-    head.settings = settings;
-    head.path_length = static_cast<uint32_t>(std::strlen(path));
-    // A worker that has gone meanwhile shows as a failed document in its turn.
-    if (write_record(worker.jobs, &head, sizeof head))
-        write_record(worker.jobs, path, head.path_length);
-    worker.busy = true;
-    ++worker.documents_out;
+    settle_document_settings(path);
+    send_job(run.workers[index], path, path_length);
     run.pending.push_back(PendingDocument{index, path, run.told});
 }
 
@@ -493,6 +697,7 @@ void finish_workers()
     ParallelRun& run = parallel_run;
     while (!run.pending.empty())
         serve_once();
+    flush_output();
     for (Worker& worker : run.workers) {
         close_fd(worker.jobs);
         note_worker_end(worker, true);

@@ -255,3 +255,37 @@ TEST(ParallelRun, AWorkerThatDiesFailsOnlyItsDocument)
     EXPECT_LT(of_big.size(), whole.out.size() - letter.size());
     EXPECT_EQ(whole.out.compare(0, of_big.size(), of_big), 0);
 }
+
+// Output larger than a worker holds in memory goes out while the check goes on,
+// and documents whose folders have project files of their own (one with a
+// fault, told once) come in turns, so each worker's settings change between its
+// documents: the run stays that of one process.
+TEST(ParallelRun, BigOutputsAndFolderSettingsInTurnGiveTheOutputOfOneProcess)
+{
+    TempDir dir;
+    std::string big;
+    for (int i = 0; i < 4000; ++i)
+        big += "In order to utilize the the plan, we must act.\n";
+    ASSERT_TRUE(dir.write("quiet/.tavrel.inf", "REPORTING_LEVEL=9\n"));
+    ASSERT_TRUE(dir.write("loud/.tavrel.inf", "REPORTING_LEVEL=0\nBAD\n"));
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i) {
+        for (const char* folder : {"quiet/", "loud/", ""}) {
+            std::string name = folder + std::to_string(i) + ".txt";
+            dir.add(name, i % 4 == 1 ? big : generated_document(i + 40));
+            names.push_back(name);
+        }
+    }
+    for (const char* mode : {"-b", "-l"}) {
+        SCOPED_TRACE(mode);
+        RunResult one = run(dir, std::string(mode) + quoted_names(names));
+        EXPECT_GT(one.out.size(), 400000u);
+        EXPECT_NE(one.err.find("loud/.tavrel.inf:2"), std::string::npos);
+        for (int jobs : {2, 3, 5}) {
+            SCOPED_TRACE(jobs);
+            EXPECT_EQ(
+                run(dir, std::string(mode) + " -j " + std::to_string(jobs) + quoted_names(names)),
+                one);
+        }
+    }
+}
