@@ -49,14 +49,11 @@ void reset_document_check()
     reset_progress_display();
 }
 
-void check_document(const char* path)
+namespace {
+
+// The check of the document just opened, to its end or a Quit.
+void check_opened_document()
 {
-    document_check = DocumentCheck{};
-    if (open_document(path)) {
-        document_check.open_failed = true;
-        message_box("Noted", "Error opening", path, "", "");
-        return;
-    }
     int64_t length = document_length();
     reset_document_check();
 
@@ -112,4 +109,24 @@ void check_document(const char* path)
     clear_word_display();
     show_progress(0);
     finish_printing();
+}
+
+}  // namespace
+
+void check_document(const char* path)
+{
+    document_check = DocumentCheck{};
+    if (open_document(path)) {
+        document_check.open_failed = true;
+        message_box("Noted", "Error opening", path, "", "");
+        return;
+    }
+    check_opened_document();
+}
+
+void check_memory_document(const char* name, const unsigned char* bytes, int64_t length)
+{
+    document_check = DocumentCheck{};
+    open_document_memory(name, bytes, length);
+    check_opened_document();
 }

@@ -1,5 +1,7 @@
 // One complete check of one document.
 #pragma once
+#include <cstdint>
+
 #include "text/check_counters.h"
 
 // The check of one document. The driver keeps how it ended and the counters;
@@ -18,3 +20,6 @@ extern DocumentCheck document_check;
 // name is chosen for it). Draws the empty windows when the output draws.
 void reset_document_check();
 void check_document(const char* path);
+// The same for length bytes in memory (an editor's buffer) under name; the
+// bytes must stay until the check returns.
+void check_memory_document(const char* name, const unsigned char* bytes, int64_t length);

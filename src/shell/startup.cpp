@@ -12,6 +12,7 @@
 #include "check/outputs.h"
 #include "config/config_file.h"
 #include "config/settings.h"
+#include "lsp/language_server.h"
 #include "phrases/phrase_file.h"
 #include "phrases/string_pool.h"
 #include "report/report_file.h"
@@ -37,6 +38,7 @@ enum ArgumentKind {
     ARG_LINES,            // -l
     ARG_HELP,             // --help
     ARG_VERSION,          // --version
+    ARG_LSP,              // --lsp
     ARG_IGNORED,          // any other option, "--", or -r / -t with no value after it
 };
 
@@ -56,6 +58,7 @@ struct LongOption {
 constexpr LongOption LONG_OPTIONS[] = {
     {"help", ARG_HELP, false},
     {"version", ARG_VERSION, false},
+    {"lsp", ARG_LSP, false},
 };
 
 // The option of arg (without its two dashes), with its value taken from after
@@ -182,6 +185,18 @@ int run_batch(int argc, char** argv, const CommandLineScan& scan)
     return finish_batch_output(taken.status);
 }
 
+// The language server on standard input and output; documents named on the
+// command line are not checked.
+int run_lsp()
+{
+    // A client that went away must end the server through a failed write.
+    std::signal(SIGPIPE, SIG_IGN);
+    load_configuration();
+    reset_string_pool();
+    load_phrases();
+    return run_language_server(STDIN_FILENO, STDOUT_FILENO);
+}
+
 int run_screen(int argc, char** argv)
 {
     // Never draw into a pipe or read keys from a file.
@@ -225,7 +240,7 @@ void set_program_dir(const char* argv0)
 
 CommandLineScan scan_command_line(int argc, char** argv)
 {
-    CommandLineScan scan{false, false, &OUTPUT_SCREEN, 0};
+    CommandLineScan scan{false, false, false, &OUTPUT_SCREEN, 0};
     bool options_ended = false;
     bool batch = false;
     bool lines = false;
@@ -237,6 +252,7 @@ CommandLineScan scan_command_line(int argc, char** argv)
         case ARG_LINES: lines = true; break;
         case ARG_HELP: scan.help = true; break;
         case ARG_VERSION: scan.version = true; break;
+        case ARG_LSP: scan.lsp = true; break;
         default: break;
         }
     }
@@ -279,6 +295,8 @@ const char* usage_text()
            "  -b         batch: no screen, no keys; the report of every document goes\n"
            "             to standard output (may stand anywhere on the line)\n"
            "  -l         batch with one FILE:LINE:COLUMN: line per problem\n"
+           "  --lsp      serve editors as a language server on standard input and\n"
+           "             output (no screen; documents come from the editor)\n"
            "  --         every later argument is a document\n"
            "  --help     show this text and exit\n"
            "  --version  show the version and exit\n"
@@ -317,6 +335,8 @@ int run_program(int argc, char** argv)
         return finish_batch_output(EXIT_CLEAN);
     }
     set_program_dir(argc > 0 ? argv[0] : nullptr);
+    if (scan.lsp)
+        return run_lsp();
     run_output = scan.output;
     // An output that draws nothing is a batch run: no screen, no keys.
     if (!run_output->draws)

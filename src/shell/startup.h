@@ -11,6 +11,7 @@ int run_program(int argc, char** argv);
 struct CommandLineScan {
     bool help;             // --help
     bool version;          // --version
+    bool lsp;              // --lsp
     const Output* output;  // -l the lines, else -b the report, else the screen
     int documents;         // how many arguments name documents
 };
