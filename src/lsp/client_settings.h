@@ -10,10 +10,10 @@
 
 // What the client set; a value below 0 was not set.
 struct ClientSettings {
-    int reporting_level = -1;     // "reportingLevel": 0-9
-    double target_level = -1.0;   // "targetReaderLevel": 1.0-20.0
-    int spelling = -1;            // "spelling": "american" 0, "british" 1
-    int markup = -1;              // "markup": "plaintext", "markdown", "html" (else by the document)
+    int reporting_level = -1;    // "reportingLevel": 0-9
+    double target_level = -1.0;  // "targetReaderLevel": 1.0-20.0
+    int spelling = -1;           // "spelling": "american" 0, "british" 1
+    int markup = -1;             // "markup": "plaintext", "markdown", "html" (else by the document)
 };
 
 // Take the values of a "tavrel" section (an object); values of the wrong type

@@ -12,7 +12,10 @@ namespace {
 // The closing quotation marks of a word: the straight one and U+201D.
 constexpr std::string_view RIGHT_DOUBLE_QUOTE = "\xE2\x80\x9D";
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 // The first word and what follows it are the same word: delete from the end of
 // the first to the end of the second, so the first keeps its capitals.
@@ -87,7 +90,8 @@ std::optional<TextFix> quote_fix(std::string_view word, ByteRange range)
     std::size_t curly = word.rfind(RIGHT_DOUBLE_QUOTE);
     std::size_t quote = straight;
     std::size_t quote_length = 1;
-    if (curly != std::string_view::npos && (straight == std::string_view::npos || curly > straight)) {
+    if (curly != std::string_view::npos &&
+        (straight == std::string_view::npos || curly > straight)) {
         quote = curly;
         quote_length = RIGHT_DOUBLE_QUOTE.size();
     }

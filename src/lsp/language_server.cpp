@@ -31,9 +31,9 @@ struct Server {
     bool initialized;
     bool shutdown_asked;
     bool exit_asked;
-    bool ended;         // the input is over or out of step
+    bool ended;          // the input is over or out of step
     bool ended_between;  // it ended between two messages
-    bool write_failed;  // the client cannot be written to
+    bool write_failed;   // the client cannot be written to
     Settings base;
     ClientSettings client;
     OpenDocuments documents;
@@ -328,8 +328,7 @@ void take_incoming(Server& s, const Incoming& in, const std::vector<json>& cance
             take_message(s, in.message, cancelled);
         return;
     case READ_TOO_LARGE:
-        send(s, error_message(json(), ERROR_INVALID_REQUEST,
-                              "a message over 64 MiB was dropped"));
+        send(s, error_message(json(), ERROR_INVALID_REQUEST, "a message over 64 MiB was dropped"));
         return;
     case READ_BAD_HEADER:
         // Where the next message begins cannot be known: the stream ends here.
@@ -391,9 +390,8 @@ void serve(Server& s)
 
 int run_language_server(int in_fd, int out_fd)
 {
-    Server s{message_input(in_fd), out_fd, false, false, false, false, false, false, settings,
-             {},
-             {}};
+    Server s{
+        message_input(in_fd), out_fd, false, false, false, false, false, false, settings, {}, {}};
     running_server = &s;
     bool clean = true;
     try {

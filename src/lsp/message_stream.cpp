@@ -101,8 +101,8 @@ bool take_bytes(MessageInput& in, int64_t count, std::string* body)
     while (count > 0) {
         if (held(in) == 0 && !fill(in))
             return false;
-        std::size_t take = held(in) < static_cast<uint64_t>(count) ? held(in)
-                                                                   : static_cast<std::size_t>(count);
+        std::size_t take =
+            held(in) < static_cast<uint64_t>(count) ? held(in) : static_cast<std::size_t>(count);
         if (body != nullptr)
             body->append(in.buffer, in.next, take);
         in.next += take;

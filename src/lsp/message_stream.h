@@ -14,12 +14,12 @@ constexpr std::size_t HEADER_LINE_MAX = 1024;
 constexpr int HEADER_LINES_MAX = 32;
 
 enum ReadStatus {
-    READ_MESSAGE,    // body holds the next message
-    READ_END,        // the input ended between messages
-    READ_TRUNCATED,  // the input ended inside a message
-    READ_BAD_HEADER, // a header line without a colon, a missing or unreadable Content-Length
-    READ_TOO_LARGE,  // a body over MESSAGE_BODY_MAX: it was read past and dropped
-    READ_FAILED,     // a read error
+    READ_MESSAGE,     // body holds the next message
+    READ_END,         // the input ended between messages
+    READ_TRUNCATED,   // the input ended inside a message
+    READ_BAD_HEADER,  // a header line without a colon, a missing or unreadable Content-Length
+    READ_TOO_LARGE,   // a body over MESSAGE_BODY_MAX: it was read past and dropped
+    READ_FAILED,      // a read error
 };
 
 // The input side: the bytes read and not yet taken.

@@ -51,11 +51,12 @@ std::string path_of_uri(const std::string& uri)
     return path;
 }
 
-OpenDocument new_document(const std::string& uri, const std::string& language_id,
-                          std::string text, int64_t version)
+OpenDocument new_document(const std::string& uri, const std::string& language_id, std::string text,
+                          int64_t version)
 {
-    OpenDocument document{uri,   path_of_uri(uri), language_id, std::move(text), version,
-                          {},    IgnoredRules{},   false,       {}};
+    OpenDocument document{
+        uri, path_of_uri(uri), language_id, std::move(text), version, {}, IgnoredRules{}, false,
+        {}};
     index_lines(document.text, document.lines);
     return document;
 }

@@ -27,8 +27,8 @@ using OpenDocuments = std::map<std::string, OpenDocument>;
 // The path of a file: URI, its %XX escapes decoded; empty for any other URI.
 std::string path_of_uri(const std::string& uri);
 
-OpenDocument new_document(const std::string& uri, const std::string& language_id,
-                          std::string text, int64_t version);
+OpenDocument new_document(const std::string& uri, const std::string& language_id, std::string text,
+                          int64_t version);
 // Apply one entry of didChange's contentChanges: a range and its new text, or
 // (without a range) the whole text. False when the entry is not of that form.
 bool apply_text_change(OpenDocument& document, const nlohmann::json& change);

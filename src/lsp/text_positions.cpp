@@ -33,7 +33,8 @@ void index_lines(const std::string& text, LineIndex& index)
     int64_t length = static_cast<int64_t>(text.size());
     for (int64_t i = 0; i < length; ++i) {
         char c = text[static_cast<std::size_t>(i)];
-        if (c == '\n' || (c == '\r' && (i + 1 == length || text[static_cast<std::size_t>(i + 1)] != '\n')))
+        if (c == '\n' ||
+            (c == '\r' && (i + 1 == length || text[static_cast<std::size_t>(i + 1)] != '\n')))
             index.starts.push_back(i + 1);
     }
 }
