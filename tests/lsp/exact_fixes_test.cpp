@@ -10,7 +10,8 @@ namespace {
 FoundProblem problem_at(RuleId rule, const std::string& text, const std::string& words)
 {
     int64_t start = static_cast<int64_t>(text.find(words));
-    return FoundProblem{rule, 5, ByteRange{start, start + static_cast<int64_t>(words.size())}, "", ""};
+    return FoundProblem{rule, 5, ByteRange{start, start + static_cast<int64_t>(words.size())}, "",
+                        ""};
 }
 
 std::string fixed(const std::string& text, const FoundProblem& problem)

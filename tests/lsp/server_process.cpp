@@ -55,9 +55,10 @@ json initialize_request(int id, json options)
 
 json did_open(const std::string& uri, const std::string& text, const char* language, int version)
 {
-    return notification("textDocument/didOpen",
-                        {{"textDocument",
-                          {{"uri", uri}, {"languageId", language}, {"version", version}, {"text", text}}}});
+    return notification(
+        "textDocument/didOpen",
+        {{"textDocument",
+          {{"uri", uri}, {"languageId", language}, {"version", version}, {"text", text}}}});
 }
 
 ServerProcess::ServerProcess(const TempDir& dir, const std::string& preloaded)
@@ -68,8 +69,8 @@ ServerProcess::ServerProcess(const TempDir& dir, const std::string& preloaded)
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
         return;
     }
-    if (!preloaded.empty() &&
-        write(to_server[1], preloaded.data(), preloaded.size()) != static_cast<ssize_t>(preloaded.size()))
+    if (!preloaded.empty() && write(to_server[1], preloaded.data(), preloaded.size()) !=
+                                  static_cast<ssize_t>(preloaded.size()))
         ADD_FAILURE() << "the preloaded input did not fit in the pipe";
     std::string home = dir.path();
     std::string config = dir.file("config");
@@ -159,8 +160,8 @@ json ServerProcess::receive_answer(int id)
 {
     for (;;) {
         json message = receive();
-        if (message.is_null() || (message.contains("id") && message["id"] == id &&
-                                  !message.contains("method")))
+        if (message.is_null() ||
+            (message.contains("id") && message["id"] == id && !message.contains("method")))
             return message;
     }
 }

@@ -10,7 +10,8 @@
 
 // A message with its Content-Length header.
 std::string frame(const nlohmann::json& message);
-nlohmann::json request(int id, const char* method, nlohmann::json params = nlohmann::json::object());
+nlohmann::json request(int id, const char* method,
+                       nlohmann::json params = nlohmann::json::object());
 nlohmann::json notification(const char* method, nlohmann::json params = nlohmann::json::object());
 // initialize with the given initializationOptions.
 nlohmann::json initialize_request(int id, nlohmann::json options = nlohmann::json::object());

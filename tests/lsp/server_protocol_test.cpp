@@ -32,7 +32,10 @@ json start(ServerProcess& server, json options = json::object())
 
 json position(int line, int character) { return {{"line", line}, {"character", character}}; }
 
-json range(int line, int from, int to) { return {{"start", position(line, from)}, {"end", position(line, to)}}; }
+json range(int line, int from, int to)
+{
+    return {{"start", position(line, from)}, {"end", position(line, to)}};
+}
 
 json change(const std::string& uri, int version, json changes)
 {
@@ -119,7 +122,8 @@ TEST(LanguageServer, WholeLifeCycleMatchesTheBatchRunAndExitsCleanly)
     const json& caps = init["result"]["capabilities"];
     EXPECT_EQ(caps["textDocumentSync"]["change"], 2);
     EXPECT_TRUE(caps.contains("codeActionProvider"));
-    EXPECT_EQ(caps["executeCommandProvider"]["commands"], json::array({"tavrel.summary", "tavrel.ignore"}));
+    EXPECT_EQ(caps["executeCommandProvider"]["commands"],
+              json::array({"tavrel.summary", "tavrel.ignore"}));
 
     server.send(did_open(URI, SAMPLE));
     json published = server.receive_notification("textDocument/publishDiagnostics");
@@ -166,10 +170,10 @@ TEST(LanguageServer, ExitStatusTellsWhetherShutdownCameFirst)
         bool exit;  // the exit notification, else the end of input
         int status;
     };
-    for (Case c : {Case{"exit after shutdown", true, true, 0},
-                   Case{"exit without shutdown", false, true, 1},
-                   Case{"end of input after shutdown", true, false, 0},
-                   Case{"end of input without shutdown", false, false, 1}}) {
+    for (Case c :
+         {Case{"exit after shutdown", true, true, 0}, Case{"exit without shutdown", false, true, 1},
+          Case{"end of input after shutdown", true, false, 0},
+          Case{"end of input without shutdown", false, false, 1}}) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         ServerProcess server(dir);
@@ -212,8 +216,9 @@ TEST(LanguageServer, IncrementalEditsChangeTheTextTheyName)
     ServerProcess server(dir);
     start(server);
     server.send(did_open(URI, "A \xF0\x9F\x98\x80 cat sat.\nIt ran home.\n"));
-    EXPECT_EQ(server.receive_notification("textDocument/publishDiagnostics")["params"]["diagnostics"],
-              json::array());
+    EXPECT_EQ(
+        server.receive_notification("textDocument/publishDiagnostics")["params"]["diagnostics"],
+        json::array());
     // Two edits in one change, each against the text the one before left:
     // "cat" doubled after the emoji (character 5 in UTF-16), then "ran" on line 1.
     server.send(change(URI, 2,
@@ -226,8 +231,11 @@ TEST(LanguageServer, IncrementalEditsChangeTheTextTheyName)
     EXPECT_EQ(diagnostics[0]["range"], range(0, 5, 12));
     EXPECT_EQ(diagnostics[1]["range"], range(1, 3, 10));
     // A deletion across the line end, then a whole new text without a range.
-    server.send(change(URI, 3, {{{"range", {{"start", position(0, 13)}, {"end", position(1, 7)}}}, {"text", ""}}}));
-    diagnostics = server.receive_notification("textDocument/publishDiagnostics")["params"]["diagnostics"];
+    server.send(
+        change(URI, 3,
+               {{{"range", {{"start", position(0, 13)}, {"end", position(1, 7)}}}, {"text", ""}}}));
+    diagnostics =
+        server.receive_notification("textDocument/publishDiagnostics")["params"]["diagnostics"];
     ASSERT_EQ(diagnostics.size(), 1u);
     EXPECT_EQ(diagnostics[0]["range"], range(0, 5, 12));
     server.send(change(URI, 4, {{{"text", "Fine.\n"}}}));
@@ -273,14 +281,20 @@ TEST(LanguageServer, CodeActionsFixExactlyAndIgnoreHoldsForTheDocument)
         EXPECT_EQ(apply_edit(c.text, *fix, URI), c.fixed);
     }
     // British spelling preferred: the American form gets the British one.
-    server.send(notification("workspace/didChangeConfiguration", {{"settings", {{"tavrel", {{"spelling", "british"}}}}}}));
-    server.send(did_open(URI, "He realized it.\n"));
-    json diagnostics = server.receive_notification("textDocument/publishDiagnostics")["params"]["diagnostics"];
+    // Sent in one write, read in one batch: the text before them is not checked again.
+    server.send_raw(frame(notification("workspace/didChangeConfiguration",
+                                       {{"settings", {{"tavrel", {{"spelling", "british"}}}}}})) +
+                    frame(did_open(URI, "He realized it.\n")));
+    json diagnostics =
+        server.receive_notification("textDocument/publishDiagnostics")["params"]["diagnostics"];
     ASSERT_EQ(diagnostics.size(), 1u);
     EXPECT_EQ(diagnostics[0]["code"], "american-spelling");
 
     server.send(did_open(URI, "The the cat. A a dog.\n"));
-    EXPECT_EQ(server.receive_notification("textDocument/publishDiagnostics")["params"]["diagnostics"].size(), 2u);
+    EXPECT_EQ(
+        server.receive_notification("textDocument/publishDiagnostics")["params"]["diagnostics"]
+            .size(),
+        2u);
     server.send(code_action_request(++id, URI, range(0, 0, 3)));
     json actions = server.receive_answer(id)["result"];
     ASSERT_EQ(actions.size(), 2u);
@@ -288,10 +302,14 @@ TEST(LanguageServer, CodeActionsFixExactlyAndIgnoreHoldsForTheDocument)
     EXPECT_EQ(ignore["title"], "Ignore doubled-word in this document");
     server.send(request(++id, "workspace/executeCommand", ignore["command"]));
     EXPECT_TRUE(server.receive_answer(id)["result"].is_null());
-    EXPECT_EQ(server.receive_notification("textDocument/publishDiagnostics")["params"]["diagnostics"], json::array());
+    EXPECT_EQ(
+        server.receive_notification("textDocument/publishDiagnostics")["params"]["diagnostics"],
+        json::array());
     // It holds through later edits of the document.
     server.send(change(URI, 2, {{{"text", "The the cat.\n"}}}));
-    EXPECT_EQ(server.receive_notification("textDocument/publishDiagnostics")["params"]["diagnostics"], json::array());
+    EXPECT_EQ(
+        server.receive_notification("textDocument/publishDiagnostics")["params"]["diagnostics"],
+        json::array());
 }
 
 TEST(LanguageServer, SummaryGivesTheFiguresAsTextAndFields)
@@ -301,7 +319,8 @@ TEST(LanguageServer, SummaryGivesTheFiguresAsTextAndFields)
     start(server);
     server.send(did_open(URI, "The cat sat on the mat. The dog was seen by the cat.\n"));
     server.receive_notification("textDocument/publishDiagnostics");
-    server.send(request(2, "workspace/executeCommand", {{"command", "tavrel.summary"}, {"arguments", {URI}}}));
+    server.send(request(2, "workspace/executeCommand",
+                        {{"command", "tavrel.summary"}, {"arguments", {URI}}}));
     json summary = server.receive_answer(2)["result"];
     EXPECT_EQ(summary["words"], 13);
     EXPECT_EQ(summary["sentences"], 2);
@@ -309,10 +328,12 @@ TEST(LanguageServer, SummaryGivesTheFiguresAsTextAndFields)
     EXPECT_EQ(summary["activeVoicePercent"], 50);
     std::string text = summary["text"];
     EXPECT_NE(text.find("13 words and 2 sentences"), std::string::npos) << text;
-    std::string score_line = "score for this document is " + std::to_string(summary["score"].get<int>()) +
-                             "% (" + summary["band"].get<std::string>() + ")";
+    std::string score_line = "score for this document is " +
+                             std::to_string(summary["score"].get<int>()) + "% (" +
+                             summary["band"].get<std::string>() + ")";
     EXPECT_NE(text.find(score_line), std::string::npos) << text;
-    server.send(request(3, "workspace/executeCommand", {{"command", "tavrel.summary"}, {"arguments", {"file:///nowhere"}}}));
+    server.send(request(3, "workspace/executeCommand",
+                        {{"command", "tavrel.summary"}, {"arguments", {"file:///nowhere"}}}));
     EXPECT_EQ(server.receive_answer(3)["error"]["code"], -32602);
 }
 
@@ -324,7 +345,8 @@ TEST(LanguageServer, LaterChangesAndCancelsWaitingTogetherReplaceEarlierWork)
     std::string input = frame(initialize_request(1)) + frame(notification("initialized")) +
                         frame(did_open(URI, "The the one.\n"));
     for (int version = 2; version <= 20; ++version)
-        input += frame(change(URI, version, {{{"text", "The the two" + std::to_string(version) + ". A a b.\n"}}}));
+        input += frame(change(
+            URI, version, {{{"text", "The the two" + std::to_string(version) + ". A a b.\n"}}}));
     input += frame(code_action_request(7, URI, range(0, 0, 1)));
     input += frame(notification("$/cancelRequest", {{"id", 7}}));
     input += frame(request(8, "shutdown", nullptr));

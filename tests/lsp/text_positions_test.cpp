@@ -22,7 +22,7 @@ TEST(TextPositions, OffsetsAndPositionsAgreeAcrossLineEndsAndWideCharacters)
     index_lines(text, index);
     EXPECT_EQ(index.starts, (std::vector<int64_t>{0, 10, 13, 15}));
     const Place places[] = {
-        {0, 0, 0}, {1, 0, 1}, {3, 0, 2}, {7, 0, 4}, {8, 0, 5},
+        {0, 0, 0},  {1, 0, 1},  {3, 0, 2},  {7, 0, 4},  {8, 0, 5},
         {10, 1, 0}, {12, 1, 2}, {13, 2, 0}, {15, 3, 0},
     };
     for (const Place& p : places) {
@@ -44,7 +44,8 @@ TEST(TextPositions, PositionsOutsideTheTextAreClamped)
     // Inside the emoji's surrogate pair: before the emoji.
     EXPECT_EQ(offset_of_position(text, index, TextPosition{1, 1}), 3);
     // Past the last line, or before the first.
-    EXPECT_EQ(offset_of_position(text, index, TextPosition{9, 0}), static_cast<int64_t>(text.size()));
+    EXPECT_EQ(offset_of_position(text, index, TextPosition{9, 0}),
+              static_cast<int64_t>(text.size()));
     EXPECT_EQ(offset_of_position(text, index, TextPosition{-1, 5}), 0);
     TextPosition end = position_of_offset(text, index, 1000);
     EXPECT_EQ(end.line, 2);
