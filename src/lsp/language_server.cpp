@@ -46,12 +46,16 @@ bool newer_input() { return input_waiting(running_server->input); }
 
 bool stopping(const Server& s) { return s.exit_asked || s.ended || s.write_failed; }
 
+void send_text(Server& s, const std::string& body)
+{
+    if (!write_message(s.out_fd, body))
+        s.write_failed = true;
+}
+
 void send(Server& s, const json& message)
 {
     // Bytes that are no UTF-8 (a phrase file's own) go out as U+FFFD.
-    std::string body = message.dump(-1, ' ', false, json::error_handler_t::replace);
-    if (!write_message(s.out_fd, body))
-        s.write_failed = true;
+    send_text(s, message.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 // The member of an object, or null when the value is no object or lacks it.
@@ -87,7 +91,7 @@ OpenDocument* document_of(Server& s, const json& params)
 
 void publish(Server& s, const OpenDocument& document)
 {
-    send(s, notification_message("textDocument/publishDiagnostics", diagnostics_params(document)));
+    send_text(s, diagnostics_notification(document));
 }
 
 // Check the document with the settings of its place and the client's; false

@@ -35,13 +35,42 @@ int severity_of_level(Level level)
     }
 }
 
+// A string as JSON text; bytes that are no UTF-8 (a phrase file's own) become U+FFFD.
+std::string json_string(const std::string& text)
+{
+    return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+void append_position(std::string& out, TextPosition p)
+{
+    out += "{\"line\":" + std::to_string(p.line) + ",\"character\":" + std::to_string(p.character) +
+           "}";
+}
+
+// One diagnostic, as JSON text.
+void append_diagnostic(std::string& out, const OpenDocument& document, const FoundProblem& problem,
+                       PositionCursor& cursor)
+{
+    out += "{\"range\":{\"start\":";
+    append_position(out, next_position(document.text, document.lines, cursor, problem.range.start));
+    out += ",\"end\":";
+    append_position(out, next_position(document.text, document.lines, cursor, problem.range.end));
+    out +=
+        "},\"severity\":" + std::to_string(severity_of_level(level_of_severity(problem.severity)));
+    out += ",\"code\":\"";
+    out += rule_name(problem.rule);
+    out += "\",\"source\":\"tavrel\",\"message\":";
+    out += json_string(problem.description + ": " + problem.suggestion);
+    out += '}';
+}
+
+// The same diagnostic as a value, for the code actions that name it.
 json diagnostic_json(const OpenDocument& document, const FoundProblem& problem)
 {
-    return json{{"range", range_json(document, problem.range)},
-                {"severity", severity_of_level(level_of_severity(problem.severity))},
-                {"code", rule_name(problem.rule)},
-                {"source", "tavrel"},
-                {"message", problem.description + ": " + problem.suggestion}};
+    std::string text;
+    PositionCursor cursor;
+    append_diagnostic(text, document, problem, cursor);
+    return json::parse(text, nullptr, false);
 }
 
 json fix_action(const OpenDocument& document, const FoundProblem& problem, const TextFix& fix)
@@ -108,12 +137,23 @@ json initialize_result()
                 {"serverInfo", {{"name", "tavrel"}, {"version", PROGRAM_VERSION}}}};
 }
 
-json diagnostics_params(const OpenDocument& document)
+std::string diagnostics_notification(const OpenDocument& document)
 {
-    json list = json::array();
-    for (const FoundProblem& problem : document.found)
-        list.push_back(diagnostic_json(document, problem));
-    return json{{"uri", document.uri}, {"version", document.version}, {"diagnostics", list}};
+    // Written as text, not built as a tree of JSON values first: a long document
+    // has thousands of diagnostics, and the tree's allocations would cost more
+    // than the check. The strings go through the library's escaping.
+    std::string body = "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\","
+                       "\"params\":{\"uri\":";
+    body += json_string(document.uri);
+    body += ",\"version\":" + std::to_string(document.version) + ",\"diagnostics\":[";
+    PositionCursor cursor;
+    for (std::size_t i = 0; i < document.found.size(); ++i) {
+        if (i > 0)
+            body += ',';
+        append_diagnostic(body, document, document.found[i], cursor);
+    }
+    body += "]}}";
+    return body;
 }
 
 json code_actions(const OpenDocument& document, ByteRange bytes)

@@ -21,8 +21,8 @@ nlohmann::json notification_message(const char* method, nlohmann::json params);
 
 // The answer to initialize.
 nlohmann::json initialize_result();
-// publishDiagnostics of the document's problems.
-nlohmann::json diagnostics_params(const OpenDocument& document);
+// The publishDiagnostics notification of the document's problems, as its text.
+std::string diagnostics_notification(const OpenDocument& document);
 // The code actions of the problems that touch the bytes from start to end.
 nlohmann::json code_actions(const OpenDocument& document, ByteRange bytes);
 // The summary of the document checked last: its text and its figures.

@@ -51,19 +51,42 @@ int64_t line_content_end(const std::string& text, int64_t start)
 
 TextPosition position_of_offset(const std::string& text, const LineIndex& index, int64_t offset)
 {
+    PositionCursor cursor;
+    return next_position(text, index, cursor, offset);
+}
+
+TextPosition next_position(const std::string& text, const LineIndex& index, PositionCursor& cursor,
+                           int64_t offset)
+{
     offset = std::clamp<int64_t>(offset, 0, static_cast<int64_t>(text.size()));
-    auto after = std::upper_bound(index.starts.begin(), index.starts.end(), offset);
-    int64_t line = after - index.starts.begin() - 1;
-    int64_t at = index.starts[static_cast<std::size_t>(line)];
-    int64_t character = 0;
+    std::size_t next_line = static_cast<std::size_t>(cursor.position.line) + 1;
+    bool on_cursor_line = offset >= cursor.offset &&
+                          (next_line >= index.starts.size() || offset < index.starts[next_line]);
+    if (!on_cursor_line) {
+        auto after = std::upper_bound(index.starts.begin(), index.starts.end(), offset);
+        int64_t line = after - index.starts.begin() - 1;
+        cursor =
+            PositionCursor{index.starts[static_cast<std::size_t>(line)], TextPosition{line, 0}};
+    }
+    int64_t at = cursor.offset;
+    int64_t character = cursor.position.character;
+    const char* bytes = text.data();
     while (at < offset) {
-        int64_t bytes = 0;
+        // ASCII, most of every line, needs no decoding.
+        if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+            ++at;
+            ++character;
+            continue;
+        }
+        int64_t length = 0;
         int64_t units = 0;
-        next_character(text, at, static_cast<int64_t>(text.size()), bytes, units);
-        at += bytes;
+        next_character(text, at, static_cast<int64_t>(text.size()), length, units);
+        at += length;
         character += units;
     }
-    return TextPosition{line, character};
+    cursor.offset = at;
+    cursor.position.character = character;
+    return cursor.position;
 }
 
 int64_t offset_of_position(const std::string& text, const LineIndex& index, TextPosition position)

@@ -86,7 +86,8 @@ TEST(NeovimClient, MarkdownDiagnosticsLeaveTheMarkupOut)
     if (!have_program("nvim"))
         GTEST_SKIP() << "nvim is not installed (scripts/deps installs it)";
     if (!MARKDOWN_AS_MARKUP)
-        GTEST_SKIP() << "Markdown documents are checked as plain text until the markup reader is wired in";
+        GTEST_SKIP()
+            << "Markdown documents are checked as plain text until the markup reader is wired in";
     // The doubled word in the code span is code, not prose.
     run_neovim(EditorCase{"notes.md",
                           "# Notes\n\nRun `the the` first. The the *cat* sat.\n",

@@ -60,3 +60,20 @@ TEST(TextPositions, BytesThatAreNoUtf8CountOneUnitEach)
     EXPECT_EQ(position_of_offset(text, index, 3).character, 3);
     EXPECT_EQ(offset_of_position(text, index, TextPosition{0, 2}), 2);
 }
+
+TEST(TextPositions, ACursorCountsOnAsAFreshCountWould)
+{
+    const std::string text = "ab \xC3\xA9 cd\n\xF0\x9F\x98\x80 e\r\nfg \xC3\xA9\n";
+    LineIndex index;
+    index_lines(text, index);
+    PositionCursor cursor;
+    // Forward on a line, on to later lines, and back again, as the problems of
+    // a check may come (a problem without words stands on the first line).
+    for (int64_t offset : {0, 2, 3, 5, 8, 9, 13, 14, 17, 4, 1, 20, 21, 13}) {
+        SCOPED_TRACE(offset);
+        TextPosition fresh = position_of_offset(text, index, offset);
+        TextPosition counted = next_position(text, index, cursor, offset);
+        EXPECT_EQ(counted.line, fresh.line);
+        EXPECT_EQ(counted.character, fresh.character);
+    }
+}
