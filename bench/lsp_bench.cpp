@@ -144,7 +144,10 @@ bool start(Server& s)
     s.in = to_server[1];
     s.out = from_server[0];
     std::signal(SIGPIPE, SIG_IGN);
-    return send(s, {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", {{"capabilities", json::object()}}}}) &&
+    return send(s, {{"jsonrpc", "2.0"},
+                    {"id", 1},
+                    {"method", "initialize"},
+                    {"params", {{"capabilities", json::object()}}}}) &&
            !receive(s).empty();
 }
 
@@ -166,7 +169,8 @@ json keystroke(int version)
             {"method", "textDocument/didChange"},
             {"params",
              {{"textDocument", {{"uri", URI}, {"version", version}}},
-              {"contentChanges", json::array({{{"range", range}, {"text", version % 2 == 1 ? "x" : ""}}})}}}};
+              {"contentChanges",
+               json::array({{{"range", range}, {"text", version % 2 == 1 ? "x" : ""}}})}}}};
 }
 
 void run_keystrokes(benchmark::State& state, const std::string& text)
@@ -178,7 +182,9 @@ void run_keystrokes(benchmark::State& state, const std::string& text)
     }
     send(s, {{"jsonrpc", "2.0"},
              {"method", "textDocument/didOpen"},
-             {"params", {{"textDocument", {{"uri", URI}, {"languageId", "plaintext"}, {"version", 0}, {"text", text}}}}}});
+             {"params",
+              {{"textDocument",
+                {{"uri", URI}, {"languageId", "plaintext"}, {"version", 0}, {"text", text}}}}}});
     long count = first_diagnostics(s);
     int version = 0;
     for (auto _ : state) {
@@ -190,7 +196,8 @@ void run_keystrokes(benchmark::State& state, const std::string& text)
         }
     }
     state.counters["diagnostics"] = static_cast<double>(count);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
     stop(s);
 }
 

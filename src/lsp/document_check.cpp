@@ -45,9 +45,9 @@ void no_summary() {}
 
 void no_highlight() {}
 
-const Output OUTPUT_LANGUAGE_SERVER{collect_problem, log_message, no_summary, no_highlight, false};
-
 }  // namespace
+
+const Output OUTPUT_LANGUAGE_SERVER{collect_problem, log_message, no_summary, no_highlight, false};
 
 void check_text(TextCheck& check)
 {

@@ -8,6 +8,7 @@
 
 #include "base/rule_ids.h"
 #include "markup/markup_map.h"
+#include "ui/output.h"
 
 // The bytes from start up to, not including, end.
 struct ByteRange {
@@ -38,6 +39,10 @@ struct TextCheck {
     std::vector<FoundProblem> found;
     bool stopped;  // newer input stopped it: what was found is incomplete
 };
+
+// The server's output: problems collected for the check under way, messages to
+// standard error (which clients keep as the server's log), nothing drawn.
+extern const Output OUTPUT_LANGUAGE_SERVER;
 
 // Check the text as the batch run would with the settings in force. The summary's
 // figures are left in the counters and the statistics for document_summary.

@@ -12,6 +12,7 @@
 #include "check/outputs.h"
 #include "config/config_file.h"
 #include "config/settings.h"
+#include "lsp/document_check.h"
 #include "lsp/language_server.h"
 #include "phrases/phrase_file.h"
 #include "phrases/string_pool.h"
@@ -191,6 +192,8 @@ int run_lsp()
 {
     // A client that went away must end the server through a failed write.
     std::signal(SIGPIPE, SIG_IGN);
+    // Messages of the start-up too go to standard error, never into the protocol.
+    run_output = &OUTPUT_LANGUAGE_SERVER;
     load_configuration();
     reset_string_pool();
     load_phrases();
