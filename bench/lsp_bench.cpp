@@ -23,17 +23,18 @@ using nlohmann::json;
 constexpr size_t DOCUMENT_BYTES = 100 * 1000;
 const std::string URI = "file:///tmp/tavrel-bench.txt";
 
-// Licence texts of this machine, one after another, cut to the size.
+// Licence texts of this machine, one after another (and again), cut to the size.
 std::string licence_text()
 {
     std::string text;
-    for (const char* name : {"GPL-3", "LGPL-3", "Apache-2.0", "MPL-2.0", "GPL-2"}) {
-        std::ifstream in(std::string("/usr/share/common-licenses/") + name);
-        std::stringstream all;
-        all << in.rdbuf();
-        text += all.str();
-        if (text.size() >= DOCUMENT_BYTES)
-            break;
+    const char* const names[] = {"GPL-3", "LGPL-3", "Apache-2.0", "MPL-2.0", "GPL-2"};
+    for (int round = 0; round < 4 && text.size() < DOCUMENT_BYTES; ++round) {
+        for (const char* name : names) {
+            std::ifstream in(std::string("/usr/share/common-licenses/") + name);
+            std::stringstream all;
+            all << in.rdbuf();
+            text += all.str();
+        }
     }
     text.resize(std::min(text.size(), DOCUMENT_BYTES));
     return text;
@@ -196,6 +197,7 @@ void run_keystrokes(benchmark::State& state, const std::string& text)
         }
     }
     state.counters["diagnostics"] = static_cast<double>(count);
+    state.counters["bytes"] = static_cast<double>(text.size());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(text.size()));
     stop(s);
