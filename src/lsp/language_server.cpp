@@ -303,7 +303,12 @@ void take_message(Server& s, const json& message, const std::vector<json>& cance
     json params = params_member != nullptr ? *params_member : json::object();
     std::string name = method->get<std::string>();
     if (id == nullptr) {
-        take_notification(s, name, params);
+        try {
+            take_notification(s, name, params);
+        } catch (const std::exception& e) {
+            // A notification has no answer: the client learns of it in the log.
+            std::fprintf(stderr, "tavrel: %s: %s\n", name.c_str(), e.what());
+        }
         return;
     }
     if (!id->is_number_integer() && !id->is_string()) {
