@@ -451,3 +451,27 @@ TEST(LanguageServer, BrokenHeadersAndEndsInsideAMessageEndTheServer)
         EXPECT_EQ(server.wait_exit(), 1);
     }
 }
+
+TEST(LanguageServer, ClientSettingsGoOverTheConfigurationAndLevelsGiveSeverities)
+{
+    TempDir dir;
+    dir.add("config/tavrel/tavrel.inf",
+            "REPORTING_LEVEL=9\nWORD_USAGE_SEVERITY=8\nPUNCTUATION_SEVERITY=2\n");
+    ServerProcess server(dir);
+    start(server);
+    // The configuration file's level: neither problem reaches it.
+    server.send(did_open(URI, "The the cat.Then it sat.\n"));
+    EXPECT_EQ(
+        server.receive_notification("textDocument/publishDiagnostics")["params"]["diagnostics"],
+        json::array());
+    // The client's level over it: severity 8 is an error, 2 information.
+    server.send(notification("workspace/didChangeConfiguration",
+                             {{"settings", {{"tavrel", {{"reportingLevel", 0}}}}}}));
+    json diagnostics =
+        server.receive_notification("textDocument/publishDiagnostics")["params"]["diagnostics"];
+    ASSERT_EQ(diagnostics.size(), 2u);
+    EXPECT_EQ(diagnostics[0]["code"], "doubled-word");
+    EXPECT_EQ(diagnostics[0]["severity"], 1);
+    EXPECT_EQ(diagnostics[1]["code"], "spacing");
+    EXPECT_EQ(diagnostics[1]["severity"], 3);
+}
