@@ -19,6 +19,10 @@ namespace {
 
 // Messages taken before the documents are checked, at most.
 constexpr std::size_t BATCH_MAX = 256;
+// Arrays and objects nested deeper than this are refused before they are parsed:
+// copying or writing such a value recurses once a level. The protocol's own
+// messages nest a dozen deep at most.
+constexpr int NESTING_MAX = 64;
 
 struct Incoming {
     ReadStatus status;
@@ -330,7 +334,8 @@ void take_incoming(Server& s, const Incoming& in, const std::vector<json>& cance
     switch (in.status) {
     case READ_MESSAGE:
         if (in.message.is_discarded())
-            send(s, error_message(json(), ERROR_PARSE, "the message is no JSON"));
+            send(s, error_message(json(), ERROR_PARSE,
+                                  "the message is no JSON, or nests more than 64 deep"));
         else if (!in.message.is_object())
             send(s, error_message(json(), ERROR_INVALID_REQUEST, "a message is an object"));
         else
@@ -351,6 +356,31 @@ void take_incoming(Server& s, const Incoming& in, const std::vector<json>& cance
     }
 }
 
+// Whether the arrays and objects of a JSON text nest at most limit deep; the
+// brackets inside strings do not count.
+bool nesting_within(const std::string& text, int limit)
+{
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 // The next message, and every one already waiting after it.
 std::vector<Incoming> read_batch(Server& s)
 {
@@ -358,7 +388,10 @@ std::vector<Incoming> read_batch(Server& s)
     do {
         std::string body;
         ReadStatus status = read_message(s.input, body);
-        json message = status == READ_MESSAGE ? json::parse(body, nullptr, false) : json();
+        json message;
+        if (status == READ_MESSAGE)
+            message = nesting_within(body, NESTING_MAX) ? json::parse(body, nullptr, false)
+                                                        : json(json::value_t::discarded);
         batch.push_back(Incoming{status, std::move(message)});
         if (status != READ_MESSAGE && status != READ_TOO_LARGE)
             break;

@@ -30,6 +30,12 @@ json start(ServerProcess& server, json options = json::object())
     return answer;
 }
 
+// A body as it stands, with its header.
+std::string frame_body(const std::string& body)
+{
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
 json position(int line, int character) { return {{"line", line}, {"character", character}}; }
 
 json range(int line, int from, int to)
@@ -374,10 +380,15 @@ TEST(LanguageServer, MalformedInputGetsTheProtocolsAnswerAndTheServerGoesOn)
     };
     std::string huge = "Content-Length: 67108865\r\n\r\n" + std::string(67108865, 'x');
     const Case cases[] = {
-        {"bad JSON", "Content-Length: 9\r\n\r\n{\"jsonrp:", -32700},
+        {"bad JSON", frame_body("{\"jsonrp:"), -32700},
         {"JSON that is no object", frame(json::array({1, 2})), -32600},
         {"an object without a method", frame(json{{"jsonrpc", "2.0"}, {"params", 1}}), -32600},
         {"a message over the limit", huge, -32600},
+        // Copying or writing such a value would recurse once a level, past the stack.
+        {"parameters nested too deep",
+         frame_body("{\"jsonrpc\":\"2.0\",\"method\":\"x\",\"params\":" + std::string(200000, '[') +
+                    std::string(200000, ']') + "}"),
+         -32700},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
