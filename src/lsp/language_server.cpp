@@ -381,13 +381,16 @@ bool nesting_within(const std::string& text, int limit)
     return true;
 }
 
-// The next message, and every one already waiting after it.
+// The next message, and every one already waiting after it, as long as they
+// are no more than BATCH_MAX and their bodies no more than one message's limit.
 std::vector<Incoming> read_batch(Server& s)
 {
     std::vector<Incoming> batch;
+    int64_t bytes = 0;
     do {
         std::string body;
         ReadStatus status = read_message(s.input, body);
+        bytes += static_cast<int64_t>(body.size());
         json message;
         if (status == READ_MESSAGE)
             message = nesting_within(body, NESTING_MAX) ? json::parse(body, nullptr, false)
@@ -395,7 +398,7 @@ std::vector<Incoming> read_batch(Server& s)
         batch.push_back(Incoming{status, std::move(message)});
         if (status != READ_MESSAGE && status != READ_TOO_LARGE)
             break;
-    } while (batch.size() < BATCH_MAX && input_waiting(s.input));
+    } while (batch.size() < BATCH_MAX && bytes < MESSAGE_BODY_MAX && input_waiting(s.input));
     return batch;
 }
 
