@@ -6,6 +6,7 @@
 #include "lsp/language_server.h"
 
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include "lsp/client_settings.h"
@@ -41,6 +42,9 @@ struct Server {
     Settings base;
     ClientSettings client;
     OpenDocuments documents;
+    // The rules ignored in each document, by URI: kept for the whole session,
+    // through closing the document and opening it again.
+    std::map<std::string, IgnoredRules> ignored;
 };
 
 // The server of this run, for the check's question whether newer input waits.
@@ -191,6 +195,7 @@ json execute_command(Server& s, const json& id, const json& params)
     if (rule == RULE_COUNT)
         return error_message(id, ERROR_INVALID_PARAMS, "the command needs a rule's name");
     document->ignored.rules[rule] = true;
+    s.ignored[document->uri] = document->ignored;
     document->checked = false;
     return result_message(id, nullptr);
 }
@@ -229,9 +234,12 @@ void open_text(Server& s, const json& params)
     const json* version = member(*item, "version");
     if (uri.empty())
         return;
-    s.documents[uri] = new_document(
+    OpenDocument& document = s.documents[uri] = new_document(
         uri, string_member(*item, "languageId"), string_member(*item, "text"),
         version != nullptr && version->is_number_integer() ? version->get<int64_t>() : 0);
+    auto ignored = s.ignored.find(uri);
+    if (ignored != s.ignored.end())
+        document.ignored = ignored->second;
 }
 
 void change_text(Server& s, const json& params)

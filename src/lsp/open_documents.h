@@ -1,5 +1,6 @@
 // The documents the editor has open: the text it sent, edits applied to it, its
-// diagnostics, and the rules ignored in it. Memory is that of the open documents.
+// diagnostics, and the rules ignored in it. Memory is that of the open documents
+// (and one small record for each document in which a rule was ignored).
 #pragma once
 #include <cstdint>
 #include <map>

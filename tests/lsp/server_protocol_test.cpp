@@ -311,11 +311,19 @@ TEST(LanguageServer, CodeActionsFixExactlyAndIgnoreHoldsForTheDocument)
     EXPECT_EQ(
         server.receive_notification("textDocument/publishDiagnostics")["params"]["diagnostics"],
         json::array());
-    // It holds through later edits of the document.
+    // It holds through later edits of the document, and for the session, through
+    // closing it and opening it again; other rules stay on.
     server.send(change(URI, 2, {{{"text", "The the cat.\n"}}}));
     EXPECT_EQ(
         server.receive_notification("textDocument/publishDiagnostics")["params"]["diagnostics"],
         json::array());
+    server.send(notification("textDocument/didClose", {{"textDocument", {{"uri", URI}}}}));
+    server.receive_notification("textDocument/publishDiagnostics");
+    server.send(did_open(URI, "The the cat.Then.\n"));
+    diagnostics =
+        server.receive_notification("textDocument/publishDiagnostics")["params"]["diagnostics"];
+    ASSERT_EQ(diagnostics.size(), 1u);
+    EXPECT_EQ(diagnostics[0]["code"], "spacing");
 }
 
 TEST(LanguageServer, SummaryGivesTheFiguresAsTextAndFields)
