@@ -443,8 +443,18 @@ void serve(Server& s)
 
 int run_language_server(int in_fd, int out_fd)
 {
-    Server s{
-        message_input(in_fd), out_fd, false, false, false, false, false, false, settings, {}, {}};
+    Server s{message_input(in_fd),
+             out_fd,
+             false,
+             false,
+             false,
+             false,
+             false,
+             false,
+             settings,
+             {},
+             {},
+             {}};
     running_server = &s;
     bool clean = true;
     try {
