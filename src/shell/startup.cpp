@@ -18,6 +18,8 @@
 #include "config/config_file.h"
 #include "config/document_settings.h"
 #include "config/settings.h"
+#include "lsp/document_check.h"
+#include "lsp/language_server.h"
 #include "phrases/phrase_file.h"
 #include "phrases/string_pool.h"
 #include "report/report_file.h"
@@ -57,6 +59,7 @@ enum ArgumentKind {
     ARG_MARKUP,           // --markup=KIND
     ARG_FORMAT,           // --format=FORMAT
     ARG_FAIL_LEVEL,       // --fail-level=LEVEL
+    ARG_LSP,              // --lsp
     ARG_IGNORED,          // "--"
 };
 
@@ -85,6 +88,7 @@ constexpr LongOption LONG_OPTIONS[] = {
     {"markup", ARG_MARKUP, true},
     {"format", ARG_FORMAT, true},
     {"fail-level", ARG_FAIL_LEVEL, true},
+    {"lsp", ARG_LSP, false},
 };
 
 // The name standard input ("-") has in the output, and the run's project file
@@ -352,6 +356,20 @@ int run_batch(int argc, char** argv, const CommandLineScan& scan)
     return finish_batch_output(taken.status);
 }
 
+// The language server on standard input and output; documents named on the
+// command line are not checked.
+int run_lsp()
+{
+    // A client that went away must end the server through a failed write.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Messages of the start-up too go to standard error, never into the protocol.
+    run_output = &OUTPUT_LANGUAGE_SERVER;
+    load_configuration(nullptr);
+    reset_string_pool();
+    load_phrases();
+    return run_language_server(STDIN_FILENO, STDOUT_FILENO);
+}
+
 int run_screen(int argc, char** argv, const CommandLineScan& scan)
 {
     if (scan.reads_stdin) {
@@ -448,6 +466,7 @@ CommandLineScan scan_command_line(int argc, char** argv)
             if (!level_of_name(arg.text, scan.fail_level) && scan.unknown_level == nullptr)
                 scan.unknown_level = arg.text;
             break;
+        case ARG_LSP: scan.lsp = true; break;
         default: break;
         }
     }
@@ -519,6 +538,8 @@ const char* usage_text()
            "             and HTML only the prose is checked; <!-- tavrel off -->,\n"
            "             <!-- tavrel on --> and <!-- tavrel off-next-line --> in\n"
            "             them turn checking off and on\n"
+           "  --lsp      serve editors as a language server on standard input and\n"
+           "             output (no screen; documents come from the editor)\n"
            "  --         every later argument is a document\n"
            "  -h         the same as --help\n"
            "  --help     show this text and exit\n"
@@ -595,6 +616,8 @@ int run_program(int argc, char** argv)
     set_named_project_file(scan.config_file);
     if (scan.check_config)
         return scan.mistakes > 0 ? EXIT_TROUBLE : run_check_config();
+    if (scan.lsp)
+        return run_lsp();
     run_output = scan.output;
     batch_fail_level = scan.fail_level;
     // An output that draws nothing is a batch run: no screen, no keys.

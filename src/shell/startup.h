@@ -11,6 +11,7 @@ int run_program(int argc, char** argv);
 struct CommandLineScan {
     bool help;                // -h, --help
     bool version;             // --version
+    bool lsp;                 // --lsp
     const Output* output;     // --format's, else -l the lines, else -b the report, else the screen
     int documents;            // how many arguments name documents (or lists of them)
     bool reads_stdin;         // a document is "-", standard input

@@ -45,15 +45,6 @@ uint32_t effective_sentences()
     return counters.words > 0 && counters.sentences == 0 ? 1 : counters.sentences;
 }
 
-// The percentage of sentences without a be-verb before their end, truncated.
-uint32_t active_share(uint32_t sentences)
-{
-    if (sentences == 0)
-        return 0;
-    uint64_t passive = static_cast<uint64_t>(counters.passive_sentences) * 100 / sentences;
-    return passive >= 100 ? 0 : static_cast<uint32_t>(100 - passive);
-}
-
 struct Weights {
     double active_voice, word_economy, readability, diction;
 };
@@ -109,6 +100,15 @@ void emitf(SummaryWriter& out, const char* format, ...)
 void end_line(SummaryWriter& out) { emit(out, out.separator); }
 
 }  // namespace
+
+// The percentage of sentences without a be-verb before their end, truncated.
+uint32_t active_share(uint32_t sentences)
+{
+    if (sentences == 0)
+        return 0;
+    uint64_t passive = static_cast<uint64_t>(counters.passive_sentences) * 100 / sentences;
+    return passive >= 100 ? 0 : static_cast<uint32_t>(100 - passive);
+}
 
 float reading_grade(uint32_t words, uint32_t sentences, uint32_t complex_words)
 {

@@ -19,6 +19,8 @@ void update_word_statistics(const Token& token, int norm_length, uint16_t syllab
                             bool sentence_end);
 float reading_grade(uint32_t words, uint32_t sentences, uint32_t complex_words);
 int style_score();
+// The percentage of the sentences without a be-verb before their end, truncated.
+uint32_t active_share(uint32_t sentences);
 const char* score_band(int score);
 
 // The figures of a document's summary, as its text gives them.
