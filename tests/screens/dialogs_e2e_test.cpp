@@ -326,6 +326,38 @@ TEST_P(ScriptsProgram, ShowsQuestionMarksInTheCLocale)
     EXPECT_TRUE(session->wait_for("Description: Naive cafe ??? ?!")) << session->screen();
 }
 
+// A UTF-8 document checked on the screen: its words in the running text and
+// the doubled "naïve" found, as characters in a UTF-8 locale and as the code
+// page's stand-ins in the C locale.
+TEST_P(ScriptsProgram, TheRunningTextShowsTheWordsOfAUtf8Document)
+{
+    std::string home = dir.make_dir("home");
+    ASSERT_TRUE(dir.write("phrases.tvp", ""));
+    ASSERT_TRUE(dir.write("home/.config/tavrel/tavrel.inf",
+                          "PATTERN_FILE=" + dir.file("phrases.tvp") + "\n"));
+    ASSERT_TRUE(dir.write("note.txt", "The caf\xc3\xa9 was na\xc3\xafve na\xc3\xafve here.\n"));
+    for (const char* locale : {"C.UTF-8", "C"}) {
+        SCOPED_TRACE(locale);
+        TmuxOptions options;
+        options.no_color = GetParam();
+        options.environment = {{"LC_ALL", locale}};
+        session = std::make_unique<TmuxSession>(
+            program_command(TAVREL_BINARY, "note.txt", dir.file("status")), dir.path(), home,
+            options);
+        ASSERT_TRUE(session->started());
+        bool utf8 = std::string(locale) == "C.UTF-8";
+        std::string naive = utf8 ? "na\u00efve" : "naive";
+        EXPECT_TRUE(session->wait_for("Problem: " + naive + " " + naive)) << session->screen();
+        EXPECT_TRUE(session->wait_for("Description: Doubled word")) << session->screen();
+        std::string running = std::string("The ") + (utf8 ? "caf\u00e9" : "cafe") + " was " + naive;
+        EXPECT_EQ(session->row(3).rfind(running, 0), 0u) << session->screen();
+        session->send_keys({"Escape"});  // Quit, then the summary
+        ASSERT_TRUE(session->wait_for("Finished Checking"));
+        session->send_keys({"Escape"});
+        ASSERT_TRUE(session->wait_for("tavrel-ended", 5000));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Colours, ScriptsProgram, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "NoColor" : "Colour"; });
 
