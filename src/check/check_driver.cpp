@@ -91,6 +91,7 @@ void check_document(const char* path)
         else
             more = read_token(*token);
     }
+    draw_word_rows();
     // A document that reports no length is whole once its end is reached.
     int end_percent = progress_percent(tell_position(), length);
     if (length <= 0 && !stop)
