@@ -270,27 +270,37 @@ inline int wild_key(char second)
 }
 
 // What a word must have to match the first word with wildcards, kept at place w.
+// Before the first "*" every character of the pattern takes one of the word's
+// ("?" none only at the word's end, where any letter after it fails), so each
+// letter there stands at its own place in the word; after the last wildcard the
+// letters end the word.
 void store_wild_needs(int w, const char* word)
 {
     PhraseLookup& l = phrase_lookup;
-    uint64_t prefix = 0;
+    uint64_t places = 0;
     uint64_t mask = 0;
-    int i = 0;
-    for (; i < 8 && word[i] != '\0' && word[i] != '*' && word[i] != '?'; ++i) {
-        prefix |= uint64_t{static_cast<unsigned char>(word[i])} << (8 * i);
+    for (int i = 0; i < 8 && word[i] != '\0' && word[i] != '*'; ++i) {
+        if (word[i] == '?')
+            continue;
+        places |= uint64_t{static_cast<unsigned char>(word[i])} << (8 * i);
         mask |= uint64_t{0xFF} << (8 * i);
     }
     int fixed = 0;
-    const char* last = word;
+    std::size_t tail = 0;  // letters after the last wildcard
     for (const char* p = word; *p; ++p) {
-        if (*p != '*' && *p != '?')
-            ++fixed;
-        last = p;
+        bool wildcard = *p == '*' || *p == '?';
+        fixed += wildcard ? 0 : 1;
+        tail = wildcard ? 0 : tail + 1;
     }
-    l.wild_prefix[w] = prefix;
+    std::size_t length = std::strlen(word);
+    if (tail > WILD_TAIL_MAX)
+        tail = WILD_TAIL_MAX;
+    l.wild_prefix[w] = places;
     l.wild_mask[w] = mask;
     l.wild_length[w] = static_cast<uint8_t>(fixed < 255 ? fixed : 255);
-    l.wild_last[w] = *last == '*' || *last == '?' ? '\0' : *last;
+    l.wild_tail_length[w] = static_cast<uint8_t>(tail);
+    std::memset(l.wild_tail[w], 0, WILD_TAIL_MAX);
+    std::memcpy(l.wild_tail[w], word + length - tail, tail);
 }
 
 // The letter's entries with wildcards in their first words, into wild by the
@@ -371,25 +381,22 @@ inline bool may_match_wild(int w, uint64_t eight, const char* norm, size_t& leng
         length = std::strlen(norm);
     if (length < l.wild_length[w])
         return false;
-    return l.wild_last[w] == '\0' || (length > 0 && norm[length - 1] == l.wild_last[w]);
+    // The tail's letters are fixed ones: the word is at least that long.
+    size_t tail = l.wild_tail_length[w];
+    const char* end = norm + length - tail;
+    for (size_t i = 0; i < tail; ++i)
+        if (end[i] != l.wild_tail[w][i])
+            return false;
+    return true;
 }
 
-// The letter's entries with wildcards in their first words that the word's
-// second character may match, and those with a wildcard there, tried in table
-// order up to the literal entry found (-1: none).
-[[gnu::noinline]] int first_wild_entry(unsigned letter, int found, const char* norm)
+// The first entry of wild's places from w to end that matches the word and
+// stands before found (-1: anywhere), or found.
+inline int first_wild_in(int w, int end, int found, uint64_t eight, const char* norm,
+                         size_t& length)
 {
     const PhraseLookup& l = phrase_lookup;
-    const int16_t* begin = l.wild_begin + letter * WILD_KEYS;
-    int a = begin[wild_key(norm[1])];
-    int a_end = begin[wild_key(norm[1]) + 1];
-    int b = begin[WILD_KEY_ANY];
-    int b_end = begin[WILD_KEY_ANY + 1];
-    uint64_t eight = first_eight_bytes(norm);
-    size_t length = SIZE_MAX;
-    // The two stretches merged by their entries' places in the table.
-    while (a < a_end || b < b_end) {
-        int w = b >= b_end || (a < a_end && l.wild[a] < l.wild[b]) ? a++ : b++;
+    for (; w < end; ++w) {
         int index = l.wild[w];
         if (found >= 0 && index > found)
             break;
@@ -397,6 +404,20 @@ inline bool may_match_wild(int w, uint64_t eight, const char* norm, size_t& leng
             return index;
     }
     return found;
+}
+
+// The letter's entries with wildcards in their first words that the word's
+// second character may match, and those with a wildcard there, tried in table
+// order up to the literal entry found (-1: none): each stretch is in table
+// order, so the first of the two stretches' first matches is the walk's.
+[[gnu::noinline]] int first_wild_entry(unsigned letter, int found, const char* norm)
+{
+    const int16_t* begin = phrase_lookup.wild_begin + letter * WILD_KEYS;
+    int key = wild_key(norm[1]);
+    uint64_t eight = first_eight_bytes(norm);
+    size_t length = SIZE_MAX;
+    found = first_wild_in(begin[key], begin[key + 1], found, eight, norm, length);
+    return first_wild_in(begin[WILD_KEY_ANY], begin[WILD_KEY_ANY + 1], found, eight, norm, length);
 }
 
 inline int with_wild_entries(unsigned letter, int found, const char* norm)

@@ -69,6 +69,7 @@ enum : uint8_t {
 constexpr int WILD_KEY_OTHER = 26;
 constexpr int WILD_KEY_ANY = 27;
 constexpr int WILD_KEYS = 28;
+constexpr int WILD_TAIL_MAX = 4;
 
 struct PhraseLookup {
     // The build, also written into the table indexed; builds count from 1, so
@@ -88,13 +89,14 @@ struct PhraseLookup {
     int16_t wild[PHRASE_MAX];
     int16_t wild_begin[26 * WILD_KEYS + 1];  // stretch letter * WILD_KEYS + key
     // Per place of wild: what a word must have for the first word to match it:
-    // the characters before the first wildcard (eight at most, mask over them),
-    // as many characters as it has that are no wildcard, and its last one when
-    // that is no wildcard (else 0).
+    // the letters among its first eight characters before its first "*", each
+    // at its place (mask over them), as many characters as it has letters, and
+    // its last letters after its last wildcard (at most WILD_TAIL_MAX).
     uint64_t wild_prefix[PHRASE_MAX];
     uint64_t wild_mask[PHRASE_MAX];
     uint8_t wild_length[PHRASE_MAX];
-    char wild_last[PHRASE_MAX];
+    uint8_t wild_tail_length[PHRASE_MAX];
+    char wild_tail[PHRASE_MAX][WILD_TAIL_MAX];
     // Per entry: how its first word follows the entry before's (FOLLOWS_*).
     uint8_t follows[PHRASE_MAX];
     // Per entry: the character its second word begins with when that is no
