@@ -3,6 +3,7 @@
 // summary and the clean-up.
 #include "check/check_driver.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "config/settings.h"
@@ -30,6 +31,16 @@ int progress_percent(int64_t position, int64_t length)
     if (position >= length)
         return 100;
     return static_cast<int>(static_cast<__int128>(position) * 100 / length);
+}
+
+// The first position past the one given whose percentage is higher: the bar
+// is worked out again only there.
+int64_t next_percent_position(int percent, int64_t length)
+{
+    if (length <= 0 || percent >= 100)
+        return INT64_MAX;
+    __int128 next = (static_cast<__int128>(percent + 1) * length + 99) / 100;
+    return static_cast<int64_t>(next);
 }
 
 }  // namespace
@@ -68,6 +79,7 @@ void check_document(const char* path)
     Token* next = &words[1];
     bool stop = false;
     bool drawn = progress_drawn();  // batch runs skip the display's work per word
+    int64_t percent_at = 0;         // the bar is worked out again from this position on
     bool more = read_token(*token);
     while (more) {
         if (stop)
@@ -84,7 +96,11 @@ void check_document(const char* path)
             stop = true;
         if (drawn) {
             show_word(*token);
-            show_progress(progress_percent(checked, length));
+            if (checked >= percent_at) {
+                int percent = progress_percent(checked, length);
+                show_progress(percent);
+                percent_at = next_percent_position(percent, length);
+            }
         }
         if (next_taken)
             std::swap(token, next);

@@ -19,6 +19,12 @@ bool drawing() { return run_output->draws; }
 
 Cell* word_row(WordRows& w, int row) { return w.cells[(w.top + row - 1) % w.rows]; }
 
+// The next ring row after ring row r.
+int16_t ring_after(const WordRows& w, int r)
+{
+    return static_cast<int16_t>(r + 1 == w.rows ? 0 : r + 1);
+}
+
 // The text window is current: keep its rows and cursor as the grid has them.
 void load_word_rows()
 {
@@ -33,6 +39,7 @@ void load_word_rows()
         console_get_cells(row, word_row(w, row), w.width);
     w.column = static_cast<int16_t>(console_column());
     w.row = static_cast<int16_t>(console_row());
+    w.cursor_ring = static_cast<int16_t>(w.row - 1);
     w.behind = false;
 }
 
@@ -40,12 +47,13 @@ void load_word_rows()
 // blanked, as the console scrolls the window.
 void next_word_row(WordRows& w, unsigned char attr)
 {
+    w.cursor_ring = ring_after(w, w.cursor_ring);
     ++w.row;
     if (w.row <= w.rows)
         return;
     w.row = w.rows;
-    w.top = static_cast<int16_t>((w.top + 1) % w.rows);
-    Cell* row = word_row(w, w.rows);
+    w.top = ring_after(w, w.top);
+    Cell* row = w.cells[w.cursor_ring];
     for (int column = 0; column < w.width; ++column)
         row[column] = Cell{' ', attr};
     w.behind = true;
@@ -59,9 +67,16 @@ void keep_word(WordRows& w, const char* word, size_t length, bool new_line, unsi
         w.column = 1;
         next_word_row(w, attr);
     }
-    for (size_t i = 0; i <= length; ++i) {
-        word_row(w, w.row)[w.column - 1] = Cell{static_cast<unsigned char>(word[i]), attr};
-        ++w.column;
+    size_t i = 0;
+    while (i <= length) {
+        // As much as the row holds, in one go.
+        size_t room = static_cast<size_t>(w.width - w.column + 1);
+        size_t n = length + 1 - i < room ? length + 1 - i : room;
+        Cell* cell = w.cells[w.cursor_ring] + (w.column - 1);
+        for (size_t k = 0; k < n; ++k)
+            cell[k] = Cell{static_cast<unsigned char>(word[i + k]), attr};
+        i += n;
+        w.column = static_cast<int16_t>(w.column + n);
         if (w.column > w.width) {
             w.column = 1;
             next_word_row(w, attr);

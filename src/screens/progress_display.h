@@ -22,6 +22,7 @@ struct WordRows {
     int16_t width;           // the window's width
     int16_t top;             // the ring row shown at the window's top
     int16_t column, row;     // the window's cursor, 1-based
+    int16_t cursor_ring;     // the ring row of the cursor's row
     bool behind;             // the grid's rows are older than these
     uint16_t words_untimed;  // words shown since the clock was last read
 };
