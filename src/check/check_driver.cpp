@@ -43,6 +43,25 @@ int64_t next_percent_position(int percent, int64_t length)
     return static_cast<int64_t>(next);
 }
 
+// Where the bar is worked out again: from this position on. Made new with
+// each document's check.
+struct RunningBar {
+    int64_t percent_at;
+};
+
+RunningBar running_bar;
+
+// The word in the running text, and the bar where its percentage changes.
+[[gnu::noinline]] void show_running(const Token& token, int64_t checked, int64_t length)
+{
+    show_word(token);
+    if (checked >= running_bar.percent_at) {
+        int percent = progress_percent(checked, length);
+        show_progress(percent);
+        running_bar.percent_at = next_percent_position(percent, length);
+    }
+}
+
 }  // namespace
 
 void reset_document_check()
@@ -70,6 +89,7 @@ void check_document(const char* path)
     }
     int64_t length = document_length();
     reset_document_check();
+    running_bar = RunningBar{};
 
     // The word being checked and the one after it, in turns: the word rules read
     // the next word, and unless a report moved the reader it is taken from them
@@ -79,7 +99,6 @@ void check_document(const char* path)
     Token* next = &words[1];
     bool stop = false;
     bool drawn = progress_drawn();  // batch runs skip the display's work per word
-    int64_t percent_at = 0;         // the bar is worked out again from this position on
     bool more = read_token(*token);
     while (more) {
         if (stop)
@@ -95,12 +114,7 @@ void check_document(const char* path)
         if (!check_word_rules_reading_on(*token, *next, next_taken))
             stop = true;
         if (drawn) {
-            show_word(*token);
-            if (checked >= percent_at) {
-                int percent = progress_percent(checked, length);
-                show_progress(percent);
-                percent_at = next_percent_position(percent, length);
-            }
+            show_running(*token, checked, length);
         }
         if (next_taken)
             std::swap(token, next);

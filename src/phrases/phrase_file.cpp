@@ -257,8 +257,13 @@ int load_phrase_file()
     if (fd < 0)
         return 1;
     // A file of the usual size comes in with one read.
+    // Its block is not cleared: only the bytes read are ever looked at.
     static PhraseFileReader text;
-    text = PhraseFileReader{fd, 0, 0, 0, false, {}};
+    text.fd = fd;
+    text.size = 0;
+    text.at = 0;
+    text.key_position = 0;
+    text.failed = false;
     char line[PHRASE_LINE_MAX + 1];
     while (phrase_table.count < PHRASE_MAX && next_phrase_line(text, line)) {
         if (line[0] == '\0' || line[0] == '#')

@@ -347,9 +347,11 @@ void build_phrase_lookup()
             else
                 store_literal(i);
         }
+        l.wild_letter[letter] = static_cast<int16_t>(wild);
         wild = store_wild_entries(letter, letter_wild, n, wild);
     }
     l.wild_begin[26 * WILD_KEYS] = static_cast<int16_t>(wild);
+    l.wild_letter[26] = static_cast<int16_t>(wild);
     for (int i = 0; i < phrase_table.count; ++i) {
         l.follows[i] = FOLLOWS_UNKNOWN;
         if (i > 0 && std::strcmp(first_word(i), first_word(i - 1)) == 0)
@@ -422,8 +424,7 @@ inline int first_wild_in(int w, int end, int found, uint64_t eight, const char* 
 
 inline int with_wild_entries(unsigned letter, int found, const char* norm)
 {
-    const int16_t* begin = phrase_lookup.wild_begin + letter * WILD_KEYS;
-    if (begin[0] != begin[WILD_KEYS])
+    if (phrase_lookup.wild_letter[letter] != phrase_lookup.wild_letter[letter + 1])
         return first_wild_entry(letter, found, norm);
     return found;
 }

@@ -88,6 +88,7 @@ struct PhraseLookup {
     // the key of the character after it (wild_key), each stretch in table order.
     int16_t wild[PHRASE_MAX];
     int16_t wild_begin[26 * WILD_KEYS + 1];  // stretch letter * WILD_KEYS + key
+    int16_t wild_letter[27];                 // the letter's stretches together
     // Per place of wild: what a word must have for the first word to match it:
     // the letters among its first eight characters before its first "*", each
     // at its place (mask over them), as many characters as it has letters, and

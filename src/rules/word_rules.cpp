@@ -212,7 +212,8 @@ bool raise_problem(RuleId rule, const char* description, const char* suggestion,
     count_detected_problem();
     bool go_on = true;
     if (rule_switch)
-        go_on = report_problem_words(rule, description, suggestion, severity, rule_switch);
+        go_on =
+            report_problem(rule, problem_text(), description, suggestion, severity, rule_switch);
     clear_problem_words();
     return go_on;
 }

@@ -59,9 +59,9 @@ void next_word_row(WordRows& w, unsigned char attr)
     w.behind = true;
 }
 
-// The word and its blank at the cursor, as console_write would leave the
-// window, after a line end when the blank would reach the last column.
-void keep_word(WordRows& w, const char* word, size_t length, bool new_line, unsigned char attr)
+// The word's characters and a blank at the cursor, as console_write would
+// leave the window, after a line end when the blank would reach the last column.
+void keep_word(WordRows& w, const char* text, size_t length, bool new_line, unsigned char attr)
 {
     if (new_line) {
         w.column = 1;
@@ -73,8 +73,10 @@ void keep_word(WordRows& w, const char* word, size_t length, bool new_line, unsi
         size_t room = static_cast<size_t>(w.width - w.column + 1);
         size_t n = length + 1 - i < room ? length + 1 - i : room;
         Cell* cell = w.cells[w.cursor_ring] + (w.column - 1);
-        for (size_t k = 0; k < n; ++k)
-            cell[k] = Cell{static_cast<unsigned char>(word[i + k]), attr};
+        for (size_t k = 0; k < n; ++k) {
+            char c = i + k < length ? text[i + k] : ' ';
+            cell[k] = Cell{static_cast<unsigned char>(c), attr};
+        }
         i += n;
         w.column = static_cast<int16_t>(w.column + n);
         if (w.column > w.width) {
@@ -153,15 +155,13 @@ void show_word(const Token& token)
     WordRows& w = d.word_rows;
     size_t length = std::strlen(token.text);
     bool new_line = w.column + static_cast<int>(length) + 1 > SCREEN_COLUMNS;
-    char word[sizeof token.text + 1];
-    std::memcpy(word, token.text, length);
-    word[length] = ' ';
-    keep_word(w, word, length, new_line, console_attribute());
+    keep_word(w, token.text, length, new_line, console_attribute());
     // While no row has turned, the grid takes the word too, as cheaply.
     if (!w.behind) {
         if (new_line)
             console_write("\r\n");
-        console_write(std::string_view(word, length + 1));
+        console_write(std::string_view(token.text, length));
+        console_write(" ");
     }
     if (highlight)
         set_highlight(0);
