@@ -153,6 +153,8 @@ void show_word(const Token& token)
     if (highlight)
         set_highlight(1);
     WordRows& w = d.word_rows;
+    if (w.rows == 0)
+        load_word_rows();  // a word before any document start: the window as it stands
     size_t length = std::strlen(token.text);
     bool new_line = w.column + static_cast<int>(length) + 1 > SCREEN_COLUMNS;
     keep_word(w, token.text, length, new_line, console_attribute());
