@@ -3,7 +3,9 @@
 // generated document, and a whole check of a generated 10 MB document.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -142,10 +144,96 @@ void BM_WholeCheck(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * DOCUMENT_BYTES));
 }
 
+// The default list filled up to the table's 1500 entries: 450 generated ones
+// with wildcards in their first words (a prefix and a suffix, "re*ment"; a
+// prefix, "re*"; a letter left open, "c?nt*"; a letter and a suffix, "s*ness")
+// and the rest with generated literal first words, each with a second word.
+bool fill_full_table()
+{
+    static const char* const PREFIXES[] = {
+        "re",   "un",    "in",    "dis",   "con", "com",   "pre",  "pro",  "ex",   "de",
+        "over", "under", "trans", "inter", "sub", "super", "mis",  "non",  "anti", "auto",
+        "co",   "en",    "em",    "fore",  "mid", "out",   "post", "semi", "tri",  "bi"};
+    static const char* const SUFFIXES[] = {"ness", "ment", "ing",  "tion", "able", "ible",
+                                           "ly",   "ful",  "less", "ous",  "ive",  "ize",
+                                           "ise",  "ed",   "er",   "est",  "ity",  "al"};
+    static const char* const SECONDS[] = {"the",  "of",  "and", "to", "in",   "a",  "is",
+                                          "that", "for", "it",  "as", "with", "on", "by"};
+    std::mt19937 random(1500);
+    auto pick = [&](const auto& list) {
+        return std::string(list[random() % (sizeof list / sizeof list[0])]);
+    };
+    std::vector<std::string> lines;
+    int wild = 0;
+    while (phrase_count() + static_cast<int>(lines.size()) < PHRASE_MAX) {
+        std::string first;
+        if (wild < 450) {
+            int shape = static_cast<int>(random() % 20);
+            if (shape < 8)
+                first = pick(PREFIXES) + "*" + pick(SUFFIXES);
+            else if (shape < 13)
+                first = pick(PREFIXES) + "*";
+            else if (shape < 17)
+                first = std::string(1, static_cast<char>('a' + random() % 26)) + "?" +
+                        pick(PREFIXES) + "*";
+            else
+                first =
+                    std::string(1, static_cast<char>('a' + random() % 26)) + "*" + pick(SUFFIXES);
+            ++wild;
+        } else {
+            int letters = 4 + static_cast<int>(random() % 6);
+            for (int i = 0; i < letters; ++i)
+                first += static_cast<char>('a' + random() % 26);
+        }
+        lines.push_back(first + " " + pick(SECONDS) + "|Wordy|Omit|5");
+    }
+    for (const std::string& line : lines) {
+        PhraseEntry entry;
+        if (parse_phrase_line(line.c_str(), entry) != 0)
+            return false;
+        phrase_table.entries[phrase_table.count++] = entry;
+    }
+    auto text_of = [](const PhraseEntry& e) {
+        char text[PHRASE_TEXT_CAPACITY];
+        phrase_text(e, text, sizeof text);
+        return std::string(text);
+    };
+    std::stable_sort(phrase_table.entries, phrase_table.entries + phrase_table.count,
+                     [&](const PhraseEntry& a, const PhraseEntry& b) {
+                         return compare_phrase_texts(text_of(a).c_str(), text_of(b).c_str()) < 0;
+                     });
+    rebuild_letter_index();
+    return true;
+}
+
+// The whole check of the same document as BM_WholeCheck, with the full table.
+void BM_WholeCheckFullTable(benchmark::State& state)
+{
+    if (!load_default_list()) {
+        state.SkipWithError("build/tavrel.tvp is not there");
+        return;
+    }
+    quiet_problems();
+    bench::GeneratedDocument doc(generated_text(DOCUMENT_BYTES));
+    static bool filled = fill_full_table();
+    if (!filled || phrase_count() != PHRASE_MAX) {
+        state.SkipWithError("the full table could not be built");
+        return;
+    }
+    bench::QuietOutput quiet;
+    for (auto _ : state) {
+        check_document(doc.path.c_str());
+        benchmark::DoNotOptimize(counters.words);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * DOCUMENT_BYTES));
+}
+
 }  // namespace
 
 BENCHMARK(BM_FirstCandidate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchPhrases)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeCheck)->Unit(benchmark::kMillisecond);
+// After the others: it fills the table that they share.
+BENCHMARK(BM_WholeCheckFullTable)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

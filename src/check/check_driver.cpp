@@ -3,6 +3,7 @@
 // summary and the clean-up.
 #include "check/check_driver.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <unistd.h>
 #include <utility>
@@ -38,6 +39,35 @@ int progress_percent(int64_t position, int64_t length)
     if (position >= length)
         return 100;
     return static_cast<int>(static_cast<__int128>(position) * 100 / length);
+}
+
+// The first position past the one given whose percentage is higher: the bar
+// is worked out again only there.
+int64_t next_percent_position(int percent, int64_t length)
+{
+    if (length <= 0 || percent >= 100)
+        return INT64_MAX;
+    __int128 next = (static_cast<__int128>(percent + 1) * length + 99) / 100;
+    return static_cast<int64_t>(next);
+}
+
+// Where the bar is worked out again: from this position on. Made new with
+// each document's check.
+struct RunningBar {
+    int64_t percent_at;
+};
+
+RunningBar running_bar;
+
+// The word in the running text, and the bar where its percentage changes.
+[[gnu::noinline]] void show_running(const Token& token, int64_t checked, int64_t length)
+{
+    show_word(token);
+    if (checked >= running_bar.percent_at) {
+        int percent = progress_percent(checked, length);
+        show_progress(percent);
+        running_bar.percent_at = next_percent_position(percent, length);
+    }
 }
 
 }  // namespace
@@ -123,6 +153,7 @@ void check_open_document(MarkupKind kind, bool input_failed)
 {
     int64_t length = document_length();
     reset_document_check();
+    running_bar = RunningBar{};
     if (kind != MARKUP_TEXT) {
         set_sentence_breaks(markup_breaks().data(), static_cast<int64_t>(markup_breaks().size()));
         set_hidden_words(markup_hidden_words().data(),
@@ -152,14 +183,14 @@ void check_open_document(MarkupKind kind, bool input_failed)
         if (!check_word_rules_reading_on(*token, *next, next_taken))
             stop = true;
         if (drawn) {
-            show_word(*token);
-            show_progress(progress_percent(checked, length));
+            show_running(*token, checked, length);
         }
         if (next_taken)
             std::swap(token, next);
         else
             more = read_token(*token);
     }
+    draw_word_rows();
     // A document that reports no length is whole once its end is reached.
     int end_percent = progress_percent(tell_position(), length);
     if (length <= 0 && !stop)

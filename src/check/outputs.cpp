@@ -15,9 +15,28 @@
 
 namespace {
 
+// The running words reach the grid before a dialog draws over it, and are taken
+// back from it afterwards.
 bool screen_problem(const ProblemReport& problem, bool& rule_switch)
 {
-    return show_problem_dialog(problem.text, problem.description, problem.suggestion, rule_switch);
+    draw_word_rows();
+    bool go_on =
+        show_problem_dialog(problem.text, problem.description, problem.suggestion, rule_switch);
+    take_word_rows();
+    return go_on;
+}
+
+void screen_message(const char* caption, const char* const lines[4])
+{
+    draw_word_rows();
+    show_message_box(caption, lines);
+    take_word_rows();
+}
+
+void screen_summary()
+{
+    draw_word_rows();
+    show_summary_screen();
 }
 
 bool report_problem_block(const ProblemReport& problem, bool& rule_switch)
@@ -34,8 +53,8 @@ void no_highlight() {}
 }  // namespace
 
 const Output OUTPUT_SCREEN{.problem = screen_problem,
-                           .message = show_message_box,
-                           .summary = show_summary_screen,
+                           .message = screen_message,
+                           .summary = screen_summary,
                            .words_found = show_problem_words,
                            .draws = true};
 const Output OUTPUT_REPORT{.problem = report_problem_block,

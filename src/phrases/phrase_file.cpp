@@ -127,18 +127,6 @@ uint16_t store_field(const char* from, const char* to)
     return pool_store(text);
 }
 
-// Opens a regular file for reading without ever blocking on a FIFO or device.
-std::FILE* open_regular(const char* name)
-{
-    int fd = open_regular_file(name);
-    if (fd < 0)
-        return nullptr;
-    std::FILE* stream = fdopen(fd, "r");
-    if (stream == nullptr)
-        close(fd);
-    return stream;
-}
-
 // A name without a slash is looked for in the program's directory.
 bool complete_name()
 {
@@ -178,23 +166,47 @@ const char* phrase_error() { return phrase_file_state.error; }
 
 const char* parse_failure_reason() { return phrase_file_state.reason; }
 
-bool read_phrase_line(std::FILE* stream, char* buffer)
+namespace {
+
+// Reads the next block of the file into the text's room and unscrambles it; false
+// at the end of the file or on a read error (then failed is set).
+bool refill(PhraseFileReader& text)
 {
-    int n = 0;
     for (;;) {
-        int c = std::getc(stream);
-        if (c == EOF) {
-            buffer[n] = '\0';
+        ssize_t n = read(text.fd, text.block, sizeof text.block);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            text.failed = n < 0;
+            text.size = 0;
+            text.at = 0;
             return false;
         }
-        unsigned char plain = scramble_char(static_cast<unsigned char>(c));
-        if (plain == '\n' || n == PHRASE_LINE_MAX) {
+        text.size = static_cast<std::size_t>(n);
+        text.at = 0;
+        text.key_position = unscramble_bytes(text.block, text.size, text.key_position);
+        return true;
+    }
+}
+
+}  // namespace
+
+bool next_phrase_line(PhraseFileReader& text, char* buffer)
+{
+    std::size_t n = 0;
+    for (;;) {
+        if (text.at == text.size && !refill(text))
+            break;
+        char c = static_cast<char>(text.block[text.at++]);
+        if (c == '\n' || n == PHRASE_LINE_MAX) {
             // The character after the 120th is lost, as the file format says.
             buffer[n] = '\0';
             return true;
         }
-        buffer[n++] = static_cast<char>(plain);
+        buffer[n++] = c;
     }
+    buffer[n] = '\0';
+    return false;
 }
 
 bool write_phrase_line(const char* line, std::FILE* stream)
@@ -265,29 +277,33 @@ int load_phrase_file()
     empty_table();
     if (!complete_name())
         return 1;
-    std::FILE* stream = open_regular(phrase_file_state.name);
-    if (stream == nullptr)
+    int fd = open_regular_file(phrase_file_state.name);
+    if (fd < 0)
         return 1;
-    char buffer[STREAM_BUFFER_SIZE];
-    std::setvbuf(stream, buffer, _IOFBF, sizeof buffer);
-    reset_scramble();
+    // A file of the usual size comes in with one read.
+    // Its block is not cleared: only the bytes read are ever looked at.
+    static PhraseFileReader text;
+    text.fd = fd;
+    text.size = 0;
+    text.at = 0;
+    text.key_position = 0;
+    text.failed = false;
     char line[PHRASE_LINE_MAX + 1];
-    while (phrase_table.count < PHRASE_MAX && read_phrase_line(stream, line)) {
+    while (phrase_table.count < PHRASE_MAX && next_phrase_line(text, line)) {
         if (line[0] == '\0' || line[0] == '#')
             continue;
         if (parse_phrase_line(line, phrase_table.entries[phrase_table.count]) != 0) {
             phrase_message("Phrase file", phrase_file_state.name, "is invalid or is not compatible",
                            "with this version of Tavrel.");
             empty_table();
-            std::fclose(stream);
+            close(fd);
             return 1;
         }
         ++phrase_table.count;
     }
+    close(fd);
     // A read error is not the end of the file: the table would be silently short.
-    bool failed = std::ferror(stream) != 0;
-    std::fclose(stream);
-    if (failed) {
+    if (text.failed) {
         empty_table();
         return 1;
     }

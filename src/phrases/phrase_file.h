@@ -25,9 +25,19 @@ const char* pattern_file();
 int load_phrase_file();
 // Returns 0, or 1 after showing its own message.
 int parse_phrase_line(const char* line, PhraseEntry& entry);
-// Reads and unscrambles one line of at most 120 characters (buffer: 121 bytes) without
-// its line end; false at the end of the file, when the buffer is not to be used.
-bool read_phrase_line(std::FILE* stream, char* buffer);
+// The phrase file being read: a block of it at a time, unscrambled in memory.
+struct PhraseFileReader {
+    int fd;
+    std::size_t size;  // bytes in block
+    std::size_t at;    // the next byte to take
+    int key_position;  // the key byte the next block's first byte was scrambled with
+    bool failed;       // a read failed: the file's end was not reached
+    unsigned char block[65536];
+};
+// Takes the next line of at most 120 characters (buffer: 121 bytes) without its
+// line end; false at the end of the file (or a read error), when the buffer is not
+// to be used.
+bool next_phrase_line(PhraseFileReader& file, char* buffer);
 // Writes the scrambled line and a scrambled line end; true when the stream is in error.
 bool write_phrase_line(const char* line, std::FILE* stream);
 // Returns 0 on success, 1 after showing a message; the old file survives every failure.

@@ -239,14 +239,18 @@ bool report_phrase(PhraseEntry& entry)
     count_detected_problem();
     if (entry.ignored)
         return true;
+    bool shown = true;
+    auto severity = static_cast<uint16_t>(phrase_severity(entry));
+    // A problem the reporting level hides needs none of its texts.
+    if (problem_below_level(severity))
+        return report_hidden_problem(shown);
     char description[PHRASE_FIELD_MAX + 1];
     char suggestion[PHRASE_FIELD_MAX + 1];
     phrase_description(entry, description, sizeof description);
     phrase_suggestion(entry, suggestion, sizeof suggestion);
-    bool shown = true;
     reported_phrase = &entry;
-    bool go_on = report_problem(RULE_PHRASE, problem_text(), description, suggestion,
-                                static_cast<uint16_t>(phrase_severity(entry)), shown);
+    bool go_on =
+        report_problem(RULE_PHRASE, problem_text(), description, suggestion, severity, shown);
     reported_phrase = nullptr;
     if (!shown)
         entry.ignored = 1;  // counted from now on, no longer shown in this document

@@ -8,6 +8,7 @@
 #include "rules/wildcard.h"
 #include "text/document_reader.h"
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 PhraseTable phrase_table = {{},
@@ -255,6 +256,70 @@ void store_literal(int index)
 
 }  // namespace
 
+namespace {
+
+// The stretch of a first word's second character, or of a document word's:
+// the one place that tells which characters share a stretch.
+inline int wild_key(char second)
+{
+    if (second == '*' || second == '?')
+        return WILD_KEY_ANY;
+    if (second >= 'a' && second <= 'z')
+        return second - 'a';
+    return WILD_KEY_OTHER;
+}
+
+// What a word must have to match the first word with wildcards, kept at place w.
+// Before the first wildcard each letter of the pattern stands at its own byte
+// of the word (after a "?" no longer: in UTF-8 reading it takes one character,
+// of one to four bytes); after the last wildcard the letters end the word.
+void store_wild_needs(int w, const char* word)
+{
+    PhraseLookup& l = phrase_lookup;
+    uint64_t places = 0;
+    uint64_t mask = 0;
+    for (int i = 0; i < 8 && word[i] != '\0' && word[i] != '*' && word[i] != '?'; ++i) {
+        places |= uint64_t{static_cast<unsigned char>(word[i])} << (8 * i);
+        mask |= uint64_t{0xFF} << (8 * i);
+    }
+    int fixed = 0;
+    std::size_t tail = 0;  // letters after the last wildcard
+    for (const char* p = word; *p; ++p) {
+        bool wildcard = *p == '*' || *p == '?';
+        fixed += wildcard ? 0 : 1;
+        tail = wildcard ? 0 : tail + 1;
+    }
+    std::size_t length = std::strlen(word);
+    if (tail > WILD_TAIL_MAX)
+        tail = WILD_TAIL_MAX;
+    l.wild_prefix[w] = places;
+    l.wild_mask[w] = mask;
+    l.wild_length[w] = static_cast<uint8_t>(fixed < 255 ? fixed : 255);
+    l.wild_tail_length[w] = static_cast<uint8_t>(tail);
+    std::memset(l.wild_tail[w], 0, WILD_TAIL_MAX);
+    std::memcpy(l.wild_tail[w], word + length - tail, tail);
+}
+
+// The letter's entries with wildcards in their first words, into wild by the
+// key of their second characters.
+int store_wild_entries(int letter, const int16_t* entries, int n, int wild)
+{
+    PhraseLookup& l = phrase_lookup;
+    for (int key = 0; key < WILD_KEYS; ++key) {
+        l.wild_begin[letter * WILD_KEYS + key] = static_cast<int16_t>(wild);
+        for (int k = 0; k < n; ++k) {
+            const char* word = first_word(entries[k]);
+            if (wild_key(word[1]) != key)
+                continue;
+            store_wild_needs(wild, word);
+            l.wild[wild++] = entries[k];
+        }
+    }
+    return wild;
+}
+
+}  // namespace
+
 void build_phrase_lookup()
 {
     PhraseLookup& l = phrase_lookup;
@@ -268,20 +333,22 @@ void build_phrase_lookup()
     for (uint64_t& bits : l.taken)
         bits = 0;
     int wild = 0;
+    int16_t letter_wild[PHRASE_MAX];
     for (int letter = 0; letter < LETTER_KEYS; ++letter) {
-        l.wild_begin[letter] = static_cast<int16_t>(wild);
+        int n = 0;
         int i = phrase_table.letter_index[letter];
-        if (i < 0)
-            continue;
         // The run that a walk from the letter's first entry goes through.
-        for (; i < phrase_table.count && letter_key(first_word(i)[0]) == letter; ++i) {
+        for (; i >= 0 && i < phrase_table.count && letter_key(first_word(i)[0]) == letter; ++i) {
             if (has_wildcard(first_word(i)))
-                l.wild[wild++] = static_cast<int16_t>(i);
+                letter_wild[n++] = static_cast<int16_t>(i);
             else
                 store_literal(i);
         }
+        l.wild_letter[letter] = static_cast<int16_t>(wild);
+        wild = store_wild_entries(letter, letter_wild, n, wild);
     }
-    l.wild_begin[LETTER_KEYS] = static_cast<int16_t>(wild);
+    l.wild_begin[LETTER_KEYS * WILD_KEYS] = static_cast<int16_t>(wild);
+    l.wild_letter[LETTER_KEYS] = static_cast<int16_t>(wild);
     for (int i = 0; i < phrase_table.count; ++i) {
         l.follows[i] = FOLLOWS_UNKNOWN;
         if (i > 0 && std::strcmp(first_word(i), first_word(i - 1)) == 0)
@@ -302,24 +369,59 @@ void build_phrase_lookup()
 
 namespace {
 
-// The letter's entries with wildcards in their first words, tried in order up
-// to the literal entry found (-1: none).
-[[gnu::noinline]] int first_wild_entry(unsigned letter, int found, const char* norm)
+// Whether the word has what the first word with wildcards at place w needs:
+// most words fail here, without the matcher.
+inline bool may_match_wild(int w, uint64_t eight, const char* norm, size_t& length)
 {
-    int end = phrase_lookup.wild_begin[letter + 1];
-    for (int w = phrase_lookup.wild_begin[letter]; w < end; ++w) {
-        int index = phrase_lookup.wild[w];
+    const PhraseLookup& l = phrase_lookup;
+    if ((eight & l.wild_mask[w]) != l.wild_prefix[w])
+        return false;
+    if (length == SIZE_MAX)
+        length = std::strlen(norm);
+    if (length < l.wild_length[w])
+        return false;
+    // The tail's letters are fixed ones: the word is at least that long.
+    size_t tail = l.wild_tail_length[w];
+    const char* end = norm + length - tail;
+    for (size_t i = 0; i < tail; ++i)
+        if (end[i] != l.wild_tail[w][i])
+            return false;
+    return true;
+}
+
+// The first entry of wild's places from w to end that matches the word and
+// stands before found (-1: anywhere), or found.
+inline int first_wild_in(int w, int end, int found, uint64_t eight, const char* norm,
+                         size_t& length)
+{
+    const PhraseLookup& l = phrase_lookup;
+    for (; w < end; ++w) {
+        int index = l.wild[w];
         if (found >= 0 && index > found)
             break;
-        if (match_wildcard(first_word(index), norm))
+        if (may_match_wild(w, eight, norm, length) && match_wildcard(first_word(index), norm))
             return index;
     }
     return found;
 }
 
+// The letter's entries with wildcards in their first words that the word's
+// second character may match, and those with a wildcard there, tried in table
+// order up to the literal entry found (-1: none): each stretch is in table
+// order, so the first of the two stretches' first matches is the walk's.
+[[gnu::noinline]] int first_wild_entry(unsigned letter, int found, const char* norm)
+{
+    const int16_t* begin = phrase_lookup.wild_begin + letter * WILD_KEYS;
+    int key = wild_key(norm[1]);
+    uint64_t eight = first_eight_bytes(norm);
+    size_t length = SIZE_MAX;
+    found = first_wild_in(begin[key], begin[key + 1], found, eight, norm, length);
+    return first_wild_in(begin[WILD_KEY_ANY], begin[WILD_KEY_ANY + 1], found, eight, norm, length);
+}
+
 inline int with_wild_entries(unsigned letter, int found, const char* norm)
 {
-    if (phrase_lookup.wild_begin[letter] != phrase_lookup.wild_begin[letter + 1])
+    if (phrase_lookup.wild_letter[letter] != phrase_lookup.wild_letter[letter + 1])
         return first_wild_entry(letter, found, norm);
     return found;
 }

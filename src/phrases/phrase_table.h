@@ -78,6 +78,14 @@ enum : uint8_t {
     FOLLOWS_OTHER_LITERAL = 2,
 };
 
+// The keys of the stretches of first words with wildcards: the character after
+// the letter, 'a' to 'z', then WILD_KEY_OTHER for any other, and WILD_KEY_ANY for
+// a wildcard there (a first word that any second character may match).
+constexpr int WILD_KEY_OTHER = 26;
+constexpr int WILD_KEY_ANY = 27;
+constexpr int WILD_KEYS = 28;
+constexpr int WILD_TAIL_MAX = 4;
+
 struct PhraseLookup {
     // The build, also written into the table indexed; builds count from 1, so
     // that no table carries the stamp before the first.
@@ -91,8 +99,20 @@ struct PhraseLookup {
     // first word and find their first slot free in these 512 bytes, which stay
     // in the cache, without a look at the larger arrays.
     uint64_t taken[LOOKUP_SLOTS / 64];
-    int16_t wild[PHRASE_MAX];             // entries whose first word has a wildcard, in order
-    int16_t wild_begin[LETTER_KEYS + 1];  // the letter key's stretch of wild
+    // The entries whose first word has a wildcard, by their letter, then by
+    // the key of the character after it (wild_key), each stretch in table order.
+    int16_t wild[PHRASE_MAX];
+    int16_t wild_begin[LETTER_KEYS * WILD_KEYS + 1];  // stretch letter key * WILD_KEYS + key
+    int16_t wild_letter[LETTER_KEYS + 1];             // the letter key's stretches together
+    // Per place of wild: what a word must have for the first word to match it:
+    // the letters among its first eight characters before its first "*", each
+    // at its place (mask over them), as many characters as it has letters, and
+    // its last letters after its last wildcard (at most WILD_TAIL_MAX).
+    uint64_t wild_prefix[PHRASE_MAX];
+    uint64_t wild_mask[PHRASE_MAX];
+    uint8_t wild_length[PHRASE_MAX];
+    uint8_t wild_tail_length[PHRASE_MAX];
+    char wild_tail[PHRASE_MAX][WILD_TAIL_MAX];
     // Per entry: how its first word follows the entry before's (FOLLOWS_*).
     uint8_t follows[PHRASE_MAX];
     // Per entry: the character its second word begins with when that is no

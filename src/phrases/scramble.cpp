@@ -22,3 +22,12 @@ unsigned char scramble_char(unsigned char c)
     scramble_state.position = (scramble_state.position + 1) % SCRAMBLE_KEY_SIZE;
     return out;
 }
+
+int unscramble_bytes(unsigned char* bytes, std::size_t size, int position)
+{
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<unsigned char>(bytes[i] ^ SCRAMBLE_KEY[position]);
+        position = position + 1 == SCRAMBLE_KEY_SIZE ? 0 : position + 1;
+    }
+    return position;
+}

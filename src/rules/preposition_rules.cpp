@@ -59,9 +59,8 @@ bool check_prepositions(const Token& word)
         add_problem_word(word);
         count_detected_problem();
         if (rule_switches.final_preposition &&
-            !report_problem(RULE_FINAL_PREPOSITION, problem_text(),
-                            "Last word of sentence is a preposition", "Rewrite sentence", severity,
-                            rule_switches.final_preposition))
+            !report_problem_words(RULE_FINAL_PREPOSITION, "Last word of sentence is a preposition",
+                                  "Rewrite sentence", severity, rule_switches.final_preposition))
             go_on = false;
         clear_problem_words();
     }

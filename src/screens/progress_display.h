@@ -1,12 +1,31 @@
 // The running display of checked words, the problem window and the progress bar.
 #pragma once
 #include "config/settings.h"
+#include "ui/console.h"
 #include <cstdint>
 
 struct Token;
 
 constexpr int PROGRESS_CELLS = 80;
 constexpr unsigned char PROGRESS_BLOCK = 219;  // full block in the PC character set
+
+// Room for the text window's rows (it has 14).
+constexpr int WORD_ROWS_MAX = 16;
+// The clock is read once in this many words shown.
+constexpr int WORDS_PER_CLOCK = 256;
+
+// The text window's rows as the words shown have left them, kept in a ring, so
+// that a new row costs no scroll: the grid is given them when it is drawn.
+struct WordRows {
+    Cell cells[WORD_ROWS_MAX][SCREEN_COLUMNS];
+    int16_t rows;            // the window's height (0: not set up, nothing kept)
+    int16_t width;           // the window's width
+    int16_t top;             // the ring row shown at the window's top
+    int16_t column, row;     // the window's cursor, 1-based
+    int16_t cursor_ring;     // the ring row of the cursor's row
+    bool behind;             // the grid's rows are older than these
+    uint16_t words_untimed;  // words shown since the clock was last read
+};
 
 struct ProgressDisplay {
     bool first_word;          // the next word is shown whatever its position
@@ -15,6 +34,7 @@ struct ProgressDisplay {
     ColorPair problem_pair;   // problem colours, fetched at each document start
     ColorPair bar_colors;     // progress colours, fetched at each document start
     int16_t last_bar_length;  // cells drawn last
+    WordRows word_rows;
 };
 
 extern ProgressDisplay progress_display;
@@ -26,6 +46,12 @@ void reset_word_display();
 void show_word(const Token& token);
 // The words of the problem just found, highlighted in the running text.
 void show_problem_words();
+// Give the grid the rows of the text window kept since it was last drawn; done
+// before anything else draws on the screen or shows it.
+void draw_word_rows();
+// Take the text window's rows and cursor from the grid again, after something
+// else (a dialog) may have drawn there.
+void take_word_rows();
 // Whether the token is one of the words of the current problem.
 bool is_problem_word(const Token& token);
 // Clear the text window in the text colours.

@@ -76,14 +76,25 @@ const char* problem_text()
 
 void count_detected_problem() { ++counters.problems_detected; }
 
+bool problem_below_level(uint16_t severity)
+{
+    return problem_observer == nullptr && severity < reporting_level();
+}
+
+bool report_hidden_problem(bool& rule_switch)
+{
+    rule_switch = true;
+    run_output->words_found();
+    return true;
+}
+
 bool report_problem(RuleId rule, const char* problem, const char* description,
                     const char* suggestion, uint16_t severity, bool& rule_switch)
 {
-    rule_switch = true;
     if (problem_observer != nullptr)
         problem_observer(rule, problem, description, suggestion, severity);
     // The words are highlighted in the running text whether or not the problem is shown.
-    run_output->words_found();
+    report_hidden_problem(rule_switch);
     if (severity < reporting_level())
         return true;
     if (is_preferred_spelling(description))
@@ -92,4 +103,12 @@ bool report_problem(RuleId rule, const char* problem, const char* description,
     ++counters.reported_at_level[level_of_severity(severity)];
     return run_output->problem(ProblemReport{rule, severity, problem, description, suggestion},
                                rule_switch);
+}
+
+bool report_problem_words(RuleId rule, const char* description, const char* suggestion,
+                          uint16_t severity, bool& rule_switch)
+{
+    if (problem_below_level(severity))
+        return report_hidden_problem(rule_switch);
+    return report_problem(rule, problem_text(), description, suggestion, severity, rule_switch);
 }

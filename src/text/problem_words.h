@@ -47,9 +47,21 @@ void clear_problem_words();
 const char* problem_text();
 // A problem found, shown or not: every rule and the phrase matcher count theirs here.
 void count_detected_problem();
+// Whether a problem of the severity is hidden by the reporting level, which
+// the caller can tell before it builds any text for it. Never while an observer
+// watches: the observer is handed every problem with its texts.
+bool problem_below_level(uint16_t severity);
+// What a hidden problem still does: its words are highlighted in the running
+// text. True, as report_problem gives for a problem that is not shown.
+bool report_hidden_problem(bool& rule_switch);
 // Decide whether the problem is shown and show it; false when the user answered Quit.
 bool report_problem(RuleId rule, const char* problem, const char* description,
                     const char* suggestion, uint16_t severity, bool& rule_switch);
+
+// report_problem with the current problem's words as its text, joined only
+// when the reporting level does not hide the problem.
+bool report_problem_words(RuleId rule, const char* description, const char* suggestion,
+                          uint16_t severity, bool& rule_switch);
 
 // For tests: when set, report_problem hands it every problem it is given, before
 // the decision whether the problem is shown. Null in the program.

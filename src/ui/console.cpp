@@ -237,11 +237,35 @@ int console_read_byte()
     return backend_read_byte();
 }
 
-void console_refresh()
+bool console_refresh_due()
 {
     backend_poll_signal();
     long long now = monotonic_ns();
-    if (refresh_clock.shown_once && now - refresh_clock.last_ns < REFRESH_INTERVAL_NS)
+    return !refresh_clock.shown_once || now - refresh_clock.last_ns >= REFRESH_INTERVAL_NS;
+}
+
+void console_refresh()
+{
+    if (console_refresh_due())
+        console_show();
+}
+
+void console_put_cells(int row, const Cell* cells, int count)
+{
+    if (row < 1 || row > window_height())
         return;
-    console_show();
+    int n = count < window_width() ? count : window_width();
+    Cell* out = &screen.cells[screen.top + row - 2][screen.left - 1];
+    for (int i = 0; i < n; ++i)
+        out[i] = cells[i];
+}
+
+void console_get_cells(int row, Cell* cells, int count)
+{
+    if (row < 1 || row > window_height())
+        return;
+    int n = count < window_width() ? count : window_width();
+    const Cell* in = &screen.cells[screen.top + row - 2][screen.left - 1];
+    for (int i = 0; i < n; ++i)
+        cells[i] = in[i];
 }

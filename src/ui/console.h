@@ -79,5 +79,12 @@ int console_read_byte();
 // Show the grid while busy, at most about 30 times a second; also ends the
 // program if a terminating signal arrived.
 void console_refresh();
+// Ends the program if a terminating signal arrived; then whether console_refresh
+// would show the grid now (the clock read once).
+bool console_refresh_due();
+// Copy count cells into a row of the window (1-based) from its first column, or
+// read them from there; cut at the window's edge. The cursor stays.
+void console_put_cells(int row, const Cell* cells, int count);
+void console_get_cells(int row, Cell* cells, int count);
 // Show the grid now, whatever the rate.
 void console_show();

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utf8proc.h>
 
 #include "config/settings.h"
 #include "fuzz_support.h"
@@ -118,8 +119,13 @@ void run_line_editor(uint8_t variant)
     edit_line(prompt, reinterpret_cast<char*>(buffer), max_len);
     FUZZ_CHECK(strnlen(reinterpret_cast<char*>(buffer), max_len + 1) <= max_len);
     FUZZ_CHECK(canary_intact(buffer + max_len + 1, sizeof buffer - max_len - 1));
-    for (size_t i = 0; buffer[i]; ++i)
-        FUZZ_CHECK(buffer[i] >= 32 && buffer[i] <= 126);
+    // Printable ASCII, and characters beyond it as whole UTF-8 sequences, no control among them.
+    for (size_t i = 0; buffer[i];) {
+        utf8proc_int32_t code = -1;
+        utf8proc_ssize_t n = utf8proc_iterate(buffer + i, -1, &code);
+        FUZZ_CHECK(n > 0 && code >= 32 && code != 127 && (code < 0x80 || code >= 0xA0));
+        i += static_cast<size_t>(n);
+    }
 }
 
 struct FieldSpec {
@@ -167,7 +173,12 @@ void run_form_editor(uint8_t variant)
         const FormField& field = form.fields[i];
         FUZZ_CHECK(field.cursor >= 0 && field.cursor < field.width);
         const char* text = field_text(field.label);
-        FUZZ_CHECK(text != nullptr && std::strlen(text) <= static_cast<size_t>(field.width));
+        FUZZ_CHECK(text != nullptr);
+        // The width counts characters: one beyond ASCII takes the bytes of its UTF-8 form.
+        size_t characters = 0;
+        for (const char* c = text; *c != '\0'; ++c)
+            characters += (static_cast<unsigned char>(*c) & 0xC0) != 0x80;
+        FUZZ_CHECK(characters <= static_cast<size_t>(field.width));
     }
 }
 

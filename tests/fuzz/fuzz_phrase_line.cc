@@ -94,9 +94,13 @@ void check_entry(const std::string& line, const PhraseEntry& entry)
         }
         FUZZ_CHECK(!ended);  // nothing after the first empty word
         ++words;
-        FUZZ_CHECK(word[0] == '*' || word[0] == '?' || (word[0] >= 'a' && word[0] <= 'z'));
+        // Letters beyond ASCII are the bytes of their UTF-8 forms.
+        auto beyond_ascii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+        FUZZ_CHECK(word[0] == '*' || word[0] == '?' || (word[0] >= 'a' && word[0] <= 'z') ||
+                   beyond_ascii(word[0]));
         for (char c : word)
-            FUZZ_CHECK((c >= 'a' && c <= 'z') || c == '*' || c == '?' || c == '\'' || c == '-');
+            FUZZ_CHECK((c >= 'a' && c <= 'z') || c == '*' || c == '?' || c == '\'' || c == '-' ||
+                       beyond_ascii(c));
     }
     FUZZ_CHECK(words >= 1 && words <= PHRASE_WORDS);
     FUZZ_CHECK(pooled(entry.description) == field(line, 1));
@@ -131,7 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(result == 0 || result == 1);
     FUZZ_CHECK(string_pool.next >= before && string_pool.next <= POOL_SIZE);
     if (result == 0) {
-        FUZZ_CHECK(is_letter(line[0]));
+        // A letter, of ASCII or beyond it (the first byte of its UTF-8 form).
+        FUZZ_CHECK(is_letter(line[0]) || static_cast<unsigned char>(line[0]) >= 0x80);
         FUZZ_CHECK(std::count(line.begin(), line.end(), '|') >= 3);
         check_entry(line, entry);
     } else {

@@ -111,7 +111,12 @@ std::vector<int> check_blocks(const std::string& text, const std::string& proble
         int count = 0;
         for (bool first = true; i < lines.size() && lines[i].compare(0, 9, "    Probl") != 0; ++i) {
             const std::string& context = lines[i];
-            FUZZ_CHECK(context.size() <= CONTEXT_LINE_LIMIT && context.size() >= LABEL_WIDTH);
+            // The limit counts characters: a word's UTF-8 punctuation takes its bytes.
+            size_t characters =
+                static_cast<size_t>(std::count_if(context.begin(), context.end(), [](char c) {
+                    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+                }));
+            FUZZ_CHECK(characters <= CONTEXT_LINE_LIMIT && context.size() >= LABEL_WIDTH);
             if (!first)
                 FUZZ_CHECK(context.compare(0, LABEL_WIDTH, std::string(LABEL_WIDTH, ' ')) == 0);
             first = false;

@@ -16,8 +16,22 @@ constexpr long STEP_BUDGET = 30000;
 
 enum Walk { NO_MATCH, MATCH, OUT_OF_STEPS };
 
-// Anchored at both ends; "*" any run, tried only where the text still has a
-// character; "?" one character, or nothing at the end of the text.
+// The bytes a character takes by its first byte, as UTF-8 counts them (a byte
+// that begins no sequence is one character).
+int character_length(unsigned char lead)
+{
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    return lead >= 0xC2 && lead <= 0xDF ? 2 : 1;
+}
+
+bool inside_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Anchored at both ends; "*" any run of whole characters, the rest tried only
+// where the text still has a character; "?" one character (its bytes up to the
+// text's end), or nothing at the end of the text.
 Walk walk(const char* p, const char* t, long& steps)
 {
     while (*p) {
@@ -28,6 +42,8 @@ Walk walk(const char* p, const char* t, long& steps)
             for (; *t; ++t) {
                 if (!*p)
                     return MATCH;
+                if (inside_character(*t))
+                    continue;
                 Walk rest = walk(p, t, steps);
                 if (rest != NO_MATCH)
                     return rest;
@@ -36,7 +52,8 @@ Walk walk(const char* p, const char* t, long& steps)
         }
         if (*p == '?') {
             ++p;
-            if (*t)
+            for (int n = *t ? character_length(static_cast<unsigned char>(*t)) : 0; n > 0 && *t;
+                 --n)
                 ++t;
             continue;
         }

@@ -229,6 +229,60 @@ TEST(FirstCandidate, TellsLongWordsApartBeyondTheirFirstEightLetters)
     }
 }
 
+// First words with wildcards of every shape after their letter: fixed
+// beginnings of one to nine characters, "?" and "*" right after the letter,
+// fixed and wild last characters, apostrophes, and the many stars of a
+// pathological list; with the words of a document that begin alike.
+const char* const WILD_FIRSTS[] = {
+    "a*",  "ab*", "a?c",  "a*b*a*", "a*a*a*a*a*a*", "abcdefgh*", "abcdefghi*", "in*", "i?n*",
+    "i*s", "it?", "th*",  "t?e",    "t*",           "do?'t",     "d*'t",       "b?",  "b*a",
+    "o?",  "of*", "inn?", "'*",     "*ness",        "re*",       "c?nt*"};
+const char* const WILD_WORDS[] = {
+    "a",     "ab",   "abc",      "abba",     "aab",   "aaaaaaa", "abcdefgh", "abcdefghij",
+    "in",    "inn",  "inns",     "inside",   "is",    "it",      "its",      "the",
+    "thee",  "to",   "tee",      "'tis",     "don't", "dont",    "doesn't",  "b",
+    "ba",    "bra",  "of",       "off",      "on",    "oo",      "i",        "rent",
+    "count", "cant", "kindness", "(Inside,", "Abba",  "re",      "c"};
+
+std::string random_wild_line(std::mt19937& random, int i)
+{
+    std::uniform_int_distribution<int> roll(0, 99);
+    std::string line =
+        roll(random) < 60 ? WILD_FIRSTS[roll(random) % (sizeof WILD_FIRSTS / sizeof WILD_FIRSTS[0])]
+                          : random_word(random, false);
+    while (!((line[0] >= 'a' && line[0] <= 'z') || (line[0] >= 'A' && line[0] <= 'Z')))
+        line = WILD_FIRSTS[roll(random) % (sizeof WILD_FIRSTS / sizeof WILD_FIRSTS[0])];
+    if (roll(random) < 70)
+        line += " " + random_word(random, true);
+    return line + "|d" + std::to_string(i) + "|s|5";
+}
+
+void fill_wild_table(std::mt19937& random, int entries, bool sorted)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < entries; ++i)
+        lines.push_back(random_wild_line(random, i));
+    if (sorted) {
+        std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+            return compare_phrase_texts(a.c_str(), b.c_str()) < 0;
+        });
+    }
+    fill_table_lines(lines);
+}
+
+TEST(FirstCandidate, FindsWhatTheWalkFindsAmongFirstWordsWithWildcards)
+{
+    std::mt19937 random(17);
+    std::vector<std::string> words(std::begin(WILD_WORDS), std::end(WILD_WORDS));
+    for (int table = 0; table < 40 && !HasFailure(); ++table) {
+        SCOPED_TRACE("table " + std::to_string(table));
+        fill_wild_table(random, 5 + table * 8, table % 4 != 0);
+        expect_lookups_as_walked(words);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 TEST(FirstCandidate, FollowsATableOfTheSameSizeAndLettersCopiedOver)
 {
     // The same count and the same first entry of every letter, other words
@@ -478,6 +532,26 @@ TEST_F(MatchPhrasesModel, LongRunsOfOneFirstWordReportWhatTryingEveryEntryReport
         SCOPED_TRACE(doc);
         std::vector<Report> literal = expect_same_as_literal(doc);
         if (round % 4 != 3) {
+            EXPECT_FALSE(literal.empty());
+        }
+    }
+}
+
+TEST_F(MatchPhrasesModel, FirstWordsWithWildcardsReportWhatTryingEveryEntryReports)
+{
+    std::mt19937 random(41);
+    std::uniform_int_distribution<int> roll(0, 99);
+    for (int round = 0; round < 40 && !HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        fill_wild_table(random, 10 + round * 6, round % 5 != 0);
+        std::string doc;
+        for (int i = 0; i < 80; ++i) {
+            doc += WILD_WORDS[roll(random) % (sizeof WILD_WORDS / sizeof WILD_WORDS[0])];
+            doc += roll(random) < 10 ? ". " : " ";
+        }
+        SCOPED_TRACE(doc);
+        std::vector<Report> literal = expect_same_as_literal(doc);
+        if (round % 5 != 0) {
             EXPECT_FALSE(literal.empty());
         }
     }

@@ -210,6 +210,21 @@ TEST_F(LoadPhraseFile, LosesTheCharacterAfterTheHundredAndTwentieth)
     EXPECT_EQ(phrase_severity(*phrase_at(1)), 2);
 }
 
+TEST_F(LoadPhraseFile, ReadsAFileLargerThanOneReadAsOneText)
+{
+    // Comments up to just before the 65536th byte, then phrases, so that
+    // lines and the scrambling key run on across the reads.
+    std::string plain;
+    while (plain.size() < 65500)
+        plain += "# " + std::string(57, 'c') + "\n";
+    for (int i = 0; i < 300; ++i)
+        plain += "w" + std::to_string(i) + "x|d" + std::to_string(i) + "|s|1\n";
+    ASSERT_EQ(load(plain), 0);
+    ASSERT_EQ(phrase_count(), 300);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(description_at(i), "d" + std::to_string(i)) << i;
+}
+
 TEST_F(LoadPhraseFile, StopsAfterFifteenHundredPhrases)
 {
     std::string plain;

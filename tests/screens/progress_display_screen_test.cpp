@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "check/check_driver.h"
 #include "config/settings.h"
@@ -90,6 +91,63 @@ TEST_F(ShowWord, DocumentResetEmptiesTheContextAndShowsTheFirstWordAgain)
     EXPECT_EQ(row_trimmed(TEXT_TOP), "");
     show_word(make_token("new", 0));
     EXPECT_EQ(row_trimmed(TEXT_TOP), "new");
+}
+
+// The text window's rows and cursor, cell by cell.
+std::vector<Cell> text_window_cells()
+{
+    std::vector<Cell> cells;
+    const ScreenWindow& w = screen_windows[WIN_TEXT];
+    for (int row = w.top; row <= w.bottom; ++row)
+        for (int column = w.left; column <= w.right; ++column)
+            cells.push_back(screen.cells[row - 1][column - 1]);
+    select_window(WIN_TEXT);
+    cells.push_back(Cell{static_cast<unsigned char>(console_column()),
+                         static_cast<unsigned char>(console_row())});
+    return cells;
+}
+
+TEST_F(ShowWord, ManyRowsOfWordsShowAsTheScrollingWindowShowsThemOnceDrawn)
+{
+    // Words of every length, some of them highlighted, enough to fill the
+    // window many times over; the bar's next step draws the screen. The same
+    // words written straight into the window, scrolling it row by row, must
+    // leave the very same cells and cursor.
+    std::vector<Token> words;
+    for (int i = 0; i < 700; ++i) {
+        std::string text(static_cast<std::size_t>(1 + (i * 7) % TOKEN_TEXT_MAX),
+                         static_cast<char>('a' + i % 26));
+        words.push_back(make_token(text.c_str(), i * 50));
+        if (i % 97 == 5 && problem_words.count < PROBLEM_WORDS_MAX)
+            add_problem_word(words.back());
+    }
+    for (const Token& word : words)
+        show_word(word);
+    show_progress(37);
+    std::vector<Cell> shown = text_window_cells();
+
+    reset_word_display();
+    ColorPair text = context_colors();
+    select_window(WIN_TEXT);
+    for (const Token& word : words) {
+        set_colors(text.fg, text.bg);
+        bool highlight = is_problem_word(word);
+        if (highlight)
+            set_highlight(1);
+        std::string written = std::string(word.text) + " ";
+        if (console_column() + static_cast<int>(written.size()) > SCREEN_COLUMNS)
+            console_write("\r\n");
+        console_write(written);
+        if (highlight)
+            set_highlight(0);
+    }
+    std::vector<Cell> scrolled = text_window_cells();
+    ASSERT_EQ(shown.size(), scrolled.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        ASSERT_EQ(shown[i].ch, scrolled[i].ch) << "cell " << i;
+        ASSERT_EQ(shown[i].attr, scrolled[i].attr) << "cell " << i;
+    }
+    EXPECT_NE(row_trimmed(TEXT_TOP), "");
 }
 
 using ShowProgress = ProgressDisplayTest;
