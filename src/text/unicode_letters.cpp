@@ -151,20 +151,7 @@ int decode_utf8(const unsigned char* p, int available, int32_t& code)
     return static_cast<int>(length);
 }
 
-CharKind char_kind(int32_t code)
-{
-    switch (utf8proc_category(code)) {
-    case UTF8PROC_CATEGORY_LU:
-    case UTF8PROC_CATEGORY_LL:
-    case UTF8PROC_CATEGORY_LT:
-    case UTF8PROC_CATEGORY_LM:
-    case UTF8PROC_CATEGORY_LO: return CHAR_LETTER;
-    case UTF8PROC_CATEGORY_MN:
-    case UTF8PROC_CATEGORY_MC:
-    case UTF8PROC_CATEGORY_ME: return CHAR_MARK;
-    default: return CHAR_OTHER;
-    }
-}
+CharKind char_kind(int32_t code) { return kind_of_category(utf8proc_category(code)); }
 
 bool has_high_byte(const char* p, int n)
 {

@@ -59,6 +59,16 @@ int norm_length(const Token& token)
     return static_cast<int>(strnlen(token.norm, sizeof token.norm));
 }
 
+// The facts of a token that is no word: no norm, one syllable, no sentence end.
+inline void set_no_word(Token& image, RawFacts& f)
+{
+    std::memset(image.norm, 0, TOKEN_SHORT_BYTES);
+    f.word = false;
+    f.norm_length = 0;
+    f.syllables = 1;
+    f.sentence_end = false;
+}
+
 }  // namespace
 
 [[gnu::noinline]] void learn_token_at_once(Token& image, int n, RawFacts& f)
@@ -77,11 +87,7 @@ int norm_length(const Token& token)
     if (!word_of(bit_count(keep) - final_apostrophe, letters, c.vowels & valid, lowered)) {
         // No word (a path, a number, a rule of underscores): the reader passes
         // over it and only its tally counts, so its norm is not gathered.
-        std::memset(image.norm, 0, TOKEN_SHORT_BYTES);
-        f.word = false;
-        f.norm_length = 0;
-        f.syllables = 1;
-        f.sentence_end = false;
+        set_no_word(image, f);
         return;
     }
     char norm[48] = {};
@@ -168,11 +174,7 @@ void learn_utf8_token(Token& image, int n, RawFacts& f)
     if (length >= 0)
         u = utf8_norm_facts(image.norm, length);
     if (length < 0 || !word_of(u.m, u.letters, u.vowels, u.bases)) {
-        std::memset(image.norm, 0, TOKEN_SHORT_BYTES);
-        f.word = false;
-        f.norm_length = 0;
-        f.syllables = 1;
-        f.sentence_end = false;
+        set_no_word(image, f);
         return;
     }
     f.word = true;
