@@ -3,10 +3,12 @@
 // Kept whole at about 400 lines: the lookup is the table's second index, built
 // again each time the table is sorted, so the two change together.
 #include "phrases/phrase_table.h"
+
 #include "base/bits.h"
 #include "phrases/string_pool.h"
 #include "rules/wildcard.h"
 #include "text/document_reader.h"
+#include "text/unicode_letters.h"
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -59,10 +61,29 @@ void append(char* out, std::size_t size, std::size_t& len, const char* text)
     out[len] = '\0';
 }
 
+// The length of the first len bytes of text without a UTF-8 character that the
+// end cuts short (a cut made by bytes never leaves half a character).
+std::size_t whole_characters(const char* text, std::size_t len)
+{
+    std::size_t lead = len;
+    while (lead > 0 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80)
+        --lead;
+    if (lead == 0 || static_cast<unsigned char>(text[lead - 1]) < 0xC0)
+        return len;
+    --lead;  // the lead byte of the last character
+    std::size_t needs =
+        static_cast<std::size_t>(utf8_length_of_lead(static_cast<unsigned char>(text[lead])));
+    return len - lead >= needs ? len : lead;
+}
+
 // The expanded text, cut to the field width shown everywhere.
 std::size_t expand_field(uint16_t offset, char* out, std::size_t size)
 {
-    return expand_categories(pool_text(offset), out, std::min(size, PHRASE_FIELD_MAX + 1));
+    std::size_t len =
+        expand_categories(pool_text(offset), out, std::min(size, PHRASE_FIELD_MAX + 1));
+    len = whole_characters(out, len);
+    out[len] = '\0';
+    return len;
 }
 
 }  // namespace

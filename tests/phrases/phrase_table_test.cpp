@@ -117,6 +117,25 @@ TEST_F(PhraseText, DescriptionsLongerThanTheFieldAreShownCut)
     EXPECT_EQ(suggestion_at(0), "Often confused with overly long words he");
 }
 
+// A cut by bytes never leaves half a UTF-8 character: the characters that fit whole.
+TEST_F(PhraseText, CutsOfUtf8TextsKeepWholeCharacters)
+{
+    std::string e13;  // 13 e-acute, 26 bytes
+    for (int i = 0; i < 13; ++i)
+        e13 += "\xc3\xa9";
+    // 39 bytes before the euro sign's three: the cut at 40 falls inside it.
+    std::string description = e13 + std::string(13, 'x') + "\xe2\x82\xac" + "y";
+    std::string suggestion = std::string(39, 's') + "\xc3\xa9";
+    std::string cut = "a lot|" + description + "|" + suggestion + "|3";
+    // Texts that fit whole stay whole.
+    std::string whole = "b lot|" + e13 + "ab|" + std::string(37, 't') + "\xe2\x82\xac|3";
+    fill_table({cut.c_str(), whole.c_str()});
+    EXPECT_EQ(description_at(0), e13 + std::string(13, 'x'));
+    EXPECT_EQ(suggestion_at(0), std::string(39, 's'));
+    EXPECT_EQ(description_at(1), e13 + "ab");
+    EXPECT_EQ(suggestion_at(1), std::string(37, 't') + "\xe2\x82\xac");
+}
+
 using LetterIndex = PhraseTest;
 
 TEST_F(LetterIndex, NamesTheFirstEntryOfEachLetter)
