@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -47,6 +48,28 @@ std::string generated_text()
         {"a lot", "in order to", "utilize", "realise", "realize", "ie", "the the"});
     std::string text = bench::random_sentences(words, DOCUMENT_BYTES, 20261, 5, 25, true);
     text.resize(DOCUMENT_BYTES);
+    return text;
+}
+
+// The machine's own Markdown (its documentation folder), cut to the size at a
+// line's end, so that the document is Markdown as writers keep it.
+std::string markdown_text()
+{
+    std::string text;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/doc", error);
+         !error && it != std::filesystem::recursive_directory_iterator() &&
+         text.size() < DOCUMENT_BYTES;
+         it.increment(error)) {
+        if (it->path().extension() != ".md" || !it->is_regular_file(error))
+            continue;
+        std::ifstream in(it->path());
+        std::stringstream all;
+        all << in.rdbuf();
+        text += all.str() + "\n";
+    }
+    if (text.size() > DOCUMENT_BYTES)
+        text.resize(text.rfind('\n', DOCUMENT_BYTES) + 1);
     return text;
 }
 
@@ -174,7 +197,8 @@ json keystroke(int version)
                json::array({{{"range", range}, {"text", version % 2 == 1 ? "x" : ""}}})}}}};
 }
 
-void run_keystrokes(benchmark::State& state, const std::string& text)
+void run_keystrokes(benchmark::State& state, const std::string& text,
+                    const char* language = "plaintext")
 {
     Server s;
     if (!start(s)) {
@@ -185,7 +209,7 @@ void run_keystrokes(benchmark::State& state, const std::string& text)
              {"method", "textDocument/didOpen"},
              {"params",
               {{"textDocument",
-                {{"uri", URI}, {"languageId", "plaintext"}, {"version", 0}, {"text", text}}}}}});
+                {{"uri", URI}, {"languageId", language}, {"version", 0}, {"text", text}}}}}});
     long count = first_diagnostics(s);
     int version = 0;
     for (auto _ : state) {
@@ -215,8 +239,19 @@ void BM_KeystrokeToDiagnostics_Generated(benchmark::State& state)
     run_keystrokes(state, text);
 }
 
+void BM_KeystrokeToDiagnostics_Markdown(benchmark::State& state)
+{
+    static const std::string text = markdown_text();
+    if (text.size() < DOCUMENT_BYTES / 2) {
+        state.SkipWithError("too little Markdown under /usr/share/doc");
+        return;
+    }
+    run_keystrokes(state, text, "markdown");
+}
+
 }  // namespace
 
 BENCHMARK(BM_KeystrokeToDiagnostics_Licences)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KeystrokeToDiagnostics_Generated)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KeystrokeToDiagnostics_Markdown)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();
