@@ -27,6 +27,15 @@ struct DocumentSettingsState {
         ino_t inode;
     } told[TOLD_FILES_MAX];
     int told_count;
+    // The answer for the last folder asked about: the documents of a folder come
+    // one after another, and the search goes up through every folder above.
+    struct {
+        bool valid;
+        const char* root;  // project_search_root when it was asked
+        char folder[PATH_CAPACITY];
+        bool found;
+        char name[PATH_CAPACITY];
+    } last;
 };
 
 DocumentSettingsState document_settings;
@@ -148,24 +157,43 @@ void set_named_project_file(const char* path) { document_settings.named_file = p
 
 const char* named_project_file() { return document_settings.named_file; }
 
-bool find_project_file(const char* path, char* out, std::size_t size)
+namespace {
+
+// The nearest project file from folder up to the search's root, named as found.
+bool search_project_file(const char* folder, bool relative, char* out, std::size_t size)
 {
-    if (document_settings.named_file != nullptr)
-        return fits(std::snprintf(out, size, "%s", document_settings.named_file), size);
-    char folder[PATH_CAPACITY];
     char dir[PATH_CAPACITY];
     char root[PATH_CAPACITY];
-    if (!directory_of(path, folder, sizeof folder) || realpath(folder, dir) == nullptr)
+    if (realpath(folder, dir) == nullptr)
         return false;
     if (realpath(project_search_root, root) == nullptr)
         std::snprintf(root, sizeof root, "/");
     for (;;) {
         if (exists_in(dir))
-            return name_as_found(dir, path[0] != '/', out, size);
+            return name_as_found(dir, relative, out, size);
         if (std::strcmp(dir, root) == 0 || std::strcmp(dir, "/") == 0)
             return false;
         cut_to_parent(dir);
     }
+}
+
+}  // namespace
+
+bool find_project_file(const char* path, char* out, std::size_t size)
+{
+    if (document_settings.named_file != nullptr)
+        return fits(std::snprintf(out, size, "%s", document_settings.named_file), size);
+    char folder[PATH_CAPACITY];
+    if (!directory_of(path, folder, sizeof folder))
+        return false;
+    auto& last = document_settings.last;
+    if (!last.valid || last.root != project_search_root || std::strcmp(last.folder, folder) != 0) {
+        last.found = search_project_file(folder, path[0] != '/', last.name, sizeof last.name);
+        std::memcpy(last.folder, folder, sizeof folder);
+        last.root = project_search_root;
+        last.valid = true;
+    }
+    return last.found && fits(std::snprintf(out, size, "%s", last.name), size);
 }
 
 int load_document_settings(const char* path, ConfigTell tell)

@@ -106,15 +106,6 @@ struct PendingDocument {
     bool wrote = false;  // some of its standard output has been passed on
 };
 
-// The project file found for the last folder a document was in.
-struct ProjectFileCache {
-    bool valid = false;
-    std::string folder;  // the document's path up to its last slash
-    const char* named = nullptr;
-    bool found = false;
-    char name[PATH_CAPACITY] = "";
-};
-
 struct ParallelRun {
     std::vector<Worker> workers;
     std::deque<PendingDocument> pending;  // in command-line order
@@ -127,7 +118,6 @@ struct ParallelRun {
     void (*check)(const char* path) = nullptr;  // a document checked here, as one process does
     bool any_output = false;                    // a document's standard output has been passed on
     std::string told;                           // faults told while settling the next document
-    ProjectFileCache project;
 };
 
 ParallelRun parallel_run;
@@ -635,21 +625,9 @@ void keep_told(const char* message)
     parallel_run.told.append("tavrel: ").append(message).append("\n");
 }
 
-// The settings for the document at path, its project file looked for once per folder.
-void settle_document_settings(const char* path)
-{
-    ProjectFileCache& cache = parallel_run.project;
-    const char* slash = std::strrchr(path, '/');
-    size_t folder_length = slash == nullptr ? 0 : static_cast<size_t>(slash - path) + 1;
-    if (!cache.valid || cache.named != named_project_file() ||
-        cache.folder.compare(0, std::string::npos, path, folder_length) != 0) {
-        cache.found = find_project_file(path, cache.name, sizeof cache.name);
-        cache.folder.assign(path, folder_length);
-        cache.named = named_project_file();
-        cache.valid = true;
-    }
-    load_settings_with_project_file(cache.found ? cache.name : nullptr, keep_told);
-}
+// The settings for the document at path (its folder's project file is looked
+// for once while the documents stay in one folder).
+void settle_document_settings(const char* path) { load_document_settings(path, keep_told); }
 
 // The job record of path for worker, with the settings if they differ from its last.
 void send_job(Worker& worker, const char* path, size_t path_length)
