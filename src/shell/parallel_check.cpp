@@ -85,7 +85,11 @@ struct Inbox {
 
 struct Worker {
     pid_t pid;
-    int jobs;                         // the parent's end of the job pipe, -1 once closed
+    int jobs;  // the parent's end of the job pipe, -1 once closed
+    // The reading end of the job pipe, kept open here while the worker lives:
+    // a job written after the worker has gone then fills the pipe (never past
+    // its room) rather than raising SIGPIPE, so the writes need no masking.
+    int job_reader;
     int results;                      // the parent's end of the result pipe, -1 once closed
     bool ended;                       // the process has ended and was waited for
     int end_code;                     // its wait status
@@ -124,9 +128,10 @@ ParallelRun parallel_run;
 
 // ---- reading and writing whole records ----
 
+// A job record into a job pipe whose reading end the parent holds (no SIGPIPE).
 bool write_record(int fd, const void* data, size_t size)
 {
-    return write_all(fd, static_cast<const char*>(data), size, Sigpipe::HELD);
+    return write_all(fd, static_cast<const char*>(data), size);
 }
 
 // ---- the worker ----
@@ -317,13 +322,14 @@ size_t start_worker()
         close(run.ready_read);
         for (Worker& other : run.workers) {
             close_fd(other.jobs);
+            close_fd(other.job_reader);
             close_fd(other.results);
         }
         run_worker(static_cast<uint32_t>(index), jobs[0], results[1], run.ready_write);
     }
-    close(jobs[0]);
     close(results[1]);
     if (pid < 0) {
+        close(jobs[0]);
         close(jobs[1]);
         close(results[0]);
         return NO_WORKER;
@@ -332,6 +338,7 @@ size_t start_worker()
     Worker& worker = run.workers.back();
     worker.pid = pid;
     worker.jobs = jobs[1];
+    worker.job_reader = jobs[0];
     worker.results = results[0];
     worker.ended = false;
     worker.end_code = 0;
@@ -359,6 +366,7 @@ void note_worker_end(Worker& worker, bool wait_for_it)
     worker.ended = true;
     worker.end_code = code;
     close_fd(worker.jobs);
+    close_fd(worker.job_reader);
     --parallel_run.running;
 }
 
@@ -678,6 +686,7 @@ void finish_workers()
     flush_output();
     for (Worker& worker : run.workers) {
         close_fd(worker.jobs);
+        close_fd(worker.job_reader);
         note_worker_end(worker, true);
         close_fd(worker.results);
     }
