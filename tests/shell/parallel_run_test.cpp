@@ -176,6 +176,22 @@ TEST(ParallelRun, AFullStandardOutputEndsAsInOneProcess)
     EXPECT_EQ(full_run("-j 3"), one);
 }
 
+// The workers judge each document's status by the run's --fail-level, as one process does.
+TEST(ParallelRun, TheFailLevelHoldsInTheWorkers)
+{
+    TempDir dir;
+    dir.add("a.txt", "The the end.\n");  // a warning (severity 5)
+    dir.add("b.txt", "A plain sentence.\n");
+    dir.add("c.txt", "We did it ie. today.\n");
+    for (const char* level : {"warning", "error"}) {
+        SCOPED_TRACE(level);
+        std::string args = std::string("-l --fail-level=") + level + " a.txt b.txt c.txt";
+        RunResult one = run(dir, "-j 1 " + args);
+        EXPECT_EQ(one.status, std::string(level) == "error" ? 0 : 1);
+        EXPECT_EQ(run(dir, "-j 3 " + args), one);
+    }
+}
+
 TEST(ParallelRun, AWrongWorkerCountIsRefused)
 {
     TempDir dir;
