@@ -12,7 +12,12 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
+#include "check/check_driver.h"
 #include "config/settings.h"
+#include "text/check_counters.h"
+#include "text/document_reader.h"
 
 namespace bench {
 
@@ -99,6 +104,32 @@ struct GeneratedDocument {
             unlink(path.c_str());
     }
 };
+
+// Every round reads the whole document token by token with the settings in
+// force, as the check would; the bytes per second and the words counted.
+inline void read_all_tokens(benchmark::State& state, const GeneratedDocument& doc)
+{
+    if (doc.path.empty()) {
+        state.SkipWithError("cannot write the generated document");
+        return;
+    }
+    uint64_t words = 0;
+    for (auto _ : state) {
+        if (open_document(doc.path.c_str())) {
+            state.SkipWithError("cannot open the generated document");
+            return;
+        }
+        reset_document_check();
+        Token token;
+        while (read_token(token))
+            benchmark::DoNotOptimize(token.text[0]);
+        words = counters.words;
+        close_document();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(doc.size));
+    state.counters["words"] = static_cast<double>(words);
+}
 
 // Standard output to /dev/null for the duration of a benchmark.
 struct QuietOutput {

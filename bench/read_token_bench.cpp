@@ -32,28 +32,9 @@ const GeneratedDocument& document()
 void read_whole_document(benchmark::State& state, bool strict)
 {
     const GeneratedDocument& doc = document();
-    if (doc.path.empty()) {
-        state.SkipWithError("cannot write the generated document");
-        return;
-    }
     reset_settings();
     settings.STRICT_WORDS = strict ? 1 : 0;
-    uint64_t words = 0;
-    for (auto _ : state) {
-        if (open_document(doc.path.c_str())) {
-            state.SkipWithError("cannot open the generated document");
-            return;
-        }
-        reset_document_check();
-        Token token;
-        while (read_token(token))
-            benchmark::DoNotOptimize(token.text[0]);
-        words = counters.words;
-        close_document();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(doc.size));
-    state.counters["words"] = static_cast<double>(words);
+    bench::read_all_tokens(state, doc);
 }
 
 void BM_ReadTokenStrictWords(benchmark::State& state) { read_whole_document(state, true); }

@@ -84,28 +84,9 @@ const Documents& documents()
 void read_whole(benchmark::State& state, const std::string& text, int encoding)
 {
     bench::GeneratedDocument doc(text);
-    if (doc.path.empty()) {
-        state.SkipWithError("cannot write the generated document");
-        return;
-    }
     reset_settings();
     settings.ENCODING = static_cast<int16_t>(encoding);
-    uint64_t words = 0;
-    for (auto _ : state) {
-        if (open_document(doc.path.c_str())) {
-            state.SkipWithError("cannot open the generated document");
-            return;
-        }
-        reset_document_check();
-        Token token;
-        while (read_token(token))
-            benchmark::DoNotOptimize(token.text[0]);
-        words = counters.words;
-        close_document();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(doc.size));
-    state.counters["words"] = static_cast<double>(words);
+    bench::read_all_tokens(state, doc);
 }
 
 void BM_ReadUtf8Document(benchmark::State& state)

@@ -155,8 +155,6 @@ void keep_base_settings()
 
 void set_named_project_file(const char* path) { document_settings.named_file = path; }
 
-const char* named_project_file() { return document_settings.named_file; }
-
 namespace {
 
 // The nearest project file from folder up to the search's root, named as found.
@@ -196,13 +194,9 @@ bool find_project_file(const char* path, char* out, std::size_t size)
     return last.found && fits(std::snprintf(out, size, "%s", last.name), size);
 }
 
-int load_document_settings(const char* path, ConfigTell tell)
-{
-    char name[PATH_CAPACITY];
-    return load_settings_with_project_file(
-        find_project_file(path, name, sizeof name) ? name : nullptr, tell);
-}
+namespace {
 
+// The settings with the project file already found: name, or nullptr for none.
 int load_settings_with_project_file(const char* name, ConfigTell tell)
 {
     if (document_settings.base_kept)
@@ -221,6 +215,15 @@ int load_settings_with_project_file(const char* name, ConfigTell tell)
     }
     apply_chosen_levels();
     return status;
+}
+
+}  // namespace
+
+int load_document_settings(const char* path, ConfigTell tell)
+{
+    char name[PATH_CAPACITY];
+    return load_settings_with_project_file(
+        find_project_file(path, name, sizeof name) ? name : nullptr, tell);
 }
 
 void reset_document_settings() { document_settings = DocumentSettingsState{}; }

@@ -19,8 +19,6 @@ void keep_base_settings();
 // A project file named on the command line: it replaces the search for every
 // document. nullptr goes back to the search.
 void set_named_project_file(const char* path);
-// The file set_named_project_file named, or nullptr.
-const char* named_project_file();
 
 // The project file for a document at path: the named one, or the nearest
 // .tavrel.inf from the document's folder up. Its name goes to out as found:
@@ -31,8 +29,6 @@ bool find_project_file(const char* path, char* out, std::size_t size);
 // project file are told through tell (nullptr: silently), each file's once in a
 // run. Returns 0, or 1 when the project file could not be read.
 int load_document_settings(const char* path, ConfigTell tell);
-// The same with the project file already found: name, or nullptr for none.
-int load_settings_with_project_file(const char* name, ConfigTell tell);
 
 // Back to the start state: no base kept, no named file, nothing told.
 void reset_document_settings();
