@@ -14,6 +14,7 @@ BatchOutput batch_output{.data = {}, .fill = 0, .failed = false, .alert_shown = 
 namespace {
 
 StdoutSink stdout_sink = nullptr;
+StdoutSink stdout_lead_sink = nullptr;
 
 bool stdout_flush_buffer()
 {
@@ -150,6 +151,23 @@ void reset_report_output()
 void settle_stdout_kind() { stdout_is_terminal(); }
 
 void set_stdout_sink(StdoutSink sink) { stdout_sink = sink; }
+
+void set_stdout_lead_sink(StdoutSink sink) { stdout_lead_sink = sink; }
+
+bool stdout_lead(const char* text)
+{
+    if (stdout_lead_sink == nullptr)
+        return stdout_text(text);
+    // What came before goes to its own sink; the lead, made as any text is,
+    // goes to the lead's.
+    if (!flush_report_output())
+        return false;
+    StdoutSink rest = stdout_sink;
+    stdout_sink = stdout_lead_sink;
+    bool ok = stdout_text(text) && flush_report_output();
+    stdout_sink = rest;
+    return ok;
+}
 
 bool stdout_pass_on(const char* bytes, size_t length)
 {

@@ -118,6 +118,13 @@ void settle_stdout_kind();
 // output itself. The sink takes all the bytes or returns false with errno set.
 using StdoutSink = bool (*)(const char* bytes, size_t length);
 void set_stdout_sink(StdoutSink sink);
+// Where the text that leads a document's output (the report's header) goes in
+// a worker process: apart from the rest, so that the process that joins the
+// workers' output writes it only when nothing of the document came before
+// (a document checked in parts). nullptr: with the rest.
+void set_stdout_lead_sink(StdoutSink sink);
+// Text that leads a document's output on standard output, as set_stdout_lead_sink says.
+bool stdout_lead(const char* text);
 // Bytes already made for standard output (a worker process's), through the
 // batch buffer as they are; alerts once and returns false on a failure.
 bool stdout_pass_on(const char* bytes, size_t length);

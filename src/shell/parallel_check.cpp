@@ -19,23 +19,30 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/files.h"
 #include "check/check_driver.h"
+#include "check/document_parts.h"
 #include "config/document_settings.h"
 #include "config/settings.h"
+#include "markup/markup_kind.h"
+#include "report/problem_place.h"
 #include "report/report_file.h"
 #include "ui/message_box.h"
 #include "ui/output.h"
@@ -56,7 +63,17 @@ constexpr size_t HELD_OUTPUT_BOUND = 1 << 16;
 constexpr size_t INBOX_SIZE = 1 << 16;
 constexpr size_t NO_WORKER = SIZE_MAX;
 
-enum FrameKind : uint32_t { FRAME_ERR = 1, FRAME_OUT = 2, FRAME_END = 3 };
+// A frame of standard error, of standard output, of the text that leads a
+// document's output (written only when nothing of the document came before),
+// of a part's totals, and the end of a document's frames.
+enum FrameKind : uint32_t {
+    FRAME_ERR = 1,
+    FRAME_OUT = 2,
+    FRAME_END = 3,
+    FRAME_LEAD = 4,
+    FRAME_TOTALS = 5,
+    FRAME_DROPPED = 6,  // the parent's own: a lead it does not write
+};
 
 // Each frame on a result pipe: its kind and then length bytes; the end of a
 // document's frames carries the document's batch status in length.
@@ -66,10 +83,27 @@ struct FrameHead {
 };
 
 // A document for a worker: with_settings then a Settings record (else the
-// worker's last ones hold), then path_length bytes of its path.
+// worker's last ones hold), then path_length bytes of its path. A part of a
+// document names its stretch and where its slots are: part_count is 0 for a
+// whole document.
 struct JobHead {
     uint32_t path_length;
     uint32_t with_settings;
+    DocumentPart part;
+    uint32_t first_slot;  // the document's first slot of line counts
+    uint32_t part_index;
+    uint32_t part_count;
+};
+
+// What the processes of a run share about the parts of the documents checked
+// in parts, one slot a part: its stretch, and the count of its lines plus one
+// once someone has counted them (0 before). The parent fills the stretches
+// before it hands the parts out; whoever checks a part counts its own
+// stretch and any before it not yet counted, so the places of its problems
+// are those of the whole document, without waiting for anyone.
+struct LineSlot {
+    DocumentPart stretch;
+    std::atomic<uint64_t> lines_plus_one;
 };
 
 // Result bytes read from a worker and not yet passed on.
@@ -104,10 +138,25 @@ struct Worker {
 };
 
 struct PendingDocument {
-    size_t worker;
+    size_t worker = 0;
     std::string path;
     std::string told;    // faults of its project file, told before its own output
     bool wrote = false;  // some of its standard output has been passed on
+    // A part of a document checked in parts (part_count 0 for a whole one):
+    // its stretch, and the document's settings, for joining its totals and for
+    // the end of the check.
+    uint32_t part_index = 0;
+    uint32_t part_count = 0;
+    uint32_t first_slot = 0;
+    DocumentPart part{0, INT64_MAX};
+    std::shared_ptr<const Settings> settings;
+    std::string totals;  // the bytes of its totals frame
+};
+
+// The document checked in parts whose parts are being taken, in order.
+struct PartsTaken {
+    PartTotals whole;
+    bool wrote;  // some part wrote to standard output
 };
 
 struct ParallelRun {
@@ -122,6 +171,13 @@ struct ParallelRun {
     void (*check)(const char* path) = nullptr;  // a document checked here, as one process does
     bool any_output = false;                    // a document's standard output has been passed on
     std::string told;                           // faults told while settling the next document
+    // Documents of at least twice this many bytes are checked in parts of at
+    // least this many; 0 never.
+    int64_t part_bytes = 0;
+    LineSlot* slots = nullptr;  // shared with the workers
+    size_t slot_count = 0;
+    size_t next_slot = 0;
+    PartsTaken parts_taken{};
 };
 
 ParallelRun parallel_run;
@@ -215,6 +271,71 @@ bool hold_output(const char* bytes, size_t length)
     return w.held.size() < HELD_OUTPUT_BOUND || send_held();
 }
 
+// The text that leads a document's output, in a frame of its own.
+bool hold_lead(const char* bytes, size_t length)
+{
+    WorkerOutput& w = worker_output;
+    w.frame_open = false;
+    hold_frame_head(FRAME_LEAD, static_cast<uint32_t>(length));
+    w.held.append(bytes, length);
+    return w.held.size() < HELD_OUTPUT_BOUND || send_held();
+}
+
+// The part of a document the worker is checking.
+struct PartJob {
+    uint32_t first_slot;
+    uint32_t index;
+    uint32_t count;
+};
+
+PartJob part_job;
+
+// The lines of a slot's stretch: as counted by another, or counted now.
+bool slot_lines(LineSlot& slot, uint64_t& lines)
+{
+    uint64_t known = slot.lines_plus_one.load(std::memory_order_acquire);
+    if (known != 0) {
+        lines = known - 1;
+        return true;
+    }
+    if (!count_lines_between(slot.stretch.from, slot.stretch.to, lines))
+        return false;
+    slot.lines_plus_one.store(lines + 1, std::memory_order_release);
+    return true;
+}
+
+// The lines before the part's stretch. Its own stretch is counted first, for
+// the parts after it; the ones before are looked at from the nearest back,
+// which their own workers have most likely counted meanwhile.
+bool lines_before_part(uint64_t& lines)
+{
+    LineSlot* slots = parallel_run.slots + part_job.first_slot;
+    uint64_t own = 0;
+    if (part_job.index + 1 < part_job.count)
+        slot_lines(slots[part_job.index], own);
+    lines = 0;
+    for (uint32_t j = part_job.index; j-- > 0;) {
+        uint64_t counted = 0;
+        if (!slot_lines(slots[j], counted))
+            return false;
+        lines += counted;
+    }
+    return true;
+}
+
+// One part of a document checked: its output, then its totals in a frame.
+void check_part_job(const char* path, const JobHead& head)
+{
+    part_job = PartJob{head.first_slot, head.part_index, head.part_count};
+    PartTotals totals;
+    check_document_part(path, head.part, lines_before_part, totals);
+    std::fflush(stderr);
+    flush_report_output();
+    worker_output.frame_open = false;
+    hold_frame_head(FRAME_TOTALS, sizeof totals);
+    worker_output.held.append(reinterpret_cast<const char*>(&totals), sizeof totals);
+}
+
 // One document checked with the settings it came with; its batch status.
 int check_job(const char* path)
 {
@@ -257,6 +378,7 @@ bool set_up_worker_streams()
     worker_output.results = results;
     worker_output.held.reserve(2 * HELD_OUTPUT_BOUND);
     set_stdout_sink(hold_output);
+    set_stdout_lead_sink(hold_lead);
     static Settings given;
     given = settings;
     std::string path;
@@ -273,7 +395,11 @@ bool set_up_worker_streams()
         // Each document is a part of its own: the parent joins them.
         if (run_output->part_begin != nullptr)
             run_output->part_begin(false);
-        int status = check_job(path.c_str());
+        int status = 0;
+        if (head.part_count > 0)
+            check_part_job(path.c_str(), head);
+        else
+            status = check_job(path.c_str());
         worker_output.frame_open = false;
         hold_frame_head(FRAME_END, static_cast<uint32_t>(status));
         if (!send_held() || !write_all(ready, reinterpret_cast<const char*>(&index), sizeof index))
@@ -388,6 +514,64 @@ void finish_oldest(int status)
     raise_status(status);
 }
 
+// The end of the check of a document checked in parts, here, once its last
+// part is in: the balance and the summary from the parts' totals joined.
+void finish_document_here(const std::string& path, uint32_t first_slot, uint32_t count)
+{
+    ParallelRun& run = parallel_run;
+    if (run_output->part_begin != nullptr)
+        run_output->part_begin(run.any_output);
+    // The stretches' line counts, as far as the parts gave them.
+    LineStart starts[DOCUMENT_PARTS_MAX];
+    int known = 0;
+    uint64_t line = 1;
+    for (uint32_t k = 0; k + 1 < count; ++k) {
+        uint64_t counted = run.slots[first_slot + k].lines_plus_one.load(std::memory_order_acquire);
+        if (counted == 0)
+            break;
+        line += counted - 1;
+        starts[known++] = LineStart{run.slots[first_slot + k + 1].stretch.from, line};
+    }
+    finish_document_in_parts(path.c_str(), run.parts_taken.whole, run.parts_taken.wrote, starts,
+                             known);
+    if (run_output->part_wrote != nullptr && run_output->part_wrote())
+        run.any_output = true;
+    raise_status(document_batch_status());
+    run.parts_taken = PartsTaken{};
+}
+
+// The oldest document is a part, done: its totals joined to those of the
+// parts before it, and after the last part the end of the document's check.
+void finish_oldest_part(const PartTotals& totals, int status)
+{
+    ParallelRun& run = parallel_run;
+    PendingDocument& part = run.pending.front();
+    Settings held = settings;
+    settings = *part.settings;
+    join_part_totals(part.path.c_str(), part.part, run.parts_taken.whole, totals);
+    bool last = part.part_index + 1 == part.part_count;
+    uint32_t first_slot = part.first_slot;
+    uint32_t count = part.part_count;
+    std::string path = std::move(part.path);
+    finish_oldest(status);
+    if (last)
+        finish_document_here(path, first_slot, count);
+    settings = held;
+}
+
+// The oldest part's totals from its frame; a frame of another size (which no
+// worker sends) counts as a part whose bytes were cut short.
+PartTotals oldest_part_totals()
+{
+    const std::string& bytes = parallel_run.pending.front().totals;
+    PartTotals totals{};
+    if (bytes.size() == sizeof totals)
+        std::memcpy(&totals, bytes.data(), sizeof totals);
+    else
+        totals.read_failed = true;
+    return totals;
+}
+
 // The worker of the oldest document ended before sending all of it.
 void fail_oldest()
 {
@@ -406,7 +590,14 @@ void fail_oldest()
     flush_output();
     const char* lines[4] = {"Error checking", run.pending.front().path.c_str(), how, ""};
     message_to_stderr("Noted", lines);
-    finish_oldest(EXIT_TROUBLE);
+    if (run.pending.front().part_count == 0) {
+        finish_oldest(EXIT_TROUBLE);
+        return;
+    }
+    // The parts after it count for nothing; the document's end is still told.
+    PartTotals lost{};
+    lost.stopped = true;
+    finish_oldest_part(lost, EXIT_TROUBLE);
 }
 
 // Before the oldest document's first standard output: the output's separator
@@ -418,6 +609,8 @@ void begin_output_part()
     if (oldest.wrote)
         return;
     oldest.wrote = true;
+    if (oldest.part_count > 0)
+        run.parts_taken.wrote = true;
     const char* separator = run_output->part_separator;
     if (separator != nullptr && run.any_output)
         stdout_pass_on(separator, std::strlen(separator));
@@ -449,18 +642,30 @@ void fill_inbox(Worker& worker)
         in.fill += static_cast<size_t>(n);
 }
 
+// Whether the text that leads the oldest document's output is written: only
+// before anything else of its document.
+bool lead_wanted()
+{
+    const PendingDocument& oldest = parallel_run.pending.front();
+    return oldest.part_count > 0 ? !parallel_run.parts_taken.wrote : !oldest.wrote;
+}
+
 void pass_bytes(uint32_t kind, const char* bytes, size_t length)
 {
-    if (kind == FRAME_OUT) {
+    switch (kind) {
+    case FRAME_DROPPED: break;
+    case FRAME_OUT:
         if (length > 0)
             begin_output_part();
         stdout_pass_on(bytes, length);
-    } else {
+        break;
+    case FRAME_TOTALS: parallel_run.pending.front().totals.append(bytes, length); break;
+    default:
         flush_output();
         write_all(STDERR_FILENO, bytes, length);
+        break;
     }
 }
-
 // The oldest document's frames as far as its worker's inbox holds them: true
 // when the document is done (or failed), false when more must be read.
 bool take_oldest_frames()
@@ -486,10 +691,16 @@ bool take_oldest_frames()
             std::memcpy(&head, in.bytes.data() + in.at, sizeof head);
             in.at += sizeof head;
             if (head.kind == FRAME_END) {
-                finish_oldest(static_cast<int>(head.length));
+                if (parallel_run.pending.front().part_count > 0)
+                    finish_oldest_part(oldest_part_totals(), 0);
+                else
+                    finish_oldest(static_cast<int>(head.length));
                 return true;
             }
-            in.frame_kind = head.kind;
+            // A lead is taken or dropped whole, however its bytes come in.
+            in.frame_kind = head.kind != FRAME_LEAD ? head.kind
+                            : lead_wanted()         ? FRAME_OUT
+                                                    : FRAME_DROPPED;
             in.frame_left = head.length;
             in.in_frame = head.length > 0;
         } else if (in.ended) {
@@ -637,20 +848,26 @@ void keep_told(const char* message)
 // for once while the documents stay in one folder).
 void settle_document_settings(const char* path) { load_document_settings(path, keep_told); }
 
-// The job record of path for worker, with the settings if they differ from its last.
-void send_job(Worker& worker, const char* path, size_t path_length)
+// The job record of the document (or part) for worker, with the settings if
+// they differ from its last.
+void send_job(Worker& worker, const PendingDocument& document)
 {
     static std::string record;
     bool with_settings =
         !worker.settings_sent || std::memcmp(&worker.sent, &settings, sizeof settings) != 0;
-    JobHead head{static_cast<uint32_t>(path_length), with_settings ? 1u : 0u};
+    JobHead head{static_cast<uint32_t>(document.path.size()),
+                 with_settings ? 1u : 0u,
+                 document.part,
+                 document.first_slot,
+                 document.part_index,
+                 document.part_count};
     record.assign(reinterpret_cast<const char*>(&head), sizeof head);
     if (with_settings) {
         record.append(reinterpret_cast<const char*>(&settings), sizeof settings);
         worker.sent = settings;
         worker.settings_sent = true;
     }
-    record.append(path, path_length);
+    record.append(document.path);
     // A worker that has gone meanwhile shows as a failed document in its turn.
     if (worker.jobs >= 0)
         write_record(worker.jobs, record.data(), record.size());
@@ -658,6 +875,73 @@ void send_job(Worker& worker, const char* path, size_t path_length)
     worker.job_bytes += record.size();
     worker.record_sizes.push_back(record.size());
     ++worker.documents_out;
+}
+// The parts the document at path is checked in: 1 unless it is plain text of
+// at least twice the part size, and there are slots for its parts.
+int plan_parts(const char* path, DocumentPart (&parts)[DOCUMENT_PARTS_MAX])
+{
+    ParallelRun& run = parallel_run;
+    parts[0] = DocumentPart{0, INT64_MAX};
+    struct stat st;
+    if (run.part_bytes <= 0 || run.limit < 2 || run.slots == nullptr ||
+        markup_kind_of(path, markup_setting()) != MARKUP_TEXT || stat(path, &st) != 0 ||
+        !S_ISREG(st.st_mode) || st.st_size < 2 * run.part_bytes)
+        return 1;
+    int most = static_cast<int>(run.limit < DOCUMENT_PARTS_MAX ? run.limit : DOCUMENT_PARTS_MAX);
+    return plan_document_parts(path, st.st_size, most, run.part_bytes, parts);
+}
+
+// Slots for count parts, each with its stretch and no lines counted: the
+// first one's index. They follow the ones handed out last; a run of them never
+// wraps round the end, and the slots of the documents still out are never
+// reached (there are more slots than documents out, plus a document's parts).
+uint32_t take_slots(const DocumentPart* parts, int count)
+{
+    ParallelRun& run = parallel_run;
+    if (run.next_slot + static_cast<size_t>(count) > run.slot_count)
+        run.next_slot = 0;
+    size_t first = run.next_slot;
+    for (int k = 0; k < count; ++k) {
+        LineSlot& slot = run.slots[first + static_cast<size_t>(k)];
+        slot.stretch = parts[k];
+        slot.lines_plus_one.store(0, std::memory_order_release);
+    }
+    run.next_slot += static_cast<size_t>(count);
+    return static_cast<uint32_t>(first);
+}
+
+// The parts of a document to the workers, the first to the one given.
+void hand_out_parts(const char* path, size_t first_worker, const DocumentPart* parts, int count)
+{
+    ParallelRun& run = parallel_run;
+    uint32_t first_slot = take_slots(parts, count);
+    auto shared = std::make_shared<const Settings>(settings);
+    std::string told = run.told;
+    size_t index = first_worker;
+    for (int k = 0; k < count; ++k) {
+        if (k > 0) {
+            index = free_worker(std::strlen(path));
+            // No worker left: the rest of the document is lost, as a worker's end loses it.
+            if (index == NO_WORKER)
+                index = first_worker;
+        }
+        PendingDocument part;
+        part.worker = index;
+        part.path = path;
+        if (k == 0)
+            part.told = told;
+        part.part_index = static_cast<uint32_t>(k);
+        part.part_count = static_cast<uint32_t>(count);
+        part.part = parts[k];
+        part.first_slot = first_slot;
+        part.settings = shared;
+        // Serving the workers meanwhile may have ended another document here.
+        Settings held = settings;
+        settings = *shared;
+        send_job(run.workers[index], part);
+        settings = held;
+        run.pending.push_back(std::move(part));
+    }
 }
 
 void hand_out_document(const char* path)
@@ -673,10 +957,19 @@ void hand_out_document(const char* path)
     // The worker checks with the settings of the document's own folder.
     run.told.clear();
     settle_document_settings(path);
-    send_job(run.workers[index], path, path_length);
-    run.pending.push_back(PendingDocument{index, path, run.told});
+    static DocumentPart parts[DOCUMENT_PARTS_MAX];
+    int count = plan_parts(path, parts);
+    if (count > 1) {
+        hand_out_parts(path, index, parts, count);
+        return;
+    }
+    PendingDocument document;
+    document.worker = index;
+    document.path = path;
+    document.told = run.told;
+    send_job(run.workers[index], document);
+    run.pending.push_back(std::move(document));
 }
-
 // Every document out, every worker told to stop and waited for.
 void finish_workers()
 {
@@ -705,14 +998,42 @@ int usable_cores()
     return online > 0 ? static_cast<int>(online) : 1;
 }
 
-ArgumentsTaken take_arguments_in_parallel(int argc, char** argv, int jobs,
+namespace {
+
+// The slots of line counts shared with the workers, made before the first of
+// them starts; none (no document checked in parts) when they cannot be had.
+void map_line_slots()
+{
+    ParallelRun& run = parallel_run;
+    run.slot_count = run.limit * DOCUMENTS_OUT_PER_WORKER + DOCUMENT_PARTS_MAX;
+    void* shared = mmap(nullptr, run.slot_count * sizeof(LineSlot), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    run.slots = shared == MAP_FAILED ? nullptr : static_cast<LineSlot*>(shared);
+}
+
+void unmap_line_slots()
+{
+    ParallelRun& run = parallel_run;
+    if (run.slots != nullptr)
+        munmap(run.slots, run.slot_count * sizeof(LineSlot));
+    run.slots = nullptr;
+}
+
+}  // namespace
+
+ArgumentsTaken take_arguments_in_parallel(int argc, char** argv, int jobs, int64_t part_bytes,
                                           void (*check)(const char* path))
 {
     ParallelRun& run = parallel_run;
     run = ParallelRun{};
     run.check = check;
     run.limit = static_cast<size_t>(jobs > 0 ? jobs : usable_cores());
+    run.part_bytes = part_bytes;
     run.parent = getpid();
+    static_assert(std::atomic<uint64_t>::is_always_lock_free,
+                  "line counts are shared between processes without a lock");
+    if (part_bytes > 0 && run.limit > 1)
+        map_line_slots();
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) == 0) {
         run.ready_read = ready[0];
@@ -724,6 +1045,7 @@ ArgumentsTaken take_arguments_in_parallel(int argc, char** argv, int jobs,
     settle_stdout_kind();
     ArgumentsTaken taken = take_arguments(argc, argv, hand_out_document);
     finish_workers();
+    unmap_line_slots();
     if (run.status > taken.status)
         taken.status = run.status;
     return taken;
