@@ -128,5 +128,10 @@ bool stdout_lead(const char* text);
 // Bytes already made for standard output (a worker process's), through the
 // batch buffer as they are; alerts once and returns false on a failure.
 bool stdout_pass_on(const char* bytes, size_t length);
+// Length bytes of the file fd from offset on, already made for standard output
+// (a worker's spilled output), after what the buffer holds: sent by the
+// kernel where it can, else read and written. Alerts once and returns false
+// on a failure, as stdout_pass_on does.
+bool stdout_pass_on_file(int fd, int64_t offset, int64_t length);
 // Standard output as at the start of a run: empty buffer, no failure (tests).
 void reset_report_output();

@@ -19,6 +19,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -72,7 +73,17 @@ enum FrameKind : uint32_t {
     FRAME_END = 3,
     FRAME_LEAD = 4,
     FRAME_TOTALS = 5,
-    FRAME_DROPPED = 6,  // the parent's own: a lead it does not write
+    FRAME_SPILLED = 6,
+    FRAME_DROPPED = 7,  // the parent's own: a lead it does not write
+};
+
+// Frames that found the result pipe full go to the worker's spill file, and
+// a FRAME_SPILLED frame in the pipe, with this as its payload, says where:
+// the frames are taken from there in their turn, so a worker never waits for
+// the parent to reach its document.
+struct SpilledFrames {
+    int64_t offset;
+    int64_t length;
 };
 
 // Each frame on a result pipe: its kind and then length bytes; the end of a
@@ -125,6 +136,8 @@ struct Worker {
     // its room) rather than raising SIGPIPE, so the writes need no masking.
     int job_reader;
     int results;                      // the parent's end of the result pipe, -1 once closed
+    int spill;                        // the worker's spill file, -1 when there is none
+    int64_t spill_taken_from;         // where its frames taken and not yet given back begin
     bool ended;                       // the process has ended and was waited for
     int end_code;                     // its wait status
     size_t documents_out;             // handed over, results not all taken
@@ -194,7 +207,10 @@ bool write_record(int fd, const void* data, size_t size)
 
 struct WorkerOutput {
     int results = -1;
-    std::string held;  // frames not yet sent
+    int spill = -1;         // the spill file, shared with the parent
+    int64_t spill_end = 0;  // where the next spilled frames go
+    size_t pipe_room = 0;   // the result pipe's size
+    std::string held;       // frames not yet sent
     size_t frame_at = 0;
     bool frame_open = false;  // the last frame of held is an output frame still growing
 };
@@ -246,11 +262,52 @@ bool send_captured_errors()
     return ftruncate(STDERR_FILENO, 0) == 0 && lseek(STDERR_FILENO, 0, SEEK_SET) == 0;
 }
 
+// Frames held of at least this many bytes are spilled when the result pipe
+// has no room for them; smaller ones are written (and wait, if need be).
+constexpr size_t SPILL_FROM = 16384;
+// The room in the result pipe that large frames leave free, for the notes of
+// where frames were spilled.
+constexpr size_t SPILL_NOTE_ROOM = 65536;
+
+// Whether the result pipe has room for length more bytes now.
+bool pipe_has_room(size_t length)
+{
+    int queued = 0;
+    if (ioctl(worker_output.results, FIONREAD, &queued) != 0)
+        return true;
+    return static_cast<size_t>(queued) + length <= worker_output.pipe_room;
+}
+
+// The frames into the pipe, or into the spill file (and where they are into
+// the pipe) when they are large and the pipe is full.
+bool send_frames(const char* bytes, size_t length)
+{
+    WorkerOutput& w = worker_output;
+    if (length < SPILL_FROM || w.spill < 0 || pipe_has_room(length + SPILL_NOTE_ROOM))
+        return write_all(w.results, bytes, length);
+    for (size_t done = 0; done < length;) {
+        ssize_t n =
+            pwrite(w.spill, bytes + done, length - done, w.spill_end + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return write_all(w.results, bytes, length);
+        done += static_cast<size_t>(n);
+    }
+    SpilledFrames where{w.spill_end, static_cast<int64_t>(length)};
+    w.spill_end += static_cast<int64_t>(length);
+    FrameHead head{FRAME_SPILLED, sizeof where};
+    char frame[sizeof head + sizeof where];
+    std::memcpy(frame, &head, sizeof head);
+    std::memcpy(frame + sizeof head, &where, sizeof where);
+    return write_all(w.results, frame, sizeof frame);
+}
+
 // What is held goes out, after what went to standard error meanwhile.
 bool send_held()
 {
     WorkerOutput& w = worker_output;
-    bool ok = send_captured_errors() && write_all(w.results, w.held.data(), w.held.size());
+    bool ok = send_captured_errors() && send_frames(w.held.data(), w.held.size());
     w.held.clear();
     w.frame_open = false;
     return ok;
@@ -376,6 +433,8 @@ bool set_up_worker_streams()
     static char job_buffer[65536];
     setvbuf(job_stream, job_buffer, _IOFBF, sizeof job_buffer);
     worker_output.results = results;
+    int room = fcntl(results, F_GETPIPE_SZ);
+    worker_output.pipe_room = room > 0 ? static_cast<size_t>(room) : 4096;
     worker_output.held.reserve(2 * HELD_OUTPUT_BOUND);
     set_stdout_sink(hold_output);
     set_stdout_lead_sink(hold_lead);
@@ -437,6 +496,11 @@ size_t start_worker()
         close(jobs[1]);
         return NO_WORKER;
     }
+    // The spill file is made here, so that both ends have it; a worker without
+    // one waits for room in its pipe instead.
+    int spill = temporary_file();
+    if (spill >= 0)
+        fcntl(spill, F_SETFD, FD_CLOEXEC);
     fcntl(results[1], F_SETPIPE_SZ, RESULT_PIPE_SIZE);
     fcntl(jobs[1], F_SETPIPE_SZ, JOB_PIPE_SIZE);
     int job_room = fcntl(jobs[1], F_GETPIPE_SZ);
@@ -450,7 +514,9 @@ size_t start_worker()
             close_fd(other.jobs);
             close_fd(other.job_reader);
             close_fd(other.results);
+            close_fd(other.spill);
         }
+        worker_output.spill = spill;
         run_worker(static_cast<uint32_t>(index), jobs[0], results[1], run.ready_write);
     }
     close(results[1]);
@@ -458,6 +524,7 @@ size_t start_worker()
         close(jobs[0]);
         close(jobs[1]);
         close(results[0]);
+        close_fd(spill);
         return NO_WORKER;
     }
     run.workers.emplace_back();
@@ -466,6 +533,8 @@ size_t start_worker()
     worker.jobs = jobs[1];
     worker.job_reader = jobs[0];
     worker.results = results[0];
+    worker.spill = spill;
+    worker.spill_taken_from = 0;
     worker.ended = false;
     worker.end_code = 0;
     worker.documents_out = 0;
@@ -666,6 +735,136 @@ void pass_bytes(uint32_t kind, const char* bytes, size_t length)
         break;
     }
 }
+// How far the frames of an inbox took the oldest document.
+enum class FramesTaken { DOCUMENT_DONE, NEED_MORE };
+
+FramesTaken take_frames(Worker& worker, Inbox& in);
+
+// The room of spilled frames taken, given back to the file system a few
+// megabytes at a time (the spill file's length stays).
+void give_back_spilled(Worker& worker, const SpilledFrames& taken)
+{
+    constexpr int64_t GIVE_BACK_FROM = 8 << 20;
+    int64_t end = taken.offset + taken.length;
+    if (end - worker.spill_taken_from < GIVE_BACK_FROM)
+        return;
+    fallocate(worker.spill, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, worker.spill_taken_from,
+              end - worker.spill_taken_from);
+    worker.spill_taken_from = end;
+}
+
+// Length bytes of the spill file from offset into out; false when they
+// cannot be read.
+bool read_spilled(const Worker& worker, int64_t offset, void* out, size_t length)
+{
+    char* to = static_cast<char*>(out);
+    while (length > 0) {
+        ssize_t n = pread(worker.spill, to, length, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        to += n;
+        offset += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The payload of one spilled frame, passed on as pass_bytes would pass it;
+// standard output straight from the file.
+bool pass_spilled(const Worker& worker, uint32_t kind, int64_t offset, uint32_t length)
+{
+    if (kind == FRAME_DROPPED || length == 0)
+        return true;
+    if (kind == FRAME_OUT) {
+        begin_output_part();
+        stdout_pass_on_file(worker.spill, offset, length);
+        return true;
+    }
+    static std::string payload;
+    payload.resize(length);
+    if (!read_spilled(worker, offset, payload.data(), length))
+        return false;
+    pass_bytes(kind, payload.data(), length);
+    return true;
+}
+
+// The frames a worker spilled, taken in their turn as if they had come
+// through its pipe; then their room in the spill file is given back.
+FramesTaken take_spilled(Worker& worker, const SpilledFrames& where)
+{
+    int64_t at = where.offset;
+    int64_t end = where.offset + where.length;
+    FramesTaken taken = FramesTaken::NEED_MORE;
+    while (taken == FramesTaken::NEED_MORE && at + static_cast<int64_t>(sizeof(FrameHead)) <= end) {
+        FrameHead head;
+        if (!read_spilled(worker, at, &head, sizeof head))
+            break;
+        at += sizeof head;
+        if (head.kind == FRAME_END) {
+            if (parallel_run.pending.front().part_count > 0)
+                finish_oldest_part(oldest_part_totals(), 0);
+            else
+                finish_oldest(static_cast<int>(head.length));
+            taken = FramesTaken::DOCUMENT_DONE;
+            break;
+        }
+        uint32_t kind = head.kind != FRAME_LEAD ? head.kind
+                        : lead_wanted()         ? FRAME_OUT
+                                                : FRAME_DROPPED;
+        if (!pass_spilled(worker, kind, at, head.length))
+            break;
+        at += head.length;
+    }
+    give_back_spilled(worker, where);
+    return taken;
+}
+
+// The oldest document's frames as far as the inbox holds them, passed on.
+FramesTaken take_frames(Worker& worker, Inbox& in)
+{
+    for (;;) {
+        size_t have = in.fill - in.at;
+        if (in.in_frame && have > 0) {
+            size_t n = have < in.frame_left ? have : in.frame_left;
+            pass_bytes(in.frame_kind, in.bytes.data() + in.at, n);
+            in.at += n;
+            in.frame_left -= static_cast<uint32_t>(n);
+            in.in_frame = in.frame_left > 0;
+            continue;
+        }
+        if (in.in_frame || have < sizeof(FrameHead))
+            return FramesTaken::NEED_MORE;
+        FrameHead head;
+        std::memcpy(&head, in.bytes.data() + in.at, sizeof head);
+        if (head.kind == FRAME_SPILLED) {
+            SpilledFrames where;
+            if (have < sizeof head + sizeof where)
+                return FramesTaken::NEED_MORE;
+            std::memcpy(&where, in.bytes.data() + in.at + sizeof head, sizeof where);
+            in.at += sizeof head + sizeof where;
+            if (take_spilled(worker, where) == FramesTaken::DOCUMENT_DONE)
+                return FramesTaken::DOCUMENT_DONE;
+            continue;
+        }
+        in.at += sizeof head;
+        if (head.kind == FRAME_END) {
+            if (parallel_run.pending.front().part_count > 0)
+                finish_oldest_part(oldest_part_totals(), 0);
+            else
+                finish_oldest(static_cast<int>(head.length));
+            return FramesTaken::DOCUMENT_DONE;
+        }
+        // A lead is taken or dropped whole, however its bytes come in.
+        in.frame_kind = head.kind != FRAME_LEAD ? head.kind
+                        : lead_wanted()         ? FRAME_OUT
+                                                : FRAME_DROPPED;
+        in.frame_left = head.length;
+        in.in_frame = head.length > 0;
+    }
+}
+
 // The oldest document's frames as far as its worker's inbox holds them: true
 // when the document is done (or failed), false when more must be read.
 bool take_oldest_frames()
@@ -677,39 +876,12 @@ bool take_oldest_frames()
         told.clear();
     }
     Worker& worker = parallel_run.workers[parallel_run.pending.front().worker];
-    Inbox& in = worker.inbox;
-    for (;;) {
-        size_t have = in.fill - in.at;
-        if (in.in_frame && have > 0) {
-            size_t n = have < in.frame_left ? have : in.frame_left;
-            pass_bytes(in.frame_kind, in.bytes.data() + in.at, n);
-            in.at += n;
-            in.frame_left -= static_cast<uint32_t>(n);
-            in.in_frame = in.frame_left > 0;
-        } else if (!in.in_frame && have >= sizeof(FrameHead)) {
-            FrameHead head;
-            std::memcpy(&head, in.bytes.data() + in.at, sizeof head);
-            in.at += sizeof head;
-            if (head.kind == FRAME_END) {
-                if (parallel_run.pending.front().part_count > 0)
-                    finish_oldest_part(oldest_part_totals(), 0);
-                else
-                    finish_oldest(static_cast<int>(head.length));
-                return true;
-            }
-            // A lead is taken or dropped whole, however its bytes come in.
-            in.frame_kind = head.kind != FRAME_LEAD ? head.kind
-                            : lead_wanted()         ? FRAME_OUT
-                                                    : FRAME_DROPPED;
-            in.frame_left = head.length;
-            in.in_frame = head.length > 0;
-        } else if (in.ended) {
-            fail_oldest();
-            return true;
-        } else {
-            return false;
-        }
-    }
+    if (take_frames(worker, worker.inbox) == FramesTaken::DOCUMENT_DONE)
+        return true;
+    if (!worker.inbox.ended)
+        return false;
+    fail_oldest();
+    return true;
 }
 
 // The documents at the front whose results are all in their inboxes, passed on.
@@ -977,11 +1149,15 @@ void finish_workers()
     while (!run.pending.empty())
         serve_once();
     flush_output();
+    // Every worker told first, so that they end side by side.
     for (Worker& worker : run.workers) {
         close_fd(worker.jobs);
         close_fd(worker.job_reader);
+    }
+    for (Worker& worker : run.workers) {
         note_worker_end(worker, true);
         close_fd(worker.results);
+        close_fd(worker.spill);
     }
     close_fd(run.ready_read);
     close_fd(run.ready_write);
