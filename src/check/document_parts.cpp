@@ -84,9 +84,11 @@ void tally_part_again(const char* path, const DocumentPart& part, Tallies& whole
     reset_reader_state();
     set_first_read_hook(nullptr);
     set_document_tallies(whole);
-    read_part(begin, end);
-    Token word;
-    while (read_token(word) && word.start < end) {
+    if (begin < end) {
+        read_part(begin, end);
+        Token word;
+        while (read_token(word) && word.start < end) {
+        }
     }
     whole = document_tallies();
     close_document();
@@ -140,8 +142,11 @@ void check_document_part(const char* path, const DocumentPart& part, LinesBefore
     uint64_t lines = 0;
     if (part.from > 0 && lines_before(lines))
         start_lines_at(part.from, lines + 1);
-    read_part(begin, end);
-    totals.stopped = check_words(length, end);
+    // A part whose stretch holds no place to begin has nothing to check.
+    if (begin < end) {
+        read_part(begin, end);
+        totals.stopped = check_words(length, end);
+    }
     totals.read_failed = document_read_error();
     totals.counters = counters;
     totals.tallies = document_tallies();

@@ -192,6 +192,69 @@ TEST(ParallelRun, TheFailLevelHoldsInTheWorkers)
     }
 }
 
+// Documents that put the state of every rule across the places where they
+// are cut: the fuzz target's seeds (sentences whose "of"s, be-verbs, phrases,
+// doubled words, brackets and quotation marks reach over line ends, UTF-8 and
+// CRLF text), and a long document of the generated pieces, one a line.
+std::vector<std::string> add_documents_across_parts(const TempDir& dir)
+{
+    std::vector<std::string> names;
+    std::string seeds = std::string(TAVREL_SOURCE_DIR) + "/tests/fuzz/corpus/fuzz_document_parts/";
+    for (const char* seed :
+         {"of_phrases", "be_verbs", "phrases_across", "brackets_kept", "quotes", "capitals",
+          "doubled", "abbrev", "utf8", "crlf", "long_line", "spacing_spell"}) {
+        // A seed's first two bytes choose the fuzz target's settings.
+        std::string name = std::string("across-") + seed + ".txt";
+        dir.add(name, file_bytes(seeds + seed).substr(2));
+        names.push_back(name);
+    }
+    std::string lines;
+    for (int n = 0; n < 40; ++n)
+        lines += generated_document(n * 3 + 1) + "\n";
+    dir.add("generated-lines.txt", lines);
+    names.push_back("generated-lines.txt");
+    return names;
+}
+
+// Every document cut into as many parts as there are workers (--part-size=1):
+// the output of the whole check, byte for byte, in every format.
+TEST(ParallelRun, DocumentsCheckedInPartsGiveTheOutputOfTheWholeCheck)
+{
+    TempDir dir;
+    std::vector<std::string> names = add_documents(dir, 0);
+    std::vector<std::string> across = add_documents_across_parts(dir);
+    names.insert(names.end(), across.begin(), across.end());
+    std::string documents = quoted_names(names) + " missing.txt -r 9 letter.txt";
+    for (const char* mode : {"-b", "-l", "--format=json", "--format=sarif"}) {
+        SCOPED_TRACE(mode);
+        RunResult one = run(dir, std::string(mode) + " -j 1 " + documents);
+        EXPECT_EQ(one.status, 2);
+        EXPECT_GT(one.out.size(), 2000u);
+        for (int jobs = 2; jobs <= 16; ++jobs) {
+            SCOPED_TRACE(jobs);
+            EXPECT_EQ(run(dir, std::string(mode) + " -j " + std::to_string(jobs) +
+                                   " --part-size=1 " + documents),
+                      one);
+        }
+    }
+}
+
+TEST(ParallelRun, AWrongPartSizeIsRefused)
+{
+    TempDir dir;
+    dir.add("letter.txt", "The the end.\n");
+    for (const char* value : {"big", "-1", "4T", "1KB", "99999999999G"}) {
+        SCOPED_TRACE(value);
+        RunResult r = run(dir, std::string("-l -j 2 --part-size=") + value + " letter.txt");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("--part-size needs a number of bytes"), std::string::npos) << r.err;
+    }
+    RunResult whole = run(dir, "-l letter.txt");
+    for (const char* value : {"0", "64K", "1M", "12"})
+        EXPECT_EQ(run(dir, std::string("-l -j 2 --part-size=") + value + " letter.txt"), whole);
+}
+
 TEST(ParallelRun, AWrongWorkerCountIsRefused)
 {
     TempDir dir;
