@@ -94,7 +94,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     set_stdout_sink(capture);
     // The shipped list, so that phrases reach across the parts' ends.
     reset_string_pool();
-    set_pattern_file((std::string(TAVREL_BUILD_DIR) + "/tavrel.tvp").c_str());
+    std::string phrases = fuzz_phrase_list_path();
+    set_pattern_file(phrases.c_str());
     set_phrase_messages_quiet(true);
     load_phrase_file();
     set_phrase_messages_quiet(false);
