@@ -54,7 +54,10 @@ constexpr int EXIT_TROUBLE = 2;
 // Documents handed out per worker before the parent waits for the oldest one.
 constexpr size_t DOCUMENTS_OUT_PER_WORKER = 64;
 // Documents waiting in a worker's job pipe, at most.
-constexpr size_t QUEUE_DEPTH = 8;
+constexpr size_t QUEUE_DEPTH = 16;
+// Documents handed to one worker in a row, their jobs written at once: fewer
+// writes and wake-ups for the parent, and one read takes the results of many.
+constexpr size_t STREAK = 8;
 // The room asked for in each result pipe and each job pipe (the system may give less).
 constexpr int RESULT_PIPE_SIZE = 1 << 20;
 constexpr int JOB_PIPE_SIZE = 1 << 18;
@@ -145,6 +148,7 @@ struct Worker {
     size_t job_room;                  // the job pipe's size
     size_t job_bytes;                 // bytes of the queued documents' job records
     std::deque<size_t> record_sizes;  // those records' sizes, oldest first
+    std::string unsent;               // job records of the streak, not yet written
     bool settings_sent;
     Settings sent;  // the settings the worker has last
     Inbox inbox;
@@ -187,7 +191,10 @@ struct ParallelRun {
     // Documents of at least twice this many bytes are checked in parts of at
     // least this many; 0 never.
     int64_t part_bytes = 0;
-    LineSlot* slots = nullptr;  // shared with the workers
+    size_t documents_handed_out = 0;   // to workers, this one included
+    size_t streak_worker = NO_WORKER;  // the worker the last documents went to
+    size_t streak = 0;                 // how many in a row
+    LineSlot* slots = nullptr;         // shared with the workers
     size_t slot_count = 0;
     size_t next_slot = 0;
     PartsTaken parts_taken{};
@@ -719,6 +726,21 @@ bool lead_wanted()
     return oldest.part_count > 0 ? !parallel_run.parts_taken.wrote : !oldest.wrote;
 }
 
+// How a frame of the oldest document is taken: a lead as output or not at all,
+// and nothing of a part after one whose check stopped (or whose worker died),
+// as the check of the whole document would have stopped there.
+uint32_t frame_taken_as(uint32_t kind)
+{
+    const PendingDocument& oldest = parallel_run.pending.front();
+    const PartTotals& before = parallel_run.parts_taken.whole;
+    bool cut_off = oldest.part_count > 0 && (before.stopped || before.read_failed);
+    if ((kind == FRAME_OUT || kind == FRAME_LEAD) && cut_off)
+        return FRAME_DROPPED;
+    if (kind == FRAME_LEAD)
+        return lead_wanted() ? FRAME_OUT : FRAME_DROPPED;
+    return kind;
+}
+
 void pass_bytes(uint32_t kind, const char* bytes, size_t length)
 {
     switch (kind) {
@@ -810,10 +832,7 @@ FramesTaken take_spilled(Worker& worker, const SpilledFrames& where)
             taken = FramesTaken::DOCUMENT_DONE;
             break;
         }
-        uint32_t kind = head.kind != FRAME_LEAD ? head.kind
-                        : lead_wanted()         ? FRAME_OUT
-                                                : FRAME_DROPPED;
-        if (!pass_spilled(worker, kind, at, head.length))
+        if (!pass_spilled(worker, frame_taken_as(head.kind), at, head.length))
             break;
         at += head.length;
     }
@@ -857,9 +876,7 @@ FramesTaken take_frames(Worker& worker, Inbox& in)
             return FramesTaken::DOCUMENT_DONE;
         }
         // A lead is taken or dropped whole, however its bytes come in.
-        in.frame_kind = head.kind != FRAME_LEAD ? head.kind
-                        : lead_wanted()         ? FRAME_OUT
-                                                : FRAME_DROPPED;
+        in.frame_kind = frame_taken_as(head.kind);
         in.frame_left = head.length;
         in.in_frame = head.length > 0;
     }
@@ -911,11 +928,27 @@ void take_ready()
     }
 }
 
+// The job records of the streak written to its worker, and the streak ended.
+void end_streak()
+{
+    ParallelRun& run = parallel_run;
+    if (run.streak_worker != NO_WORKER) {
+        Worker& worker = run.workers[run.streak_worker];
+        // A worker that has gone meanwhile shows as a failed document in its turn.
+        if (!worker.unsent.empty() && worker.jobs >= 0)
+            write_record(worker.jobs, worker.unsent.data(), worker.unsent.size());
+        worker.unsent.clear();
+    }
+    run.streak_worker = NO_WORKER;
+    run.streak = 0;
+}
+
 // Wait for something to happen and act on it: results of the oldest document,
 // workers that are done with documents, a worker that ended.
 void serve_once()
 {
     ParallelRun& run = parallel_run;
+    end_streak();
     take_results();
     std::vector<pollfd> fds;
     fds.push_back(pollfd{run.ready_read, POLLIN, 0});
@@ -964,9 +997,10 @@ bool has_room(const Worker& worker, size_t path_length)
                                   worker.job_bytes + record_bound(path_length) <= worker.job_room);
 }
 
-// A worker that can take a document now, started if need be; NO_WORKER when
-// none can be had (no worker runs and none could be started).
-size_t free_worker(size_t path_length)
+// A worker that can take a document now, other than by the streak, started if
+// need be; NO_WORKER when none can be had (no worker runs and none could be
+// started).
+size_t free_worker_anew(size_t path_length)
 {
     ParallelRun& run = parallel_run;
     for (;;) {
@@ -996,9 +1030,30 @@ size_t free_worker(size_t path_length)
     }
 }
 
+// A worker that can take a document now: the streak's while it runs and has
+// room, else one chosen anew; NO_WORKER when none can be had.
+size_t free_worker(size_t path_length)
+{
+    ParallelRun& run = parallel_run;
+    // No streak while workers may still be started: the first documents go
+    // one to each.
+    if (run.streak_worker != NO_WORKER && run.streak < STREAK && run.running >= run.limit &&
+        run.pending.size() < run.limit * DOCUMENTS_OUT_PER_WORKER &&
+        has_room(run.workers[run.streak_worker], path_length)) {
+        ++run.streak;
+        return run.streak_worker;
+    }
+    end_streak();
+    size_t chosen = free_worker_anew(path_length);
+    run.streak_worker = chosen;
+    run.streak = 1;
+    return chosen;
+}
+
 // The check in the parent itself, once every earlier document is out.
 void check_here(const char* path)
 {
+    end_streak();
     while (!parallel_run.pending.empty())
         serve_once();
     document_check = DocumentCheck{};
@@ -1040,22 +1095,24 @@ void send_job(Worker& worker, const PendingDocument& document)
         worker.settings_sent = true;
     }
     record.append(document.path);
-    // A worker that has gone meanwhile shows as a failed document in its turn.
-    if (worker.jobs >= 0)
-        write_record(worker.jobs, record.data(), record.size());
+    worker.unsent.append(record);
     ++worker.queued;
     worker.job_bytes += record.size();
     worker.record_sizes.push_back(record.size());
     ++worker.documents_out;
 }
 // The parts the document at path is checked in: 1 unless it is plain text of
-// at least twice the part size, and there are slots for its parts.
+// at least twice the part size, and one of the run's first documents (as many
+// as there are workers). A run of fewer documents than workers needs parts to
+// keep its workers busy; a longer one keeps them busy with whole documents,
+// and a tree of many pays no look at each one's size.
 int plan_parts(const char* path, DocumentPart (&parts)[DOCUMENT_PARTS_MAX])
 {
     ParallelRun& run = parallel_run;
     parts[0] = DocumentPart{0, INT64_MAX};
     struct stat st;
     if (run.part_bytes <= 0 || run.limit < 2 || run.slots == nullptr ||
+        run.documents_handed_out > run.limit ||
         markup_kind_of(path, markup_setting()) != MARKUP_TEXT || stat(path, &st) != 0 ||
         !S_ISREG(st.st_mode) || st.st_size < 2 * run.part_bytes)
         return 1;
@@ -1092,6 +1149,8 @@ void hand_out_parts(const char* path, size_t first_worker, const DocumentPart* p
     size_t index = first_worker;
     for (int k = 0; k < count; ++k) {
         if (k > 0) {
+            // Each part to a worker of its own, as far as there are workers.
+            end_streak();
             index = free_worker(std::strlen(path));
             // No worker left: the rest of the document is lost, as a worker's end loses it.
             if (index == NO_WORKER)
@@ -1129,6 +1188,7 @@ void hand_out_document(const char* path)
     // The worker checks with the settings of the document's own folder.
     run.told.clear();
     settle_document_settings(path);
+    ++run.documents_handed_out;
     static DocumentPart parts[DOCUMENT_PARTS_MAX];
     int count = plan_parts(path, parts);
     if (count > 1) {
@@ -1146,6 +1206,7 @@ void hand_out_document(const char* path)
 void finish_workers()
 {
     ParallelRun& run = parallel_run;
+    end_streak();
     while (!run.pending.empty())
         serve_once();
     flush_output();

@@ -216,14 +216,25 @@ std::vector<std::string> add_documents_across_parts(const TempDir& dir)
     return names;
 }
 
-// Every document cut into as many parts as there are workers (--part-size=1):
-// the output of the whole check, byte for byte, in every format.
+// Documents cut into as many parts as there are workers (--part-size=1; the
+// run's first documents, as many as there are workers, are cut): the output
+// of the whole check, byte for byte, in every format.
 TEST(ParallelRun, DocumentsCheckedInPartsGiveTheOutputOfTheWholeCheck)
 {
     TempDir dir;
-    std::vector<std::string> names = add_documents(dir, 0);
-    std::vector<std::string> across = add_documents_across_parts(dir);
-    names.insert(names.end(), across.begin(), across.end());
+    std::vector<std::string> names = add_documents_across_parts(dir);
+    std::vector<std::string> examples = add_documents(dir, 0);
+    names.insert(names.end(), examples.begin(), examples.end());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        for (const char* mode : {"-b", "-l"}) {
+            RunResult one = run(dir, std::string(mode) + " " + shell_quote(name));
+            EXPECT_EQ(run(dir, std::string(mode) + " -j 3 --part-size=1 " + shell_quote(name)),
+                      one);
+            EXPECT_EQ(run(dir, std::string(mode) + " -j 16 --part-size=1 " + shell_quote(name)),
+                      one);
+        }
+    }
     std::string documents = quoted_names(names) + " missing.txt -r 9 letter.txt";
     for (const char* mode : {"-b", "-l", "--format=json", "--format=sarif"}) {
         SCOPED_TRACE(mode);
@@ -269,9 +280,21 @@ TEST(ParallelRun, AWrongWorkerCountIsRefused)
     }
 }
 
+void expect_a_dead_worker_fails_only_its_document(const char* part_size);
+
 // A worker killed in the middle of a document: that document is reported as
 // failed, the next one is checked by another worker, and the run ends with 2.
 TEST(ParallelRun, AWorkerThatDiesFailsOnlyItsDocument)
+{
+    // Checked whole, or in parts (the first worker checks the first part):
+    // either way what comes of the document is a start of its output.
+    for (const char* part_size : {"--part-size=0", "--part-size=1M"}) {
+        SCOPED_TRACE(part_size);
+        expect_a_dead_worker_fails_only_its_document(part_size);
+    }
+}
+
+void expect_a_dead_worker_fails_only_its_document(const char* part_size)
 {
     TempDir dir;
     // More lines of output than a result pipe holds, so the worker cannot be
@@ -299,7 +322,7 @@ TEST(ParallelRun, AWorkerThatDiesFailsOnlyItsDocument)
         dup2(e, STDERR_FILENO);
         if (chdir(dir.path().c_str()) != 0)
             _exit(127);
-        execl(TAVREL_BINARY, TAVREL_BINARY, "-l", "-j", "2", "--files-from=-", nullptr);
+        execl(TAVREL_BINARY, TAVREL_BINARY, "-l", "-j", "2", part_size, "--files-from=-", nullptr);
         _exit(127);
     }
     ASSERT_GT(pid, 0);
