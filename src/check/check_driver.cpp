@@ -2,6 +2,7 @@
 // each word to the phrase matcher and the word rules, then the balance check, the
 // summary and the clean-up.
 #include "check/check_driver.h"
+#include "check/check_steps.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -87,8 +88,6 @@ void reset_document_check()
     reset_progress_display();
 }
 
-namespace {
-
 // "Error opening" and the document's name; without a screen, the system's
 // reason after the name, as a line on standard error gives it.
 void tell_open_failure(const char* name)
@@ -102,6 +101,8 @@ void tell_open_failure(const char* name)
     std::snprintf(line, sizeof line, "%s: %s", name, open_error_text(document_open_error()));
     message_box("Noted", "Error opening", line, "", "");
 }
+
+namespace {
 
 // The check of the document just opened, of kind, up to its summary and the
 // clean-up; input_failed: its bytes were cut short before the reader had them.
@@ -147,19 +148,11 @@ void check_document_text(const char* name, const unsigned char* bytes, int64_t l
     check_open_document(kind, false);
 }
 
-namespace {
-
-void check_open_document(MarkupKind kind, bool input_failed)
+// The words of the open document, from where the reader stands to the end
+// or to the first word that starts at part_end; true when the check was
+// stopped (the user answered Quit, or a report could not be written).
+bool check_words(int64_t length, int64_t part_end)
 {
-    int64_t length = document_length();
-    reset_document_check();
-    running_bar = RunningBar{};
-    if (kind != MARKUP_TEXT) {
-        set_sentence_breaks(markup_breaks().data(), static_cast<int64_t>(markup_breaks().size()));
-        set_hidden_words(markup_hidden_words().data(),
-                         static_cast<int64_t>(markup_hidden_words().size()));
-    }
-
     // The word being checked and the one after it, in turns: the word rules read
     // the next word, and unless a report moved the reader it is taken from them
     // as read, rather than given back and read again.
@@ -169,7 +162,7 @@ void check_open_document(MarkupKind kind, bool input_failed)
     bool stop = false;
     bool drawn = progress_drawn();  // batch runs skip the display's work per word
     bool more = read_token(*token);
-    while (more) {
+    while (more && token->start < part_end) {
         if (stop)
             break;
         int64_t checked = token->position;
@@ -190,6 +183,13 @@ void check_open_document(MarkupKind kind, bool input_failed)
         else
             more = read_token(*token);
     }
+    return stop;
+}
+
+// What follows the words: the bar at its end, the balance, the summary and
+// the clean-up. read_failed: the document's bytes were cut short.
+void finish_check(int64_t length, bool stop, bool read_failed)
+{
     draw_word_rows();
     // A document that reports no length is whole once its end is reached.
     int end_percent = progress_percent(tell_position(), length);
@@ -197,7 +197,6 @@ void check_open_document(MarkupKind kind, bool input_failed)
         end_percent = 100;
     show_progress(end_percent);
 
-    bool read_failed = document_read_error() || input_failed;
     // The balance is judged after the document has closed: its places are
     // found while the bytes can still be read.
     ByteRange balance_places[BALANCE_ROW_COUNT];
@@ -223,6 +222,22 @@ void check_open_document(MarkupKind kind, bool input_failed)
     set_sentence_breaks(nullptr, 0);
     set_hidden_words(nullptr, 0);
     release_markup_document();
+}
+
+namespace {
+
+void check_open_document(MarkupKind kind, bool input_failed)
+{
+    int64_t length = document_length();
+    reset_document_check();
+    running_bar = RunningBar{};
+    if (kind != MARKUP_TEXT) {
+        set_sentence_breaks(markup_breaks().data(), static_cast<int64_t>(markup_breaks().size()));
+        set_hidden_words(markup_hidden_words().data(),
+                         static_cast<int64_t>(markup_hidden_words().size()));
+    }
+    bool stop = check_words(length, INT64_MAX);
+    finish_check(length, stop, document_read_error() || input_failed);
 }
 
 }  // namespace

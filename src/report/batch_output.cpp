@@ -2,6 +2,7 @@
 // -l) through a buffer of our own, escaped when standard output is a terminal.
 #include <cerrno>
 #include <cstring>
+#include <sys/sendfile.h>
 #include <unistd.h>
 
 #include "base/control_text.h"
@@ -14,6 +15,7 @@ BatchOutput batch_output{.data = {}, .fill = 0, .failed = false, .alert_shown = 
 namespace {
 
 StdoutSink stdout_sink = nullptr;
+StdoutSink stdout_lead_sink = nullptr;
 
 bool stdout_flush_buffer()
 {
@@ -151,6 +153,23 @@ void settle_stdout_kind() { stdout_is_terminal(); }
 
 void set_stdout_sink(StdoutSink sink) { stdout_sink = sink; }
 
+void set_stdout_lead_sink(StdoutSink sink) { stdout_lead_sink = sink; }
+
+bool stdout_lead(const char* text)
+{
+    if (stdout_lead_sink == nullptr)
+        return stdout_text(text);
+    // What came before goes to its own sink; the lead, made as any text is,
+    // goes to the lead's.
+    if (!flush_report_output())
+        return false;
+    StdoutSink rest = stdout_sink;
+    stdout_sink = stdout_lead_sink;
+    bool ok = stdout_text(text) && flush_report_output();
+    stdout_sink = rest;
+    return ok;
+}
+
 bool stdout_pass_on(const char* bytes, size_t length)
 {
     if (batch_output.failed)
@@ -159,4 +178,59 @@ bool stdout_pass_on(const char* bytes, size_t length)
         return true;
     show_stdout_alert_once();
     return false;
+}
+
+namespace {
+
+// The bytes of the file through the buffer, for a standard output the kernel
+// cannot send to.
+bool pass_on_file_by_reads(int fd, int64_t offset, int64_t length)
+{
+    static char chunk[65536];
+    while (length > 0) {
+        size_t want = length < static_cast<int64_t>(sizeof chunk) ? static_cast<size_t>(length)
+                                                                  : sizeof chunk;
+        ssize_t n = pread(fd, chunk, want, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        if (!stdout_pass_on(chunk, static_cast<size_t>(n)))
+            return false;
+        offset += n;
+        length -= n;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool stdout_pass_on_file(int fd, int64_t offset, int64_t length)
+{
+    if (batch_output.failed)
+        return false;
+    if (stdout_sink != nullptr || length < static_cast<int64_t>(sizeof batch_output.data))
+        return pass_on_file_by_reads(fd, offset, length);
+    if (!flush_report_output()) {
+        show_stdout_alert_once();
+        return false;
+    }
+    off_t at = offset;
+    while (length > 0) {
+        ssize_t n = sendfile(STDOUT_FILENO, fd, &at, static_cast<size_t>(length));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EINVAL || errno == ENOSYS))
+            return pass_on_file_by_reads(fd, at, length);
+        if (n <= 0) {
+            batch_output.failed = true;
+            // A reader that went away (a pipe into head) is no error worth a message.
+            if (n < 0 && errno == EPIPE)
+                batch_output.alert_shown = true;
+            show_stdout_alert_once();
+            return false;
+        }
+        length -= n;
+    }
+    return true;
 }

@@ -107,7 +107,7 @@ uint64_t count_line_ends(const unsigned char* bytes, int64_t count, int64_t& aft
 // there is none). False when the bytes could not be read.
 bool read_line_ends(int64_t from, int64_t to, uint64_t& lines, int64_t& after_last)
 {
-    constexpr int64_t CHUNK = 4096;
+    constexpr int64_t CHUNK = 65536;
     // 64 bytes past the chunk for the count's last block to read.
     unsigned char chunk[CHUNK + 64];
     lines = 0;
@@ -145,7 +145,7 @@ void advance_checkpoint(int64_t offset)
             keep_anchor();
             return;
         }
-        int64_t take = want < 4096 ? want : 4096;
+        int64_t take = want < 65536 ? want : 65536;
         uint64_t lines = 0;
         int64_t after_last = -1;
         if (!read_line_ends(line_checkpoint.offset, line_checkpoint.offset + take, lines,
@@ -301,6 +301,27 @@ void locate_before_close(const ByteRange* ranges, int count)
         a.ends[a.count] = place_of(ranges[i].offset + ranges[i].length, true);
         ++a.count;
     }
+}
+
+bool count_lines_between(int64_t from, int64_t to, uint64_t& lines)
+{
+    int64_t after_last = -1;
+    return read_line_ends(from, to, lines, after_last);
+}
+
+void start_lines_at(int64_t offset, uint64_t line)
+{
+    line_checkpoint = LineCheckpoint{offset, line, offset};
+    char_checkpoint = CharCheckpoint{offset, offset, 0};
+    line_anchors.at[0] = line_checkpoint;
+    line_anchors.count = 1;
+}
+
+void add_line_start(int64_t offset, uint64_t line)
+{
+    LineAnchors& a = line_anchors;
+    if (a.count < ANCHORS_MAX && (a.count == 0 || a.at[a.count - 1].offset < offset))
+        a.at[a.count++] = LineCheckpoint{offset, line, offset};
 }
 
 void reset_problem_places()

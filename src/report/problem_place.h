@@ -31,5 +31,15 @@ ProblemPlace locate_current_problem(bool whole);
 // (the balance of its brackets and quotation marks) stand at, for
 // locate_current_problem to give once it has closed. At most eight are kept.
 void locate_before_close(const ByteRange* ranges, int count);
+// The line ends among the open document's bytes [from, to), read at their
+// offset; false when they cannot all be read.
+bool count_lines_between(int64_t from, int64_t to, uint64_t& lines);
+// For a part of a document: the line that begins at offset (0, or just after
+// a line end) is line, and the places from offset on are counted from there.
+void start_lines_at(int64_t offset, uint64_t line);
+// For a document checked in parts, at its end: the line that begins at offset
+// (just after a line end) is line, and a place after it may be counted from
+// there. Offsets come in rising order.
+void add_line_start(int64_t offset, uint64_t line);
 // A new document: nothing counted, nothing located ahead.
 void reset_problem_places();

@@ -113,11 +113,14 @@ bool put_report_text(const char* text) { return write_all(report_state.fd, text,
 
 bool put_printer_text(const char* text) { return printer_write(text, strlen(text)); }
 
+// The header in one piece: where it leads a part of a document's output, it
+// is written whole or not at all.
 bool write_header(bool (*put)(const char*))
 {
-    return put(PROGRAM_TITLE) && put(" ") && put(PROGRAM_VERSION) && put("\n") &&
-           put(NOTICE_LINE) && put("\n\n") && put("Document: ") && put(document_name()) &&
-           put("\n");
+    static char header[PATH_CAPACITY + 256];
+    std::snprintf(header, sizeof header, "%s %s\n%s\n\nDocument: %s\n", PROGRAM_TITLE,
+                  PROGRAM_VERSION, NOTICE_LINE, document_name());
+    return put(header);
 }
 
 // Create the report file new, moving on to the next free number when another
@@ -248,7 +251,7 @@ bool write_report(const char* text)
 bool write_report_stdout(const char* text)
 {
     if (report_state.stdout_header_pending) {
-        if (!write_header(stdout_text))
+        if (!write_header(stdout_lead))
             return false;
         report_state.stdout_header_pending = false;
     }

@@ -118,8 +118,20 @@ void settle_stdout_kind();
 // output itself. The sink takes all the bytes or returns false with errno set.
 using StdoutSink = bool (*)(const char* bytes, size_t length);
 void set_stdout_sink(StdoutSink sink);
+// Where the text that leads a document's output (the report's header) goes in
+// a worker process: apart from the rest, so that the process that joins the
+// workers' output writes it only when nothing of the document came before
+// (a document checked in parts). nullptr: with the rest.
+void set_stdout_lead_sink(StdoutSink sink);
+// Text that leads a document's output on standard output, as set_stdout_lead_sink says.
+bool stdout_lead(const char* text);
 // Bytes already made for standard output (a worker process's), through the
 // batch buffer as they are; alerts once and returns false on a failure.
 bool stdout_pass_on(const char* bytes, size_t length);
+// Length bytes of the file fd from offset on, already made for standard output
+// (a worker's spilled output), after what the buffer holds: sent by the
+// kernel where it can, else read and written. Alerts once and returns false
+// on a failure, as stdout_pass_on does.
+bool stdout_pass_on_file(int fd, int64_t offset, int64_t length);
 // Standard output as at the start of a run: empty buffer, no failure (tests).
 void reset_report_output();

@@ -19,23 +19,31 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/files.h"
 #include "check/check_driver.h"
+#include "check/document_parts.h"
 #include "config/document_settings.h"
 #include "config/settings.h"
+#include "markup/markup_kind.h"
+#include "report/problem_place.h"
 #include "report/report_file.h"
 #include "ui/message_box.h"
 #include "ui/output.h"
@@ -46,7 +54,10 @@ constexpr int EXIT_TROUBLE = 2;
 // Documents handed out per worker before the parent waits for the oldest one.
 constexpr size_t DOCUMENTS_OUT_PER_WORKER = 64;
 // Documents waiting in a worker's job pipe, at most.
-constexpr size_t QUEUE_DEPTH = 8;
+constexpr size_t QUEUE_DEPTH = 16;
+// Documents handed to one worker in a row, their jobs written at once: fewer
+// writes and wake-ups for the parent, and one read takes the results of many.
+constexpr size_t STREAK = 8;
 // The room asked for in each result pipe and each job pipe (the system may give less).
 constexpr int RESULT_PIPE_SIZE = 1 << 20;
 constexpr int JOB_PIPE_SIZE = 1 << 18;
@@ -56,7 +67,27 @@ constexpr size_t HELD_OUTPUT_BOUND = 1 << 16;
 constexpr size_t INBOX_SIZE = 1 << 16;
 constexpr size_t NO_WORKER = SIZE_MAX;
 
-enum FrameKind : uint32_t { FRAME_ERR = 1, FRAME_OUT = 2, FRAME_END = 3 };
+// A frame of standard error, of standard output, of the text that leads a
+// document's output (written only when nothing of the document came before),
+// of a part's totals, and the end of a document's frames.
+enum FrameKind : uint32_t {
+    FRAME_ERR = 1,
+    FRAME_OUT = 2,
+    FRAME_END = 3,
+    FRAME_LEAD = 4,
+    FRAME_TOTALS = 5,
+    FRAME_SPILLED = 6,
+    FRAME_DROPPED = 7,  // the parent's own: a lead it does not write
+};
+
+// Frames that found the result pipe full go to the worker's spill file, and
+// a FRAME_SPILLED frame in the pipe, with this as its payload, says where:
+// the frames are taken from there in their turn, so a worker never waits for
+// the parent to reach its document.
+struct SpilledFrames {
+    int64_t offset;
+    int64_t length;
+};
 
 // Each frame on a result pipe: its kind and then length bytes; the end of a
 // document's frames carries the document's batch status in length.
@@ -66,10 +97,27 @@ struct FrameHead {
 };
 
 // A document for a worker: with_settings then a Settings record (else the
-// worker's last ones hold), then path_length bytes of its path.
+// worker's last ones hold), then path_length bytes of its path. A part of a
+// document names its stretch and where its slots are: part_count is 0 for a
+// whole document.
 struct JobHead {
     uint32_t path_length;
     uint32_t with_settings;
+    DocumentPart part;
+    uint32_t first_slot;  // the document's first slot of line counts
+    uint32_t part_index;
+    uint32_t part_count;
+};
+
+// What the processes of a run share about the parts of the documents checked
+// in parts, one slot a part: its stretch, and the count of its lines plus one
+// once someone has counted them (0 before). The parent fills the stretches
+// before it hands the parts out; whoever checks a part counts its own
+// stretch and any before it not yet counted, so the places of its problems
+// are those of the whole document, without waiting for anyone.
+struct LineSlot {
+    DocumentPart stretch;
+    std::atomic<uint64_t> lines_plus_one;
 };
 
 // Result bytes read from a worker and not yet passed on.
@@ -91,6 +139,8 @@ struct Worker {
     // its room) rather than raising SIGPIPE, so the writes need no masking.
     int job_reader;
     int results;                      // the parent's end of the result pipe, -1 once closed
+    int spill;                        // the worker's spill file, -1 when there is none
+    int64_t spill_taken_from;         // where its frames taken and not yet given back begin
     bool ended;                       // the process has ended and was waited for
     int end_code;                     // its wait status
     size_t documents_out;             // handed over, results not all taken
@@ -98,16 +148,32 @@ struct Worker {
     size_t job_room;                  // the job pipe's size
     size_t job_bytes;                 // bytes of the queued documents' job records
     std::deque<size_t> record_sizes;  // those records' sizes, oldest first
+    std::string unsent;               // job records of the streak, not yet written
     bool settings_sent;
     Settings sent;  // the settings the worker has last
     Inbox inbox;
 };
 
 struct PendingDocument {
-    size_t worker;
+    size_t worker = 0;
     std::string path;
     std::string told;    // faults of its project file, told before its own output
     bool wrote = false;  // some of its standard output has been passed on
+    // A part of a document checked in parts (part_count 0 for a whole one):
+    // its stretch, and the document's settings, for joining its totals and for
+    // the end of the check.
+    uint32_t part_index = 0;
+    uint32_t part_count = 0;
+    uint32_t first_slot = 0;
+    DocumentPart part{0, INT64_MAX};
+    std::shared_ptr<const Settings> settings;
+    std::string totals;  // the bytes of its totals frame
+};
+
+// The document checked in parts whose parts are being taken, in order.
+struct PartsTaken {
+    PartTotals whole;
+    bool wrote;  // some part wrote to standard output
 };
 
 struct ParallelRun {
@@ -122,6 +188,16 @@ struct ParallelRun {
     void (*check)(const char* path) = nullptr;  // a document checked here, as one process does
     bool any_output = false;                    // a document's standard output has been passed on
     std::string told;                           // faults told while settling the next document
+    // Documents of at least twice this many bytes are checked in parts of at
+    // least this many; 0 never.
+    int64_t part_bytes = 0;
+    size_t documents_handed_out = 0;   // to workers, this one included
+    size_t streak_worker = NO_WORKER;  // the worker the last documents went to
+    size_t streak = 0;                 // how many in a row
+    LineSlot* slots = nullptr;         // shared with the workers
+    size_t slot_count = 0;
+    size_t next_slot = 0;
+    PartsTaken parts_taken{};
 };
 
 ParallelRun parallel_run;
@@ -138,7 +214,10 @@ bool write_record(int fd, const void* data, size_t size)
 
 struct WorkerOutput {
     int results = -1;
-    std::string held;  // frames not yet sent
+    int spill = -1;         // the spill file, shared with the parent
+    int64_t spill_end = 0;  // where the next spilled frames go
+    size_t pipe_room = 0;   // the result pipe's size
+    std::string held;       // frames not yet sent
     size_t frame_at = 0;
     bool frame_open = false;  // the last frame of held is an output frame still growing
 };
@@ -190,11 +269,52 @@ bool send_captured_errors()
     return ftruncate(STDERR_FILENO, 0) == 0 && lseek(STDERR_FILENO, 0, SEEK_SET) == 0;
 }
 
+// Frames held of at least this many bytes are spilled when the result pipe
+// has no room for them; smaller ones are written (and wait, if need be).
+constexpr size_t SPILL_FROM = 16384;
+// The room in the result pipe that large frames leave free, for the notes of
+// where frames were spilled.
+constexpr size_t SPILL_NOTE_ROOM = 65536;
+
+// Whether the result pipe has room for length more bytes now.
+bool pipe_has_room(size_t length)
+{
+    int queued = 0;
+    if (ioctl(worker_output.results, FIONREAD, &queued) != 0)
+        return true;
+    return static_cast<size_t>(queued) + length <= worker_output.pipe_room;
+}
+
+// The frames into the pipe, or into the spill file (and where they are into
+// the pipe) when they are large and the pipe is full.
+bool send_frames(const char* bytes, size_t length)
+{
+    WorkerOutput& w = worker_output;
+    if (length < SPILL_FROM || w.spill < 0 || pipe_has_room(length + SPILL_NOTE_ROOM))
+        return write_all(w.results, bytes, length);
+    for (size_t done = 0; done < length;) {
+        ssize_t n =
+            pwrite(w.spill, bytes + done, length - done, w.spill_end + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return write_all(w.results, bytes, length);
+        done += static_cast<size_t>(n);
+    }
+    SpilledFrames where{w.spill_end, static_cast<int64_t>(length)};
+    w.spill_end += static_cast<int64_t>(length);
+    FrameHead head{FRAME_SPILLED, sizeof where};
+    char frame[sizeof head + sizeof where];
+    std::memcpy(frame, &head, sizeof head);
+    std::memcpy(frame + sizeof head, &where, sizeof where);
+    return write_all(w.results, frame, sizeof frame);
+}
+
 // What is held goes out, after what went to standard error meanwhile.
 bool send_held()
 {
     WorkerOutput& w = worker_output;
-    bool ok = send_captured_errors() && write_all(w.results, w.held.data(), w.held.size());
+    bool ok = send_captured_errors() && send_frames(w.held.data(), w.held.size());
     w.held.clear();
     w.frame_open = false;
     return ok;
@@ -213,6 +333,71 @@ bool hold_output(const char* bytes, size_t length)
     FrameHead head{FRAME_OUT, static_cast<uint32_t>(w.held.size() - w.frame_at - sizeof head)};
     std::memcpy(w.held.data() + w.frame_at, &head, sizeof head);
     return w.held.size() < HELD_OUTPUT_BOUND || send_held();
+}
+
+// The text that leads a document's output, in a frame of its own.
+bool hold_lead(const char* bytes, size_t length)
+{
+    WorkerOutput& w = worker_output;
+    w.frame_open = false;
+    hold_frame_head(FRAME_LEAD, static_cast<uint32_t>(length));
+    w.held.append(bytes, length);
+    return w.held.size() < HELD_OUTPUT_BOUND || send_held();
+}
+
+// The part of a document the worker is checking.
+struct PartJob {
+    uint32_t first_slot;
+    uint32_t index;
+    uint32_t count;
+};
+
+PartJob part_job;
+
+// The lines of a slot's stretch: as counted by another, or counted now.
+bool slot_lines(LineSlot& slot, uint64_t& lines)
+{
+    uint64_t known = slot.lines_plus_one.load(std::memory_order_acquire);
+    if (known != 0) {
+        lines = known - 1;
+        return true;
+    }
+    if (!count_lines_between(slot.stretch.from, slot.stretch.to, lines))
+        return false;
+    slot.lines_plus_one.store(lines + 1, std::memory_order_release);
+    return true;
+}
+
+// The lines before the part's stretch. Its own stretch is counted first, for
+// the parts after it; the ones before are looked at from the nearest back,
+// which their own workers have most likely counted meanwhile.
+bool lines_before_part(uint64_t& lines)
+{
+    LineSlot* slots = parallel_run.slots + part_job.first_slot;
+    uint64_t own = 0;
+    if (part_job.index + 1 < part_job.count)
+        slot_lines(slots[part_job.index], own);
+    lines = 0;
+    for (uint32_t j = part_job.index; j-- > 0;) {
+        uint64_t counted = 0;
+        if (!slot_lines(slots[j], counted))
+            return false;
+        lines += counted;
+    }
+    return true;
+}
+
+// One part of a document checked: its output, then its totals in a frame.
+void check_part_job(const char* path, const JobHead& head)
+{
+    part_job = PartJob{head.first_slot, head.part_index, head.part_count};
+    PartTotals totals;
+    check_document_part(path, head.part, lines_before_part, totals);
+    std::fflush(stderr);
+    flush_report_output();
+    worker_output.frame_open = false;
+    hold_frame_head(FRAME_TOTALS, sizeof totals);
+    worker_output.held.append(reinterpret_cast<const char*>(&totals), sizeof totals);
 }
 
 // One document checked with the settings it came with; its batch status.
@@ -255,8 +440,11 @@ bool set_up_worker_streams()
     static char job_buffer[65536];
     setvbuf(job_stream, job_buffer, _IOFBF, sizeof job_buffer);
     worker_output.results = results;
+    int room = fcntl(results, F_GETPIPE_SZ);
+    worker_output.pipe_room = room > 0 ? static_cast<size_t>(room) : 4096;
     worker_output.held.reserve(2 * HELD_OUTPUT_BOUND);
     set_stdout_sink(hold_output);
+    set_stdout_lead_sink(hold_lead);
     static Settings given;
     given = settings;
     std::string path;
@@ -273,7 +461,11 @@ bool set_up_worker_streams()
         // Each document is a part of its own: the parent joins them.
         if (run_output->part_begin != nullptr)
             run_output->part_begin(false);
-        int status = check_job(path.c_str());
+        int status = 0;
+        if (head.part_count > 0)
+            check_part_job(path.c_str(), head);
+        else
+            status = check_job(path.c_str());
         worker_output.frame_open = false;
         hold_frame_head(FRAME_END, static_cast<uint32_t>(status));
         if (!send_held() || !write_all(ready, reinterpret_cast<const char*>(&index), sizeof index))
@@ -311,6 +503,11 @@ size_t start_worker()
         close(jobs[1]);
         return NO_WORKER;
     }
+    // The spill file is made here, so that both ends have it; a worker without
+    // one waits for room in its pipe instead.
+    int spill = temporary_file();
+    if (spill >= 0)
+        fcntl(spill, F_SETFD, FD_CLOEXEC);
     fcntl(results[1], F_SETPIPE_SZ, RESULT_PIPE_SIZE);
     fcntl(jobs[1], F_SETPIPE_SZ, JOB_PIPE_SIZE);
     int job_room = fcntl(jobs[1], F_GETPIPE_SZ);
@@ -324,7 +521,9 @@ size_t start_worker()
             close_fd(other.jobs);
             close_fd(other.job_reader);
             close_fd(other.results);
+            close_fd(other.spill);
         }
+        worker_output.spill = spill;
         run_worker(static_cast<uint32_t>(index), jobs[0], results[1], run.ready_write);
     }
     close(results[1]);
@@ -332,6 +531,7 @@ size_t start_worker()
         close(jobs[0]);
         close(jobs[1]);
         close(results[0]);
+        close_fd(spill);
         return NO_WORKER;
     }
     run.workers.emplace_back();
@@ -340,6 +540,8 @@ size_t start_worker()
     worker.jobs = jobs[1];
     worker.job_reader = jobs[0];
     worker.results = results[0];
+    worker.spill = spill;
+    worker.spill_taken_from = 0;
     worker.ended = false;
     worker.end_code = 0;
     worker.documents_out = 0;
@@ -388,6 +590,64 @@ void finish_oldest(int status)
     raise_status(status);
 }
 
+// The end of the check of a document checked in parts, here, once its last
+// part is in: the balance and the summary from the parts' totals joined.
+void finish_document_here(const std::string& path, uint32_t first_slot, uint32_t count)
+{
+    ParallelRun& run = parallel_run;
+    if (run_output->part_begin != nullptr)
+        run_output->part_begin(run.any_output);
+    // The stretches' line counts, as far as the parts gave them.
+    LineStart starts[DOCUMENT_PARTS_MAX];
+    int known = 0;
+    uint64_t line = 1;
+    for (uint32_t k = 0; k + 1 < count; ++k) {
+        uint64_t counted = run.slots[first_slot + k].lines_plus_one.load(std::memory_order_acquire);
+        if (counted == 0)
+            break;
+        line += counted - 1;
+        starts[known++] = LineStart{run.slots[first_slot + k + 1].stretch.from, line};
+    }
+    finish_document_in_parts(path.c_str(), run.parts_taken.whole, run.parts_taken.wrote, starts,
+                             known);
+    if (run_output->part_wrote != nullptr && run_output->part_wrote())
+        run.any_output = true;
+    raise_status(document_batch_status());
+    run.parts_taken = PartsTaken{};
+}
+
+// The oldest document is a part, done: its totals joined to those of the
+// parts before it, and after the last part the end of the document's check.
+void finish_oldest_part(const PartTotals& totals, int status)
+{
+    ParallelRun& run = parallel_run;
+    PendingDocument& part = run.pending.front();
+    Settings held = settings;
+    settings = *part.settings;
+    join_part_totals(part.path.c_str(), part.part, run.parts_taken.whole, totals);
+    bool last = part.part_index + 1 == part.part_count;
+    uint32_t first_slot = part.first_slot;
+    uint32_t count = part.part_count;
+    std::string path = std::move(part.path);
+    finish_oldest(status);
+    if (last)
+        finish_document_here(path, first_slot, count);
+    settings = held;
+}
+
+// The oldest part's totals from its frame; a frame of another size (which no
+// worker sends) counts as a part whose bytes were cut short.
+PartTotals oldest_part_totals()
+{
+    const std::string& bytes = parallel_run.pending.front().totals;
+    PartTotals totals{};
+    if (bytes.size() == sizeof totals)
+        std::memcpy(&totals, bytes.data(), sizeof totals);
+    else
+        totals.read_failed = true;
+    return totals;
+}
+
 // The worker of the oldest document ended before sending all of it.
 void fail_oldest()
 {
@@ -406,7 +666,14 @@ void fail_oldest()
     flush_output();
     const char* lines[4] = {"Error checking", run.pending.front().path.c_str(), how, ""};
     message_to_stderr("Noted", lines);
-    finish_oldest(EXIT_TROUBLE);
+    if (run.pending.front().part_count == 0) {
+        finish_oldest(EXIT_TROUBLE);
+        return;
+    }
+    // The parts after it count for nothing; the document's end is still told.
+    PartTotals lost{};
+    lost.stopped = true;
+    finish_oldest_part(lost, EXIT_TROUBLE);
 }
 
 // Before the oldest document's first standard output: the output's separator
@@ -418,6 +685,8 @@ void begin_output_part()
     if (oldest.wrote)
         return;
     oldest.wrote = true;
+    if (oldest.part_count > 0)
+        run.parts_taken.wrote = true;
     const char* separator = run_output->part_separator;
     if (separator != nullptr && run.any_output)
         stdout_pass_on(separator, std::strlen(separator));
@@ -449,15 +718,167 @@ void fill_inbox(Worker& worker)
         in.fill += static_cast<size_t>(n);
 }
 
+// Whether the text that leads the oldest document's output is written: only
+// before anything else of its document.
+bool lead_wanted()
+{
+    const PendingDocument& oldest = parallel_run.pending.front();
+    return oldest.part_count > 0 ? !parallel_run.parts_taken.wrote : !oldest.wrote;
+}
+
+// How a frame of the oldest document is taken: a lead as output or not at all,
+// and nothing of a part after one whose check stopped (or whose worker died),
+// as the check of the whole document would have stopped there.
+uint32_t frame_taken_as(uint32_t kind)
+{
+    const PendingDocument& oldest = parallel_run.pending.front();
+    const PartTotals& before = parallel_run.parts_taken.whole;
+    bool cut_off = oldest.part_count > 0 && (before.stopped || before.read_failed);
+    if ((kind == FRAME_OUT || kind == FRAME_LEAD) && cut_off)
+        return FRAME_DROPPED;
+    if (kind == FRAME_LEAD)
+        return lead_wanted() ? FRAME_OUT : FRAME_DROPPED;
+    return kind;
+}
+
 void pass_bytes(uint32_t kind, const char* bytes, size_t length)
 {
-    if (kind == FRAME_OUT) {
+    switch (kind) {
+    case FRAME_DROPPED: break;
+    case FRAME_OUT:
         if (length > 0)
             begin_output_part();
         stdout_pass_on(bytes, length);
-    } else {
+        break;
+    case FRAME_TOTALS: parallel_run.pending.front().totals.append(bytes, length); break;
+    default:
         flush_output();
         write_all(STDERR_FILENO, bytes, length);
+        break;
+    }
+}
+// How far the frames of an inbox took the oldest document.
+enum class FramesTaken { DOCUMENT_DONE, NEED_MORE };
+
+FramesTaken take_frames(Worker& worker, Inbox& in);
+
+// The room of spilled frames taken, given back to the file system a few
+// megabytes at a time (the spill file's length stays).
+void give_back_spilled(Worker& worker, const SpilledFrames& taken)
+{
+    constexpr int64_t GIVE_BACK_FROM = 8 << 20;
+    int64_t end = taken.offset + taken.length;
+    if (end - worker.spill_taken_from < GIVE_BACK_FROM)
+        return;
+    fallocate(worker.spill, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, worker.spill_taken_from,
+              end - worker.spill_taken_from);
+    worker.spill_taken_from = end;
+}
+
+// Length bytes of the spill file from offset into out; false when they
+// cannot be read.
+bool read_spilled(const Worker& worker, int64_t offset, void* out, size_t length)
+{
+    char* to = static_cast<char*>(out);
+    while (length > 0) {
+        ssize_t n = pread(worker.spill, to, length, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        to += n;
+        offset += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The payload of one spilled frame, passed on as pass_bytes would pass it;
+// standard output straight from the file.
+bool pass_spilled(const Worker& worker, uint32_t kind, int64_t offset, uint32_t length)
+{
+    if (kind == FRAME_DROPPED || length == 0)
+        return true;
+    if (kind == FRAME_OUT) {
+        begin_output_part();
+        stdout_pass_on_file(worker.spill, offset, length);
+        return true;
+    }
+    static std::string payload;
+    payload.resize(length);
+    if (!read_spilled(worker, offset, payload.data(), length))
+        return false;
+    pass_bytes(kind, payload.data(), length);
+    return true;
+}
+
+// The frames a worker spilled, taken in their turn as if they had come
+// through its pipe; then their room in the spill file is given back.
+FramesTaken take_spilled(Worker& worker, const SpilledFrames& where)
+{
+    int64_t at = where.offset;
+    int64_t end = where.offset + where.length;
+    FramesTaken taken = FramesTaken::NEED_MORE;
+    while (taken == FramesTaken::NEED_MORE && at + static_cast<int64_t>(sizeof(FrameHead)) <= end) {
+        FrameHead head;
+        if (!read_spilled(worker, at, &head, sizeof head))
+            break;
+        at += sizeof head;
+        if (head.kind == FRAME_END) {
+            if (parallel_run.pending.front().part_count > 0)
+                finish_oldest_part(oldest_part_totals(), 0);
+            else
+                finish_oldest(static_cast<int>(head.length));
+            taken = FramesTaken::DOCUMENT_DONE;
+            break;
+        }
+        if (!pass_spilled(worker, frame_taken_as(head.kind), at, head.length))
+            break;
+        at += head.length;
+    }
+    give_back_spilled(worker, where);
+    return taken;
+}
+
+// The oldest document's frames as far as the inbox holds them, passed on.
+FramesTaken take_frames(Worker& worker, Inbox& in)
+{
+    for (;;) {
+        size_t have = in.fill - in.at;
+        if (in.in_frame && have > 0) {
+            size_t n = have < in.frame_left ? have : in.frame_left;
+            pass_bytes(in.frame_kind, in.bytes.data() + in.at, n);
+            in.at += n;
+            in.frame_left -= static_cast<uint32_t>(n);
+            in.in_frame = in.frame_left > 0;
+            continue;
+        }
+        if (in.in_frame || have < sizeof(FrameHead))
+            return FramesTaken::NEED_MORE;
+        FrameHead head;
+        std::memcpy(&head, in.bytes.data() + in.at, sizeof head);
+        if (head.kind == FRAME_SPILLED) {
+            SpilledFrames where;
+            if (have < sizeof head + sizeof where)
+                return FramesTaken::NEED_MORE;
+            std::memcpy(&where, in.bytes.data() + in.at + sizeof head, sizeof where);
+            in.at += sizeof head + sizeof where;
+            if (take_spilled(worker, where) == FramesTaken::DOCUMENT_DONE)
+                return FramesTaken::DOCUMENT_DONE;
+            continue;
+        }
+        in.at += sizeof head;
+        if (head.kind == FRAME_END) {
+            if (parallel_run.pending.front().part_count > 0)
+                finish_oldest_part(oldest_part_totals(), 0);
+            else
+                finish_oldest(static_cast<int>(head.length));
+            return FramesTaken::DOCUMENT_DONE;
+        }
+        // A lead is taken or dropped whole, however its bytes come in.
+        in.frame_kind = frame_taken_as(head.kind);
+        in.frame_left = head.length;
+        in.in_frame = head.length > 0;
     }
 }
 
@@ -472,33 +893,12 @@ bool take_oldest_frames()
         told.clear();
     }
     Worker& worker = parallel_run.workers[parallel_run.pending.front().worker];
-    Inbox& in = worker.inbox;
-    for (;;) {
-        size_t have = in.fill - in.at;
-        if (in.in_frame && have > 0) {
-            size_t n = have < in.frame_left ? have : in.frame_left;
-            pass_bytes(in.frame_kind, in.bytes.data() + in.at, n);
-            in.at += n;
-            in.frame_left -= static_cast<uint32_t>(n);
-            in.in_frame = in.frame_left > 0;
-        } else if (!in.in_frame && have >= sizeof(FrameHead)) {
-            FrameHead head;
-            std::memcpy(&head, in.bytes.data() + in.at, sizeof head);
-            in.at += sizeof head;
-            if (head.kind == FRAME_END) {
-                finish_oldest(static_cast<int>(head.length));
-                return true;
-            }
-            in.frame_kind = head.kind;
-            in.frame_left = head.length;
-            in.in_frame = head.length > 0;
-        } else if (in.ended) {
-            fail_oldest();
-            return true;
-        } else {
-            return false;
-        }
-    }
+    if (take_frames(worker, worker.inbox) == FramesTaken::DOCUMENT_DONE)
+        return true;
+    if (!worker.inbox.ended)
+        return false;
+    fail_oldest();
+    return true;
 }
 
 // The documents at the front whose results are all in their inboxes, passed on.
@@ -528,11 +928,27 @@ void take_ready()
     }
 }
 
+// The job records of the streak written to its worker, and the streak ended.
+void end_streak()
+{
+    ParallelRun& run = parallel_run;
+    if (run.streak_worker != NO_WORKER) {
+        Worker& worker = run.workers[run.streak_worker];
+        // A worker that has gone meanwhile shows as a failed document in its turn.
+        if (!worker.unsent.empty() && worker.jobs >= 0)
+            write_record(worker.jobs, worker.unsent.data(), worker.unsent.size());
+        worker.unsent.clear();
+    }
+    run.streak_worker = NO_WORKER;
+    run.streak = 0;
+}
+
 // Wait for something to happen and act on it: results of the oldest document,
 // workers that are done with documents, a worker that ended.
 void serve_once()
 {
     ParallelRun& run = parallel_run;
+    end_streak();
     take_results();
     std::vector<pollfd> fds;
     fds.push_back(pollfd{run.ready_read, POLLIN, 0});
@@ -581,9 +997,10 @@ bool has_room(const Worker& worker, size_t path_length)
                                   worker.job_bytes + record_bound(path_length) <= worker.job_room);
 }
 
-// A worker that can take a document now, started if need be; NO_WORKER when
-// none can be had (no worker runs and none could be started).
-size_t free_worker(size_t path_length)
+// A worker that can take a document now, other than by the streak, started if
+// need be; NO_WORKER when none can be had (no worker runs and none could be
+// started).
+size_t free_worker_anew(size_t path_length)
 {
     ParallelRun& run = parallel_run;
     for (;;) {
@@ -613,9 +1030,30 @@ size_t free_worker(size_t path_length)
     }
 }
 
+// A worker that can take a document now: the streak's while it runs and has
+// room, else one chosen anew; NO_WORKER when none can be had.
+size_t free_worker(size_t path_length)
+{
+    ParallelRun& run = parallel_run;
+    // No streak while workers may still be started: the first documents go
+    // one to each.
+    if (run.streak_worker != NO_WORKER && run.streak < STREAK && run.running >= run.limit &&
+        run.pending.size() < run.limit * DOCUMENTS_OUT_PER_WORKER &&
+        has_room(run.workers[run.streak_worker], path_length)) {
+        ++run.streak;
+        return run.streak_worker;
+    }
+    end_streak();
+    size_t chosen = free_worker_anew(path_length);
+    run.streak_worker = chosen;
+    run.streak = 1;
+    return chosen;
+}
+
 // The check in the parent itself, once every earlier document is out.
 void check_here(const char* path)
 {
+    end_streak();
     while (!parallel_run.pending.empty())
         serve_once();
     document_check = DocumentCheck{};
@@ -637,27 +1075,104 @@ void keep_told(const char* message)
 // for once while the documents stay in one folder).
 void settle_document_settings(const char* path) { load_document_settings(path, keep_told); }
 
-// The job record of path for worker, with the settings if they differ from its last.
-void send_job(Worker& worker, const char* path, size_t path_length)
+// The job record of the document (or part) for worker, with the settings if
+// they differ from its last.
+void send_job(Worker& worker, const PendingDocument& document)
 {
     static std::string record;
     bool with_settings =
         !worker.settings_sent || std::memcmp(&worker.sent, &settings, sizeof settings) != 0;
-    JobHead head{static_cast<uint32_t>(path_length), with_settings ? 1u : 0u};
+    JobHead head{static_cast<uint32_t>(document.path.size()),
+                 with_settings ? 1u : 0u,
+                 document.part,
+                 document.first_slot,
+                 document.part_index,
+                 document.part_count};
     record.assign(reinterpret_cast<const char*>(&head), sizeof head);
     if (with_settings) {
         record.append(reinterpret_cast<const char*>(&settings), sizeof settings);
         worker.sent = settings;
         worker.settings_sent = true;
     }
-    record.append(path, path_length);
-    // A worker that has gone meanwhile shows as a failed document in its turn.
-    if (worker.jobs >= 0)
-        write_record(worker.jobs, record.data(), record.size());
+    record.append(document.path);
+    worker.unsent.append(record);
     ++worker.queued;
     worker.job_bytes += record.size();
     worker.record_sizes.push_back(record.size());
     ++worker.documents_out;
+}
+// The parts the document at path is checked in: 1 unless it is plain text of
+// at least twice the part size, and one of the run's first documents (as many
+// as there are workers). A run of fewer documents than workers needs parts to
+// keep its workers busy; a longer one keeps them busy with whole documents,
+// and a tree of many pays no look at each one's size.
+int plan_parts(const char* path, DocumentPart (&parts)[DOCUMENT_PARTS_MAX])
+{
+    ParallelRun& run = parallel_run;
+    parts[0] = DocumentPart{0, INT64_MAX};
+    struct stat st;
+    if (run.part_bytes <= 0 || run.limit < 2 || run.slots == nullptr ||
+        run.documents_handed_out > run.limit ||
+        markup_kind_of(path, markup_setting()) != MARKUP_TEXT || stat(path, &st) != 0 ||
+        !S_ISREG(st.st_mode) || st.st_size < 2 * run.part_bytes)
+        return 1;
+    int most = static_cast<int>(run.limit < DOCUMENT_PARTS_MAX ? run.limit : DOCUMENT_PARTS_MAX);
+    return plan_document_parts(path, st.st_size, most, run.part_bytes, parts);
+}
+
+// Slots for count parts, each with its stretch and no lines counted: the
+// first one's index. They follow the ones handed out last; a run of them never
+// wraps round the end, and the slots of the documents still out are never
+// reached (there are more slots than documents out, plus a document's parts).
+uint32_t take_slots(const DocumentPart* parts, int count)
+{
+    ParallelRun& run = parallel_run;
+    if (run.next_slot + static_cast<size_t>(count) > run.slot_count)
+        run.next_slot = 0;
+    size_t first = run.next_slot;
+    for (int k = 0; k < count; ++k) {
+        LineSlot& slot = run.slots[first + static_cast<size_t>(k)];
+        slot.stretch = parts[k];
+        slot.lines_plus_one.store(0, std::memory_order_release);
+    }
+    run.next_slot += static_cast<size_t>(count);
+    return static_cast<uint32_t>(first);
+}
+
+// The parts of a document to the workers, the first to the one given.
+void hand_out_parts(const char* path, size_t first_worker, const DocumentPart* parts, int count)
+{
+    ParallelRun& run = parallel_run;
+    uint32_t first_slot = take_slots(parts, count);
+    auto shared = std::make_shared<const Settings>(settings);
+    std::string told = run.told;
+    size_t index = first_worker;
+    for (int k = 0; k < count; ++k) {
+        if (k > 0) {
+            // Each part to a worker of its own, as far as there are workers.
+            end_streak();
+            index = free_worker(std::strlen(path));
+            // No worker left: the rest of the document is lost, as a worker's end loses it.
+            if (index == NO_WORKER)
+                index = first_worker;
+        }
+        PendingDocument part;
+        part.worker = index;
+        part.path = path;
+        if (k == 0)
+            part.told = told;
+        part.part_index = static_cast<uint32_t>(k);
+        part.part_count = static_cast<uint32_t>(count);
+        part.part = parts[k];
+        part.first_slot = first_slot;
+        part.settings = shared;
+        // Serving the workers meanwhile may have ended another document here.
+        Settings held = settings;
+        settings = *shared;
+        send_job(run.workers[index], part);
+        settings = held;
+        run.pending.push_back(std::move(part));
+    }
 }
 
 void hand_out_document(const char* path)
@@ -673,22 +1188,37 @@ void hand_out_document(const char* path)
     // The worker checks with the settings of the document's own folder.
     run.told.clear();
     settle_document_settings(path);
-    send_job(run.workers[index], path, path_length);
-    run.pending.push_back(PendingDocument{index, path, run.told});
+    ++run.documents_handed_out;
+    static DocumentPart parts[DOCUMENT_PARTS_MAX];
+    int count = plan_parts(path, parts);
+    if (count > 1) {
+        hand_out_parts(path, index, parts, count);
+        return;
+    }
+    PendingDocument document;
+    document.worker = index;
+    document.path = path;
+    document.told = run.told;
+    send_job(run.workers[index], document);
+    run.pending.push_back(std::move(document));
 }
-
 // Every document out, every worker told to stop and waited for.
 void finish_workers()
 {
     ParallelRun& run = parallel_run;
+    end_streak();
     while (!run.pending.empty())
         serve_once();
     flush_output();
+    // Every worker told first, so that they end side by side.
     for (Worker& worker : run.workers) {
         close_fd(worker.jobs);
         close_fd(worker.job_reader);
+    }
+    for (Worker& worker : run.workers) {
         note_worker_end(worker, true);
         close_fd(worker.results);
+        close_fd(worker.spill);
     }
     close_fd(run.ready_read);
     close_fd(run.ready_write);
@@ -705,14 +1235,42 @@ int usable_cores()
     return online > 0 ? static_cast<int>(online) : 1;
 }
 
-ArgumentsTaken take_arguments_in_parallel(int argc, char** argv, int jobs,
+namespace {
+
+// The slots of line counts shared with the workers, made before the first of
+// them starts; none (no document checked in parts) when they cannot be had.
+void map_line_slots()
+{
+    ParallelRun& run = parallel_run;
+    run.slot_count = run.limit * DOCUMENTS_OUT_PER_WORKER + DOCUMENT_PARTS_MAX;
+    void* shared = mmap(nullptr, run.slot_count * sizeof(LineSlot), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    run.slots = shared == MAP_FAILED ? nullptr : static_cast<LineSlot*>(shared);
+}
+
+void unmap_line_slots()
+{
+    ParallelRun& run = parallel_run;
+    if (run.slots != nullptr)
+        munmap(run.slots, run.slot_count * sizeof(LineSlot));
+    run.slots = nullptr;
+}
+
+}  // namespace
+
+ArgumentsTaken take_arguments_in_parallel(int argc, char** argv, int jobs, int64_t part_bytes,
                                           void (*check)(const char* path))
 {
     ParallelRun& run = parallel_run;
     run = ParallelRun{};
     run.check = check;
     run.limit = static_cast<size_t>(jobs > 0 ? jobs : usable_cores());
+    run.part_bytes = part_bytes;
     run.parent = getpid();
+    static_assert(std::atomic<uint64_t>::is_always_lock_free,
+                  "line counts are shared between processes without a lock");
+    if (part_bytes > 0 && run.limit > 1)
+        map_line_slots();
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) == 0) {
         run.ready_read = ready[0];
@@ -724,6 +1282,7 @@ ArgumentsTaken take_arguments_in_parallel(int argc, char** argv, int jobs,
     settle_stdout_kind();
     ArgumentsTaken taken = take_arguments(argc, argv, hand_out_document);
     finish_workers();
+    unmap_line_slots();
     if (run.status > taken.status)
         taken.status = run.status;
     return taken;

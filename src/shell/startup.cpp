@@ -54,6 +54,7 @@ enum ArgumentKind {
     ARG_MISSING_VALUE,    // an option without its value: told, then passed over
     ARG_EXTRA_VALUE,      // "--name=VALUE" for an option that takes none: the same
     ARG_JOBS,             // -j N, --jobs=N
+    ARG_PART_SIZE,        // --part-size=BYTES
     ARG_FILES_FROM,       // --files-from=FILE
     ARG_NULL,             // --null
     ARG_MARKUP,           // --markup=KIND
@@ -83,6 +84,7 @@ constexpr LongOption LONG_OPTIONS[] = {
     {"config", ARG_CONFIG, true},
     {"check-config", ARG_CHECK_CONFIG, false},
     {"jobs", ARG_JOBS, true},
+    {"part-size", ARG_PART_SIZE, true},
     {"files-from", ARG_FILES_FROM, true},
     {"null", ARG_NULL, false},
     {"markup", ARG_MARKUP, true},
@@ -197,6 +199,30 @@ int jobs_value(const char* text)
     if (end == text || *end != '\0' || errno != 0 || n < 0 || n > MAX_JOBS)
         return -1;
     return static_cast<int>(n);
+}
+
+// The bytes of --part-size: a count, or one with K, M or G after it (powers
+// of 1024); 0 for never. -1 when the value is none of these.
+int64_t part_size_value(const char* text)
+{
+    char* end = nullptr;
+    errno = 0;
+    long long n = std::strtoll(text, &end, 10);
+    if (end == text || errno != 0 || n < 0)
+        return -1;
+    int shift = 0;
+    switch (*end) {
+    case '\0': break;
+    case 'K': shift = 10; break;
+    case 'M': shift = 20; break;
+    case 'G': shift = 30; break;
+    default: return -1;
+    }
+    if (shift != 0 && end[1] != '\0')
+        return -1;
+    if (n > (INT64_MAX >> (shift + 2)))
+        return -1;
+    return static_cast<int64_t>(n) << shift;
 }
 
 // The level of a name ("note", "warning", "error"), or false for none.
@@ -349,9 +375,10 @@ int run_batch(int argc, char** argv, const CommandLineScan& scan)
     reset_string_pool();
     load_phrases();
     begin_run_output();
-    ArgumentsTaken taken =
-        scan.jobs == 1 ? take_arguments(argc, argv, check_named_document)
-                       : take_arguments_in_parallel(argc, argv, scan.jobs, check_named_document);
+    ArgumentsTaken taken = scan.jobs == 1
+                               ? take_arguments(argc, argv, check_named_document)
+                               : take_arguments_in_parallel(argc, argv, scan.jobs, scan.part_bytes,
+                                                            check_named_document);
     end_run_output();
     return finish_batch_output(taken.status);
 }
@@ -422,6 +449,7 @@ CommandLineScan scan_command_line(int argc, char** argv)
     CommandLineScan scan{};
     scan.stdin_name = "-";
     scan.jobs = 1;
+    scan.part_bytes = DEFAULT_PART_BYTES;
     scan.fail_level = LEVEL_NOTE;
     bool options_ended = false;
     bool batch = false;
@@ -450,6 +478,11 @@ CommandLineScan scan_command_line(int argc, char** argv)
                 scan.bad_jobs = arg.text;
             break;
         case ARG_FILES_FROM: ++scan.documents; break;
+        case ARG_PART_SIZE:
+            scan.part_bytes = part_size_value(arg.text);
+            if (scan.part_bytes < 0)
+                scan.bad_part_size = arg.text;
+            break;
         case ARG_NULL: scan.null_names = true; break;
         case ARG_MARKUP: {
             int16_t kind;
@@ -528,6 +561,10 @@ const char* usage_text()
            "             their faults, and exit\n"
            "  -j N       batch: check on N worker processes at once (0: one per\n"
            "             core; also --jobs=N); the output is that of one process\n"
+           "  --part-size=BYTES\n"
+           "             with -j: a plain-text document of at least twice BYTES\n"
+           "             (K, M, G: powers of 1024; default 1M) is checked in parts\n"
+           "             of at least BYTES side by side; 0: every document whole\n"
            "  --files-from FILE\n"
            "             check the documents named in FILE (- for standard input),\n"
            "             one name a line, at this place of the command line\n"
@@ -595,6 +632,13 @@ int run_program(int argc, char** argv)
                      "tavrel: -j needs a number of workers from 0 (one per core) to %d, "
                      "not '%s'\n",
                      MAX_JOBS, scan.bad_jobs);
+        return EXIT_TROUBLE;
+    }
+    if (scan.bad_part_size != nullptr) {
+        std::fprintf(stderr,
+                     "tavrel: --part-size needs a number of bytes (K, M or G after it for "
+                     "powers of 1024; 0: never), not '%s'\n",
+                     scan.bad_part_size);
         return EXIT_TROUBLE;
     }
     if (scan.bad_markup != nullptr) {

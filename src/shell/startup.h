@@ -1,6 +1,7 @@
 // The program's start-up, command line and shutdown.
 #pragma once
 #include "ui/output.h"
+#include <cstdint>
 
 // Set program_dir from the running executable (argv0 when the system cannot tell).
 void set_program_dir(const char* argv0);
@@ -22,14 +23,19 @@ struct CommandLineScan {
     int jobs;                 // -j: worker processes for a batch run, 0 one per core
     bool null_names;          // --null: the lists of --files-from are NUL-separated
     const char* bad_jobs;     // the value of -j when it is no count, else nullptr
-    const char* bad_markup;   // the first --markup value that names no kind, or nullptr
-    Level fail_level;         // --fail-level: the lowest level that fails a batch run
+    int64_t part_bytes;       // --part-size: the least part of a document -j checks apart
+    const char* bad_part_size;   // the value of --part-size when it is no size, else nullptr
+    const char* bad_markup;      // the first --markup value that names no kind, or nullptr
+    Level fail_level;            // --fail-level: the lowest level that fails a batch run
     const char* unknown_format;  // the first value of --format that names no format
     const char* unknown_level;   // the first value of --fail-level that names no level
 };
 
 // The most workers -j may ask for.
 constexpr int MAX_JOBS = 1024;
+// The least part of a document that -j checks on a worker of its own unless
+// --part-size says otherwise: documents of twice this size are checked in parts.
+constexpr int64_t DEFAULT_PART_BYTES = int64_t{1} << 20;
 
 // Walk the command line by the same rules as take_arguments, without acting on it.
 CommandLineScan scan_command_line(int argc, char** argv);

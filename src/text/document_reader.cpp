@@ -190,7 +190,8 @@ template <bool Wide>
             return false;
         }
         // Each byte is tallied once, in reading order, however often it is read.
-        bool first_read = raw->image.start >= read_state.tallied_through;
+        bool first_read = raw->image.start >= read_state.tallied_through &&
+                          raw->image.start < read_state.part_end;
         if (first_read)
             tally_first_read(*raw);
         ++read_state.consumed;
@@ -230,7 +231,8 @@ template <bool Wide>
     int end = 0;
     bool whole = Wide ? find_whole_ascii_run(static_cast<int>(at), next, end)
                       : find_whole_run(static_cast<int>(at), next, end);
-    if (!whole || document_bytes.buffer_offset + next < read_state.tallied_through)
+    int64_t start = document_bytes.buffer_offset + next;
+    if (!whole || start < read_state.tallied_through || start >= read_state.part_end)
         return false;
 
     LoggedToken& place = log_next_place(last.facts.end);
@@ -434,12 +436,22 @@ int last_read_consumed() { return read_state.consumed; }
 
 const Tallies& document_tallies() { return read_state.tallies; }
 
+void set_document_tallies(const Tallies& tallies) { read_state.tallies = tallies; }
+
+void read_part(int64_t begin, int64_t end)
+{
+    bytes_seek(begin);
+    read_state.tallied_through = begin;
+    read_state.part_end = end;
+}
+
 void set_first_read_hook(FirstReadHook hook) { first_read_hook = hook; }
 
 void reset_reader_state()
 {
     read_state.tallies = Tallies{};
     read_state.tallied_through = 0;
+    read_state.part_end = INT64_MAX;
     read_state.consumed = 0;
     strict_word_test = strict_words();
     choose_reading();

@@ -43,6 +43,14 @@ void rewind_to_token(const Token& token);
 int last_read_consumed();
 // The tallies of the bytes read so far.
 const Tallies& document_tallies();
+// The tallies of a document checked in parts, joined, for the balance check
+// at its end.
+void set_document_tallies(const Tallies& tallies);
+// A document checked in parts, after reset_reader_state: the reading moves to
+// begin, and only the raw tokens that start from begin up to end are tallied
+// and told to the first-read hook. The words from end on can still be read
+// (the rules look ahead), as can the words before begin (a report's context).
+void read_part(int64_t begin, int64_t end);
 // What the reader tells of each word the first time it gives it: the length of
 // its norm, count_syllables and whether it ends a sentence. None when nullptr.
 using FirstReadHook = void (*)(const Token& token, int norm_length, uint16_t syllables,

@@ -7,6 +7,10 @@
 struct ReadState {
     uint16_t consumed;        // raw tokens consumed by the last read_token
     int64_t tallied_through;  // offset just after the last raw token tallied
+    // Where the part of a document checked in parts ends: the raw tokens that
+    // start from here on are read but never tallied nor told to the first-read
+    // hook (they are the next part's). INT64_MAX for a whole document.
+    int64_t part_end = INT64_MAX;
     Tallies tallies;
     bool utf8;  // the document is read as UTF-8 (the setting, or what AUTO found)
     // The sentence breaks of a markup document (none for plain text), in order,

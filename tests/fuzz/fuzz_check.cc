@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "check/check_driver.h"
@@ -15,7 +13,6 @@
 #include "fuzz_support.h"
 #include "phrases/phrase_file.h"
 #include "phrases/phrase_table.h"
-#include "phrases/scramble.h"
 #include "phrases/string_pool.h"
 #include "report/report_file.h"
 
@@ -34,30 +31,12 @@ bool exists(const std::string& path)
     return lstat(path.c_str(), &st) == 0;
 }
 
-// The phrase file the build made; failing that, the plain list scrambled here.
-std::string phrase_list_path()
-{
-    std::string built = std::string(TAVREL_BUILD_DIR) + "/tavrel.tvp";
-    if (exists(built))
-        return built;
-    std::ifstream in(std::string(TAVREL_SOURCE_DIR) + "/data/phrases.txt", std::ios::binary);
-    if (!in)
-        return "";
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    reset_scramble();
-    for (char& c : text)
-        c = static_cast<char>(scramble_char(static_cast<unsigned char>(c)));
-    std::string scrambled = fuzz_path("phrases.tvp");
-    fuzz_write_file(scrambled, text.data(), text.size());
-    return scrambled;
-}
-
 void load_shipped_phrases()
 {
     phrase_table.count = 0;
     rebuild_letter_index();
     empty_table = phrase_table;
-    std::string path = phrase_list_path();
+    std::string path = fuzz_phrase_list_path();
     reset_string_pool();
     if (!path.empty()) {
         set_pattern_file(path.c_str());

@@ -9,9 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "config/settings.h"
+#include "phrases/scramble.h"
 #include "ui/backend_memory.h"
 #include "ui/console.h"
 #include "ui/key_bar.h"
@@ -111,4 +114,22 @@ void fuzz_start_program(const Output* mode)
     console_reset();
     init_screen();
     init_key_bar();
+}
+
+std::string fuzz_phrase_list_path()
+{
+    std::string built = std::string(TAVREL_BUILD_DIR) + "/tavrel.tvp";
+    struct stat st;
+    if (stat(built.c_str(), &st) == 0)
+        return built;
+    std::ifstream in(std::string(TAVREL_SOURCE_DIR) + "/data/phrases.txt", std::ios::binary);
+    if (!in)
+        return "";
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    reset_scramble();
+    for (char& c : text)
+        c = static_cast<char>(scramble_char(static_cast<unsigned char>(c)));
+    std::string scrambled = fuzz_path("phrases.tvp");
+    fuzz_write_file(scrambled, text.data(), text.size());
+    return scrambled;
 }

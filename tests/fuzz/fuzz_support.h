@@ -32,3 +32,6 @@ void fuzz_reset_terminal();
 // Default settings, program_dir at the scratch directory, the run mode, the memory
 // terminal, and the console, windows and key bar set up as at start-up.
 void fuzz_start_program(const Output* mode);
+// The phrase file the build made; failing that, the plain list scrambled into
+// the scratch directory. Empty when neither can be had.
+std::string fuzz_phrase_list_path();

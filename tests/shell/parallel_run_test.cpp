@@ -192,6 +192,80 @@ TEST(ParallelRun, TheFailLevelHoldsInTheWorkers)
     }
 }
 
+// Documents that put the state of every rule across the places where they
+// are cut: the fuzz target's seeds (sentences whose "of"s, be-verbs, phrases,
+// doubled words, brackets and quotation marks reach over line ends, UTF-8 and
+// CRLF text), and a long document of the generated pieces, one a line.
+std::vector<std::string> add_documents_across_parts(const TempDir& dir)
+{
+    std::vector<std::string> names;
+    std::string seeds = std::string(TAVREL_SOURCE_DIR) + "/tests/fuzz/corpus/fuzz_document_parts/";
+    for (const char* seed :
+         {"of_phrases", "be_verbs", "phrases_across", "brackets_kept", "quotes", "capitals",
+          "doubled", "abbrev", "utf8", "crlf", "long_line", "spacing_spell"}) {
+        // A seed's first two bytes choose the fuzz target's settings.
+        std::string name = std::string("across-") + seed + ".txt";
+        dir.add(name, file_bytes(seeds + seed).substr(2));
+        names.push_back(name);
+    }
+    std::string lines;
+    for (int n = 0; n < 40; ++n)
+        lines += generated_document(n * 3 + 1) + "\n";
+    dir.add("generated-lines.txt", lines);
+    names.push_back("generated-lines.txt");
+    return names;
+}
+
+// Documents cut into as many parts as there are workers (--part-size=1; the
+// run's first documents, as many as there are workers, are cut): the output
+// of the whole check, byte for byte, in every format.
+TEST(ParallelRun, DocumentsCheckedInPartsGiveTheOutputOfTheWholeCheck)
+{
+    TempDir dir;
+    std::vector<std::string> names = add_documents_across_parts(dir);
+    std::vector<std::string> examples = add_documents(dir, 0);
+    names.insert(names.end(), examples.begin(), examples.end());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        for (const char* mode : {"-b", "-l"}) {
+            RunResult one = run(dir, std::string(mode) + " " + shell_quote(name));
+            EXPECT_EQ(run(dir, std::string(mode) + " -j 3 --part-size=1 " + shell_quote(name)),
+                      one);
+            EXPECT_EQ(run(dir, std::string(mode) + " -j 16 --part-size=1 " + shell_quote(name)),
+                      one);
+        }
+    }
+    std::string documents = quoted_names(names) + " missing.txt -r 9 letter.txt";
+    for (const char* mode : {"-b", "-l", "--format=json", "--format=sarif"}) {
+        SCOPED_TRACE(mode);
+        RunResult one = run(dir, std::string(mode) + " -j 1 " + documents);
+        EXPECT_EQ(one.status, 2);
+        EXPECT_GT(one.out.size(), 2000u);
+        for (int jobs = 2; jobs <= 16; ++jobs) {
+            SCOPED_TRACE(jobs);
+            EXPECT_EQ(run(dir, std::string(mode) + " -j " + std::to_string(jobs) +
+                                   " --part-size=1 " + documents),
+                      one);
+        }
+    }
+}
+
+TEST(ParallelRun, AWrongPartSizeIsRefused)
+{
+    TempDir dir;
+    dir.add("letter.txt", "The the end.\n");
+    for (const char* value : {"big", "-1", "4T", "1KB", "99999999999G"}) {
+        SCOPED_TRACE(value);
+        RunResult r = run(dir, std::string("-l -j 2 --part-size=") + value + " letter.txt");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("--part-size needs a number of bytes"), std::string::npos) << r.err;
+    }
+    RunResult whole = run(dir, "-l letter.txt");
+    for (const char* value : {"0", "64K", "1M", "12"})
+        EXPECT_EQ(run(dir, std::string("-l -j 2 --part-size=") + value + " letter.txt"), whole);
+}
+
 TEST(ParallelRun, AWrongWorkerCountIsRefused)
 {
     TempDir dir;
@@ -206,9 +280,21 @@ TEST(ParallelRun, AWrongWorkerCountIsRefused)
     }
 }
 
+void expect_a_dead_worker_fails_only_its_document(const char* part_size);
+
 // A worker killed in the middle of a document: that document is reported as
 // failed, the next one is checked by another worker, and the run ends with 2.
 TEST(ParallelRun, AWorkerThatDiesFailsOnlyItsDocument)
+{
+    // Checked whole, or in parts (the first worker checks the first part):
+    // either way what comes of the document is a start of its output.
+    for (const char* part_size : {"--part-size=0", "--part-size=1M"}) {
+        SCOPED_TRACE(part_size);
+        expect_a_dead_worker_fails_only_its_document(part_size);
+    }
+}
+
+void expect_a_dead_worker_fails_only_its_document(const char* part_size)
 {
     TempDir dir;
     // More lines of output than a result pipe holds, so the worker cannot be
@@ -236,7 +322,7 @@ TEST(ParallelRun, AWorkerThatDiesFailsOnlyItsDocument)
         dup2(e, STDERR_FILENO);
         if (chdir(dir.path().c_str()) != 0)
             _exit(127);
-        execl(TAVREL_BINARY, TAVREL_BINARY, "-l", "-j", "2", "--files-from=-", nullptr);
+        execl(TAVREL_BINARY, TAVREL_BINARY, "-l", "-j", "2", part_size, "--files-from=-", nullptr);
         _exit(127);
     }
     ASSERT_GT(pid, 0);
