@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -677,6 +679,78 @@ TEST_F(MemoryDocument, ReadsAtAnOffsetAndEndsWhereTheBytesEnd)
     close_document();
     EXPECT_FALSE(document_is_open());
     EXPECT_EQ(read_document_at(0, out, 8), -1);
+}
+
+// Every read asked of a document's source: where, how many bytes, and how many came.
+struct SourceRead {
+    int64_t offset;
+    int64_t size;
+    int64_t got;
+};
+std::vector<SourceRead> source_reads;
+
+int64_t read_and_note(const ByteSource& source, int64_t offset, unsigned char* out, int64_t size)
+{
+    int64_t got = 0;
+    if (offset < source.length) {
+        got = std::min(size, source.length - offset);
+        std::memcpy(out, source.memory + offset, static_cast<size_t>(got));
+    }
+    source_reads.push_back({offset, size, got});
+    return got;
+}
+
+// Read straight through under ENCODING=AUTO, a check's reset of the reader
+// included, each byte of a document is asked of its source once: the look at
+// its first bytes is the first read of the words, the look is not made again by
+// the reset, and once a read has reached the end nothing more is asked.
+TEST_F(MemoryDocument, ReadStraightThroughAsksForEachByteOnce)
+{
+    const std::string ascii_words = "Plain words, and more of them.\n";
+    struct SourceCase {
+        const char* name;
+        std::string bytes;
+        bool utf8;
+    };
+    std::string long_utf8;
+    while (long_utf8.size() < 200000)
+        long_utf8 += "A caf\xC3\xA9 and a na\xC3\xAFve word.\n";
+    const SourceCase cases[] = {
+        {"empty", "", false},
+        {"short ASCII", ascii_words, false},
+        {"short UTF-8", "A caf\xC3\xA9 and a na\xC3\xAFve word.\n", true},
+        {"ASCII past the look", std::string(AUTO_DETECT_BYTES + 5000, ' ') + ascii_words, false},
+        {"UTF-8 in several buffers", long_utf8, true},
+        {"several buffers", mixed_document(), false},
+    };
+    for (const SourceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_check_state(true);
+        settings.ENCODING = ENCODING_AUTO;
+        source_reads.clear();
+        ByteSource source{read_and_note, -1, reinterpret_cast<const unsigned char*>(c.bytes.data()),
+                          static_cast<int64_t>(c.bytes.size())};
+        open_document_source("doc", source);
+        reset_reader_state();
+        EXPECT_EQ(document_read_as_utf8(), c.utf8);
+        std::vector<std::string> words = read_all_texts();
+        EXPECT_EQ(tell_position(), static_cast<int64_t>(c.bytes.size()));
+        EXPECT_EQ(words.empty(), c.bytes.find_first_not_of(' ') == std::string::npos);
+
+        ASSERT_FALSE(source_reads.empty());
+        EXPECT_EQ(source_reads[0].offset, 0);
+        EXPECT_EQ(source_reads[0].size, AUTO_DETECT_BYTES);
+        int64_t next = 0;
+        int empty_reads = 0;
+        for (const SourceRead& r : source_reads) {
+            EXPECT_EQ(r.offset, next) << "a byte asked for again, or one passed over";
+            next = r.offset + r.got;
+            empty_reads += r.got == 0;
+        }
+        EXPECT_EQ(next, static_cast<int64_t>(c.bytes.size()));
+        EXPECT_EQ(empty_reads, c.bytes.empty() ? 1 : 0);
+        close_document();
+    }
 }
 
 }  // namespace
