@@ -259,12 +259,14 @@ bool looks_like_utf8()
     int64_t n = document_head(AUTO_DETECT_BYTES, &head);
     if (n <= 0)
         return false;
-    // Most documents are ASCII: sixteen bytes at a look for one from 0x80 up.
-    int64_t first = 0;
-    while (first + 16 <= n && mask_of(load16(head + first)) == 0)
-        first += 16;
+    // Most text is ASCII, UTF-8 documents too: sixteen bytes at a look for one
+    // from 0x80 up.
     bool high = false;
-    for (int64_t i = first; i < n;) {
+    for (int64_t i = 0; i < n;) {
+        if (i + 16 <= n && mask_of(load16(head + i)) == 0) {
+            i += 16;
+            continue;
+        }
         if (head[i] < 0x80) {
             ++i;
             continue;
