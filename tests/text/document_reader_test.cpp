@@ -753,4 +753,28 @@ TEST_F(MemoryDocument, ReadStraightThroughAsksForEachByteOnce)
     }
 }
 
+// AUTO asked for first after the reading has moved the buffer past the first
+// bytes (the setting changed between two checks of the open document) still
+// looks at the first bytes, and at nothing else.
+TEST_F(MemoryDocument, TheLookAfterTheReadingHasMovedOnIsAtTheFirstBytes)
+{
+    std::string text = std::string(AUTO_DETECT_BYTES, 'a') + " ";
+    while (text.size() < 300000)
+        text += "caf\xC3\xA9 ";
+    for (const char* head : {"na\xC3\xAFve ", "plain "}) {
+        SCOPED_TRACE(head);
+        std::string bytes = head + text;
+        reset(false);
+        open_document_memory("doc", reinterpret_cast<const unsigned char*>(bytes.data()),
+                             static_cast<int64_t>(bytes.size()));
+        EXPECT_FALSE(document_read_as_utf8());
+        read_all_texts();
+        ASSERT_GT(document_bytes.buffer_offset, 0);
+        settings.ENCODING = ENCODING_AUTO;
+        reset_reader_state();
+        EXPECT_EQ(document_read_as_utf8(), std::string(head) != "plain ");
+        close_document();
+    }
+}
+
 }  // namespace
