@@ -88,8 +88,10 @@ bool read_more(int want)
         d.read_failed = true;
         return false;
     }
-    if (n == 0 || (n < want && offset + n >= d.length))
-        d.end_at = offset + n;
+    // A read that finds nothing is the end. A short read is not: files under
+    // /proc give their text in pieces and report no size.
+    if (n == 0)
+        d.end_at = offset;
     d.buffer_fill += static_cast<int>(n);
     return n > 0;
 }

@@ -53,7 +53,7 @@ struct DocumentBytes {
     bool seek_pending;  // known_position is where the next byte comes from
     bool read_failed;   // a read error ended the document early
     // Where a read found the end (INT64_MAX until one has): no read is asked for
-    // there again. A regular file ends where a read comes back short at its size.
+    // there again.
     int64_t end_at;
     int open_error;  // errno of the last open that failed
 };

@@ -72,8 +72,9 @@ int calls_naming(const std::vector<std::string>& calls, const std::string& call,
 
 }  // namespace
 
-// A tree of small documents is read with one read of each (the look at its
-// encoding included) and no probe for a report name that -l never writes.
+// A tree of small documents is read with one read of each document's bytes (the
+// look at its encoding included) and one that finds its end, and no probe for a
+// report name that -l never writes.
 TEST(BatchRun, EachSmallDocumentIsReadOnceAndNoReportNameIsProbed)
 {
     ASSERT_EQ(std::system("command -v strace > /dev/null"), 0) << "strace is needed";
@@ -86,7 +87,9 @@ TEST(BatchRun, EachSmallDocumentIsReadOnceAndNoReportNameIsProbed)
     EXPECT_NE(dir.read("out.txt").find("utf8.txt:1:11:"), std::string::npos) << dir.read("out.txt");
     for (const char* name : {"/ascii.txt>", "/utf8.txt>", "/empty.txt>"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(calls_naming(calls, "pread64", name) + calls_naming(calls, "read", name), 1);
+        int reads = calls_naming(calls, "pread64", name) + calls_naming(calls, "read", name);
+        // Its bytes, then the read that finds its end; an empty file's first read finds it.
+        EXPECT_EQ(reads, std::string(name) == "/empty.txt>" ? 1 : 2);
     }
     for (const char* probe : {"ascii.T01", "utf8.T01", "empty.T01"})
         EXPECT_EQ(calls_naming(calls, "", probe), 0) << probe;

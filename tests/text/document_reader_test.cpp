@@ -703,7 +703,7 @@ int64_t read_and_note(const ByteSource& source, int64_t offset, unsigned char* o
 // Read straight through under ENCODING=AUTO, a check's reset of the reader
 // included, each byte of a document is asked of its source once: the look at
 // its first bytes is the first read of the words, the look is not made again by
-// the reset, and once a read has reached the end nothing more is asked.
+// the reset, and once a read has found the end nothing more is asked.
 TEST_F(MemoryDocument, ReadStraightThroughAsksForEachByteOnce)
 {
     const std::string ascii_words = "Plain words, and more of them.\n";
@@ -748,7 +748,7 @@ TEST_F(MemoryDocument, ReadStraightThroughAsksForEachByteOnce)
             empty_reads += r.got == 0;
         }
         EXPECT_EQ(next, static_cast<int64_t>(c.bytes.size()));
-        EXPECT_EQ(empty_reads, c.bytes.empty() ? 1 : 0);
+        EXPECT_EQ(empty_reads, 1) << "the end is asked for once";
         close_document();
     }
 }
@@ -773,6 +773,35 @@ TEST_F(MemoryDocument, TheLookAfterTheReadingHasMovedOnIsAtTheFirstBytes)
         settings.ENCODING = ENCODING_AUTO;
         reset_reader_state();
         EXPECT_EQ(document_read_as_utf8(), std::string(head) != "plain ");
+        close_document();
+    }
+}
+
+// A file whose reads come back short before its end, as files under /proc do,
+// is read to its end whatever size it reported when it was opened (none, or
+// less than it holds): only a read that finds nothing is the end.
+int64_t read_in_short_pieces(const ByteSource& source, int64_t offset, unsigned char* out,
+                             int64_t size)
+{
+    ssize_t n = pread(source.fd, out, static_cast<size_t>(std::min<int64_t>(size, 100)), offset);
+    return n;
+}
+
+TEST_F(MemoryDocument, AFileThatReportsTooSmallASizeIsReadToItsEnd)
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "word" + std::to_string(i) + " ";
+    std::string file = dir.add("pieces.txt", text);
+    for (int64_t reported : {int64_t{0}, int64_t{100}}) {
+        SCOPED_TRACE(reported);
+        reset(false);
+        int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        open_document_source("pieces", ByteSource{read_in_short_pieces, fd, nullptr, reported});
+        std::vector<std::string> words = read_all_texts();
+        ASSERT_EQ(words.size(), 200u);
+        EXPECT_EQ(words.back(), "word199");
         close_document();
     }
 }
