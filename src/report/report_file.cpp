@@ -109,6 +109,14 @@ void choose_free_name(uint64_t first)
     }
 }
 
+// The free name is probed for when it is first needed (a Save, or a question
+// for the name), so that a check that saves nothing looks for none.
+void choose_name_when_first_needed()
+{
+    if (report_state.number == 0)
+        choose_free_name(1);
+}
+
 bool put_report_text(const char* text) { return write_all(report_state.fd, text, strlen(text)); }
 
 bool put_printer_text(const char* text) { return printer_write(text, strlen(text)); }
@@ -127,6 +135,7 @@ bool write_header(bool (*put)(const char*))
 // name appeared there meanwhile; never through a link, never truncating.
 int create_report_file()
 {
+    choose_name_when_first_needed();
     for (;;) {
         int fd = open(report_state.name,
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
@@ -189,14 +198,18 @@ void prepare_report_name()
     memcpy(report_state.name, doc, length);
     report_state.name[length] = '\0';
     report_state.suffix_at = extension_place(report_state.name, length);
-    choose_free_name(1);
+    report_state.number = 0;  // none chosen yet
     report_state.created = false;
     report_state.file_header_pending = true;
     report_state.stdout_header_pending = true;
     reset_problem_places();
 }
 
-const char* report_file_name() { return report_state.name; }
+const char* report_file_name()
+{
+    choose_name_when_first_needed();
+    return report_state.name;
+}
 
 void reset_printer_header()
 {

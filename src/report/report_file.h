@@ -36,7 +36,7 @@ struct FileIdentity {
 struct ReportState {
     char name[PATH_CAPACITY + SUFFIX_ROOM];
     size_t suffix_at;           // where ".Tnn" stands: the extension of the name's last part
-    uint64_t number;            // nn of the chosen name
+    uint64_t number;            // nn of the chosen name, 0 before one is chosen
     int fd;                     // the open report file, -1 when none
     bool open;                  // open for writing
     bool created;               // this check has created its report file
@@ -69,9 +69,11 @@ struct LineCheckpoint {
 
 extern LineCheckpoint line_checkpoint;
 
-// Choose the report file name for the document just opened; creates nothing.
+// Begin the report file name for the document just opened; creates nothing. The
+// first free number is looked for when the name is first needed.
 void prepare_report_name();
-// The name chosen by prepare_report_name (it moves on if the name is taken meanwhile).
+// The report file's name: the first free one when first asked for (it moves on
+// if the name is taken meanwhile).
 const char* report_file_name();
 // Start of a check: the printer header is due before the next printed text.
 void reset_printer_header();

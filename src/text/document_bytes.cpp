@@ -21,6 +21,7 @@ DocumentBytes closed_document()
     DocumentBytes d{};
     d.source.fd = -1;
     d.position_known = true;
+    d.end_at = INT64_MAX;
     return d;
 }
 
@@ -79,12 +80,18 @@ void drop_old_bytes()
 bool read_more(int want)
 {
     DocumentBytes& d = document_bytes;
-    int64_t n =
-        d.source.read_at(d.source, d.buffer_offset + d.buffer_fill, d.buffer + d.buffer_fill, want);
+    int64_t offset = d.buffer_offset + d.buffer_fill;
+    if (offset >= d.end_at)
+        return false;
+    int64_t n = d.source.read_at(d.source, offset, d.buffer + d.buffer_fill, want);
     if (n < 0) {
         d.read_failed = true;
         return false;
     }
+    // A read that finds nothing is the end. A short read is not: files under
+    // /proc give their text in pieces and report no size.
+    if (n == 0)
+        d.end_at = offset;
     d.buffer_fill += static_cast<int>(n);
     return n > 0;
 }
@@ -112,6 +119,7 @@ bool open_bytes(const char* name, const ByteSource& source)
     document_bytes.position_known = true;
     document_bytes.seek_pending = false;
     document_bytes.read_failed = false;
+    document_bytes.end_at = INT64_MAX;
     return false;
 }
 
@@ -177,6 +185,23 @@ void fill_ahead(int count)
 {
     if (document_bytes.open)
         empty_buffer_at(offset);
+}
+
+int64_t document_head(int count, const unsigned char** bytes)
+{
+    DocumentBytes& d = document_bytes;
+    if (!d.open)
+        return -1;
+    if (d.buffer_offset != 0 || count > BUFFER_CAPACITY) {
+        static unsigned char own[BUFFER_CAPACITY];
+        *bytes = own;
+        return d.source.read_at(d.source, 0, own,
+                                count < BUFFER_CAPACITY ? count : BUFFER_CAPACITY);
+    }
+    if (d.buffer_fill < count && !read_more(count - d.buffer_fill) && d.read_failed)
+        return -1;
+    *bytes = d.buffer;
+    return d.buffer_fill < count ? d.buffer_fill : count;
 }
 
 int64_t read_document_at(int64_t offset, unsigned char* out, int64_t size)

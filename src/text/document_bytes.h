@@ -52,7 +52,10 @@ struct DocumentBytes {
     bool position_known;
     bool seek_pending;  // known_position is where the next byte comes from
     bool read_failed;   // a read error ended the document early
-    int open_error;     // errno of the last open that failed
+    // Where a read found the end (INT64_MAX until one has): no read is asked for
+    // there again.
+    int64_t end_at;
+    int open_error;  // errno of the last open that failed
 };
 
 extern DocumentBytes document_bytes;
@@ -77,6 +80,11 @@ bool refill();
 void fill_ahead(int count);
 // The seek of apply_seek to a place outside the bytes held.
 void seek_outside_buffer(int64_t offset);
+// The first bytes of the document, up to count of them: their count (0 for an
+// empty document, -1 on an error) and where they stand. Before the reading has
+// moved the buffer on they are read into it, so that the reading takes them from
+// there; otherwise they are read again into a buffer of their own.
+int64_t document_head(int count, const unsigned char** bytes);
 // Up to size bytes of the document from offset on, whether held or not, with
 // the reading position left as it is: their count, 0 at the end, -1 on an error.
 int64_t read_document_at(int64_t offset, unsigned char* out, int64_t size);

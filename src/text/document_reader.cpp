@@ -257,16 +257,18 @@ template <bool Wide>
 // doubt) and hold a byte from 0x80 up.
 bool looks_like_utf8()
 {
-    static unsigned char head[AUTO_DETECT_BYTES];
-    int64_t n = read_document_at(0, head, AUTO_DETECT_BYTES);
+    const unsigned char* head = nullptr;
+    int64_t n = document_head(AUTO_DETECT_BYTES, &head);
     if (n <= 0)
         return false;
-    // Most documents are ASCII: sixteen bytes at a look for one from 0x80 up.
-    int64_t first = 0;
-    while (first + 16 <= n && mask_of(load16(head + first)) == 0)
-        first += 16;
+    // Most text is ASCII, UTF-8 documents too: sixteen bytes at a look for one
+    // from 0x80 up.
     bool high = false;
-    for (int64_t i = first; i < n;) {
+    for (int64_t i = 0; i < n;) {
+        if (i + 16 <= n && mask_of(load16(head + i)) == 0) {
+            i += 16;
+            continue;
+        }
         if (head[i] < 0x80) {
             ++i;
             continue;
@@ -288,10 +290,21 @@ bool looks_like_utf8()
 void choose_reading()
 {
     int chosen = encoding();
-    if (chosen == ENCODING_AUTO)
-        read_state.utf8 = document_bytes.open && looks_like_utf8();
-    else
+    if (chosen == ENCODING_AUTO && document_bytes.open) {
+        if (read_state.head_look == HeadLook::NOT_YET)
+            read_state.head_look = looks_like_utf8() ? HeadLook::UTF8 : HeadLook::NOT_UTF8;
+        read_state.utf8 = read_state.head_look == HeadLook::UTF8;
+    } else {
         read_state.utf8 = chosen == ENCODING_UTF8;
+    }
+}
+
+// A document just opened: nothing is known of its bytes yet.
+void begin_reading()
+{
+    read_state.head_look = HeadLook::NOT_YET;
+    choose_reading();
+    clear_token_log();
 }
 
 }  // namespace
@@ -300,8 +313,7 @@ bool open_document(const char* name)
 {
     if (open_file_bytes(name))
         return true;
-    choose_reading();
-    clear_token_log();
+    begin_reading();
     return false;
 }
 
@@ -309,23 +321,20 @@ bool open_standard_input(const char* name, bool& input_failed)
 {
     if (open_standard_input_bytes(name, input_failed))
         return true;
-    choose_reading();
-    clear_token_log();
+    begin_reading();
     return false;
 }
 
 void open_document_memory(const char* name, const unsigned char* bytes, int64_t length)
 {
     open_bytes(name, memory_source(bytes, length));
-    choose_reading();
-    clear_token_log();
+    begin_reading();
 }
 
 void open_document_source(const char* name, const ByteSource& source)
 {
     open_bytes(name, source);
-    choose_reading();
-    clear_token_log();
+    begin_reading();
 }
 
 bool document_read_as_utf8() { return read_state.utf8; }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
@@ -40,7 +41,59 @@ int line_count(const std::string& text)
     return n;
 }
 
+// The system calls of a batch check, as strace -y shows them (each descriptor
+// with its file's name): one line a call.
+std::vector<std::string> traced_calls(const TempDir& dir, const std::string& args)
+{
+    std::string command =
+        "cd " + shell_quote(dir.path()) + " && strace -f -y -o calls.log -e trace=%file,%desc " +
+        shell_quote(TAVREL_BINARY) + " " + args + " < /dev/null > out.txt 2> err.txt";
+    int rc = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(rc)) << command;
+    std::vector<std::string> lines;
+    std::string log = dir.read("calls.log");
+    for (size_t at = 0, end; at < log.size(); at = end + 1) {
+        end = log.find('\n', at);
+        if (end == std::string::npos)
+            end = log.size();
+        lines.push_back(log.substr(at, end - at));
+    }
+    return lines;
+}
+
+int calls_naming(const std::vector<std::string>& calls, const std::string& call,
+                 const std::string& name)
+{
+    int n = 0;
+    for (const std::string& line : calls)
+        n += line.find(call + "(") != std::string::npos && line.find(name) != std::string::npos;
+    return n;
+}
+
 }  // namespace
+
+// A tree of small documents is read with one read of each document's bytes (the
+// look at its encoding included) and one that finds its end, and no probe for a
+// report name that -l never writes.
+TEST(BatchRun, EachSmallDocumentIsReadOnceAndNoReportNameIsProbed)
+{
+    ASSERT_EQ(std::system("command -v strace > /dev/null"), 0) << "strace is needed";
+    TempDir dir;
+    ASSERT_TRUE(dir.write("ascii.txt", "The the cat sat on the mat.\n"));
+    ASSERT_TRUE(dir.write("utf8.txt", "The caf\xC3\xA9 was was warm.\n"));
+    ASSERT_TRUE(dir.write("empty.txt", ""));
+    std::vector<std::string> calls = traced_calls(dir, "-l -r 0 ascii.txt utf8.txt empty.txt");
+    // Column 11 of the line, counted in characters: the document was read as UTF-8.
+    EXPECT_NE(dir.read("out.txt").find("utf8.txt:1:11:"), std::string::npos) << dir.read("out.txt");
+    for (const char* name : {"/ascii.txt>", "/utf8.txt>", "/empty.txt>"}) {
+        SCOPED_TRACE(name);
+        int reads = calls_naming(calls, "pread64", name) + calls_naming(calls, "read", name);
+        // Its bytes, then the read that finds its end; an empty file's first read finds it.
+        EXPECT_EQ(reads, std::string(name) == "/empty.txt>" ? 1 : 2);
+    }
+    for (const char* probe : {"ascii.T01", "utf8.T01", "empty.T01"})
+        EXPECT_EQ(calls_naming(calls, "", probe), 0) << probe;
+}
 
 TEST(ProgramOptions, HelpDescribesEveryOptionAndExitsCleanly)
 {

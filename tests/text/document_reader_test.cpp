@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -677,6 +679,131 @@ TEST_F(MemoryDocument, ReadsAtAnOffsetAndEndsWhereTheBytesEnd)
     close_document();
     EXPECT_FALSE(document_is_open());
     EXPECT_EQ(read_document_at(0, out, 8), -1);
+}
+
+// Every read asked of a document's source: where, how many bytes, and how many came.
+struct SourceRead {
+    int64_t offset;
+    int64_t size;
+    int64_t got;
+};
+std::vector<SourceRead> source_reads;
+
+int64_t read_and_note(const ByteSource& source, int64_t offset, unsigned char* out, int64_t size)
+{
+    int64_t got = 0;
+    if (offset < source.length) {
+        got = std::min(size, source.length - offset);
+        std::memcpy(out, source.memory + offset, static_cast<size_t>(got));
+    }
+    source_reads.push_back({offset, size, got});
+    return got;
+}
+
+// Read straight through under ENCODING=AUTO, a check's reset of the reader
+// included, each byte of a document is asked of its source once: the look at
+// its first bytes is the first read of the words, the look is not made again by
+// the reset, and once a read has found the end nothing more is asked.
+TEST_F(MemoryDocument, ReadStraightThroughAsksForEachByteOnce)
+{
+    const std::string ascii_words = "Plain words, and more of them.\n";
+    struct SourceCase {
+        const char* name;
+        std::string bytes;
+        bool utf8;
+    };
+    std::string long_utf8;
+    while (long_utf8.size() < 200000)
+        long_utf8 += "A caf\xC3\xA9 and a na\xC3\xAFve word.\n";
+    const SourceCase cases[] = {
+        {"empty", "", false},
+        {"short ASCII", ascii_words, false},
+        {"short UTF-8", "A caf\xC3\xA9 and a na\xC3\xAFve word.\n", true},
+        {"ASCII past the look", std::string(AUTO_DETECT_BYTES + 5000, ' ') + ascii_words, false},
+        {"UTF-8 in several buffers", long_utf8, true},
+        {"several buffers", mixed_document(), false},
+    };
+    for (const SourceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_check_state(true);
+        settings.ENCODING = ENCODING_AUTO;
+        source_reads.clear();
+        ByteSource source{read_and_note, -1, reinterpret_cast<const unsigned char*>(c.bytes.data()),
+                          static_cast<int64_t>(c.bytes.size())};
+        open_document_source("doc", source);
+        reset_reader_state();
+        EXPECT_EQ(document_read_as_utf8(), c.utf8);
+        std::vector<std::string> words = read_all_texts();
+        EXPECT_EQ(tell_position(), static_cast<int64_t>(c.bytes.size()));
+        EXPECT_EQ(words.empty(), c.bytes.find_first_not_of(' ') == std::string::npos);
+
+        ASSERT_FALSE(source_reads.empty());
+        EXPECT_EQ(source_reads[0].offset, 0);
+        EXPECT_EQ(source_reads[0].size, AUTO_DETECT_BYTES);
+        int64_t next = 0;
+        int empty_reads = 0;
+        for (const SourceRead& r : source_reads) {
+            EXPECT_EQ(r.offset, next) << "a byte asked for again, or one passed over";
+            next = r.offset + r.got;
+            empty_reads += r.got == 0;
+        }
+        EXPECT_EQ(next, static_cast<int64_t>(c.bytes.size()));
+        EXPECT_EQ(empty_reads, 1) << "the end is asked for once";
+        close_document();
+    }
+}
+
+// AUTO asked for first after the reading has moved the buffer past the first
+// bytes (the setting changed between two checks of the open document) still
+// looks at the first bytes, and at nothing else.
+TEST_F(MemoryDocument, TheLookAfterTheReadingHasMovedOnIsAtTheFirstBytes)
+{
+    std::string text = std::string(AUTO_DETECT_BYTES, 'a') + " ";
+    while (text.size() < 300000)
+        text += "caf\xC3\xA9 ";
+    for (const char* head : {"na\xC3\xAFve ", "plain "}) {
+        SCOPED_TRACE(head);
+        std::string bytes = head + text;
+        reset(false);
+        open_document_memory("doc", reinterpret_cast<const unsigned char*>(bytes.data()),
+                             static_cast<int64_t>(bytes.size()));
+        EXPECT_FALSE(document_read_as_utf8());
+        read_all_texts();
+        ASSERT_GT(document_bytes.buffer_offset, 0);
+        settings.ENCODING = ENCODING_AUTO;
+        reset_reader_state();
+        EXPECT_EQ(document_read_as_utf8(), std::string(head) != "plain ");
+        close_document();
+    }
+}
+
+// A file whose reads come back short before its end, as files under /proc do,
+// is read to its end whatever size it reported when it was opened (none, or
+// less than it holds): only a read that finds nothing is the end.
+int64_t read_in_short_pieces(const ByteSource& source, int64_t offset, unsigned char* out,
+                             int64_t size)
+{
+    ssize_t n = pread(source.fd, out, static_cast<size_t>(std::min<int64_t>(size, 100)), offset);
+    return n;
+}
+
+TEST_F(MemoryDocument, AFileThatReportsTooSmallASizeIsReadToItsEnd)
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "word" + std::to_string(i) + " ";
+    std::string file = dir.add("pieces.txt", text);
+    for (int64_t reported : {int64_t{0}, int64_t{100}}) {
+        SCOPED_TRACE(reported);
+        reset(false);
+        int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        open_document_source("pieces", ByteSource{read_in_short_pieces, fd, nullptr, reported});
+        std::vector<std::string> words = read_all_texts();
+        ASSERT_EQ(words.size(), 200u);
+        EXPECT_EQ(words.back(), "word199");
+        close_document();
+    }
 }
 
 }  // namespace
