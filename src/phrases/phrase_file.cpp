@@ -9,6 +9,7 @@
 #include "phrases/string_pool.h"
 #include "text/unicode_letters.h"
 #include "ui/message_box.h"
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -193,17 +194,33 @@ bool refill(PhraseFileReader& text)
 
 bool next_phrase_line(PhraseFileReader& text, char* buffer)
 {
+    constexpr std::size_t room = PHRASE_LINE_MAX;
     std::size_t n = 0;
     for (;;) {
         if (text.at == text.size && !refill(text))
             break;
-        char c = static_cast<char>(text.block[text.at++]);
-        if (c == '\n' || n == PHRASE_LINE_MAX) {
+        // The block's bytes up to the line end or the line's room, at once.
+        const unsigned char* from = text.block + text.at;
+        std::size_t take = std::min(text.size - text.at, room - n);
+        if (const void* end = std::memchr(from, '\n', take)) {
+            std::size_t length =
+                static_cast<std::size_t>(static_cast<const unsigned char*>(end) - from);
+            std::memcpy(buffer + n, from, length);
+            text.at += length + 1;
+            buffer[n + length] = '\0';
+            return true;
+        }
+        std::memcpy(buffer + n, from, take);
+        n += take;
+        text.at += take;
+        if (n == room) {
             // The character after the 120th is lost, as the file format says.
+            if (text.at == text.size && !refill(text))
+                break;
+            ++text.at;
             buffer[n] = '\0';
             return true;
         }
-        buffer[n++] = c;
     }
     buffer[n] = '\0';
     return false;

@@ -25,9 +25,17 @@ unsigned char scramble_char(unsigned char c)
 
 int unscramble_bytes(unsigned char* bytes, std::size_t size, int position)
 {
-    for (std::size_t i = 0; i < size; ++i) {
+    std::size_t i = 0;
+    for (; i < size && position != 0; ++i) {
         bytes[i] = static_cast<unsigned char>(bytes[i] ^ SCRAMBLE_KEY[position]);
         position = position + 1 == SCRAMBLE_KEY_SIZE ? 0 : position + 1;
     }
+    // Whole turns of the key, which the compiler does many bytes at a time.
+    for (; size - i >= SCRAMBLE_KEY_SIZE; i += SCRAMBLE_KEY_SIZE) {
+        for (int k = 0; k < SCRAMBLE_KEY_SIZE; ++k)
+            bytes[i + k] = static_cast<unsigned char>(bytes[i + k] ^ SCRAMBLE_KEY[k]);
+    }
+    for (; i < size; ++i)
+        bytes[i] = static_cast<unsigned char>(bytes[i] ^ SCRAMBLE_KEY[position++]);
     return position;
 }

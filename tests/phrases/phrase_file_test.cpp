@@ -210,6 +210,29 @@ TEST_F(LoadPhraseFile, LosesTheCharacterAfterTheHundredAndTwentieth)
     EXPECT_EQ(phrase_severity(*phrase_at(1)), 2);
 }
 
+TEST_F(LoadPhraseFile, CutsALongLineWhereverTheReadsEnd)
+{
+    // The 130-character line of the test above, its start placed so that the
+    // first read of 65536 bytes ends inside it, at its 120th character, at the
+    // lost 121st, or just after it.
+    const std::string line = "a|x|y|1" + std::string(113, ' ') + "Xb|x|y|2  \n";
+    for (std::size_t before_end : {1u, 119u, 120u, 121u, 122u}) {
+        SCOPED_TRACE(before_end);
+        SetUp();
+        std::size_t filler = 65536 - before_end;
+        std::string plain;
+        while (filler - plain.size() > 62)
+            plain += "# " + std::string(57, 'c') + "\n";
+        plain += "#" + std::string(filler - plain.size() - 2, 'c') + "\n";
+        ASSERT_EQ(plain.size(), filler);
+        ASSERT_EQ(load(plain + line + "c|x|y|3\n"), 0);
+        ASSERT_EQ(phrase_count(), 3);
+        EXPECT_EQ(text_at(1), "b  ");
+        EXPECT_EQ(phrase_severity(*phrase_at(1)), 2);
+        EXPECT_EQ(phrase_severity(*phrase_at(2)), 3);
+    }
+}
+
 TEST_F(LoadPhraseFile, ReadsAFileLargerThanOneReadAsOneText)
 {
     // Comments up to just before the 65536th byte, then phrases, so that
