@@ -135,6 +135,29 @@ TEST(ScrambleChar, RoundTripsEveryByteAndHidesText)
     EXPECT_EQ(scrambled(std::string(21, 'a'))[20], same[0]);
 }
 
+TEST(UnscrambleBytes, AgreesWithTheKeyByteByByteFromEveryPosition)
+{
+    std::string plain;
+    for (int i = 0; i < 300; ++i)
+        plain.push_back(static_cast<char>(i * 7 % 256));
+    for (int position = 0; position < SCRAMBLE_KEY_SIZE; ++position) {
+        for (std::size_t size : {0u, 1u, 19u, 20u, 79u, 80u, 81u, 100u, 161u, 300u}) {
+            SCOPED_TRACE(::testing::Message() << "position " << position << ", size " << size);
+            scramble_state.position = position;
+            std::string expected;
+            for (std::size_t i = 0; i < size; ++i)
+                expected.push_back(
+                    static_cast<char>(scramble_char(static_cast<unsigned char>(plain[i]))));
+            std::string bytes = plain.substr(0, size);
+            int next =
+                unscramble_bytes(reinterpret_cast<unsigned char*>(bytes.data()), size, position);
+            EXPECT_EQ(bytes, expected);
+            EXPECT_EQ(next, scramble_state.position);
+        }
+    }
+    reset_scramble();
+}
+
 class LoadPhraseFile : public PhraseTest {
 protected:
     TempDir dir;
