@@ -57,7 +57,10 @@ int out_of_memory()
 bool begins_word(char c) { return is_letter(c) || c == '*' || c == '?'; }
 
 // Whether a word begins at p: an ASCII letter or wildcard, or a UTF-8 letter.
-bool starts_word(const char* p) { return begins_word(*p) || utf8_letter_length(p) > 0; }
+bool starts_word(const char* p)
+{
+    return begins_word(*p) || (static_cast<unsigned char>(*p) >= 0x80 && utf8_letter_length(p) > 0);
+}
 
 // The word as documents read as UTF-8 give their norms: case folded in full;
 // returns its length. (A word that is no valid UTF-8 stays as it is and matches
