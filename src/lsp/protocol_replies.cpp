@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "base/rounding.h"
 #include "base/version.h"
 #include "config/settings.h"
 #include "lsp/exact_fixes.h"
@@ -96,7 +97,7 @@ json ignore_action(const OpenDocument& document, const FoundProblem& problem)
 }
 
 // A figure as the summary shows it, to one decimal place.
-double tenths(float x) { return std::round(static_cast<double>(x) * 10.0) / 10.0; }
+double tenths(float x) { return round_half_away(static_cast<double>(x) * 10.0) / 10.0; }
 
 // The summary's lines, gathered as write_summary writes them.
 std::string summary_text;

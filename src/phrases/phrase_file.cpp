@@ -9,6 +9,7 @@
 #include "phrases/string_pool.h"
 #include "text/unicode_letters.h"
 #include "ui/message_box.h"
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -56,21 +57,28 @@ int out_of_memory()
 bool begins_word(char c) { return is_letter(c) || c == '*' || c == '?'; }
 
 // Whether a word begins at p: an ASCII letter or wildcard, or a UTF-8 letter.
-bool starts_word(const char* p) { return begins_word(*p) || utf8_letter_length(p) > 0; }
+bool starts_word(const char* p)
+{
+    return begins_word(*p) || (static_cast<unsigned char>(*p) >= 0x80 && utf8_letter_length(p) > 0);
+}
 
-// The word as documents read as UTF-8 give their norms: case folded in full.
-// (A word that is no valid UTF-8 stays as it is and matches nothing.)
-void fold_word(char* word, std::size_t n)
+// The word as documents read as UTF-8 give their norms: case folded in full;
+// returns its length. (A word that is no valid UTF-8 stays as it is and matches
+// nothing.)
+std::size_t fold_word(char* word, std::size_t n)
 {
     char folded[PHRASE_TEXT_CAPACITY];
     int length = fold_utf8(word, static_cast<int>(n), folded, sizeof folded);
-    if (length >= 0)
-        std::memcpy(word, folded, static_cast<std::size_t>(length) + 1);
+    if (length < 0)
+        return n;
+    std::memcpy(word, folded, static_cast<std::size_t>(length) + 1);
+    return static_cast<std::size_t>(length);
 }
 
-// Reads one word at p into word; p is left on the character that ended it.
-// Bytes from 0x80 up belong to it where they are UTF-8 letters (and marks).
-void take_word(const char*& p, char* word)
+// Reads one word at p into word and returns its length; p is left on the
+// character that ended it. Bytes from 0x80 up belong to it where they are UTF-8
+// letters (and marks).
+std::size_t take_word(const char*& p, char* word)
 {
     std::size_t n = 0;
     bool utf8 = false;
@@ -96,8 +104,7 @@ void take_word(const char*& p, char* word)
         ++p;
     }
     word[n] = '\0';
-    if (utf8)
-        fold_word(word, n);
+    return utf8 ? fold_word(word, n) : n;
 }
 
 // The low 8 bits of the decimal number at the start of text (0 without digits).
@@ -120,11 +127,7 @@ uint8_t read_severity(const char* text)
 // Stores the text between from and to (exclusive); 0 when the pool is full.
 uint16_t store_field(const char* from, const char* to)
 {
-    char text[PHRASE_TEXT_CAPACITY];
-    std::size_t n = static_cast<std::size_t>(to - from);
-    std::memcpy(text, from, n);
-    text[n] = '\0';
-    return pool_store(text);
+    return pool_store_bytes(from, static_cast<std::size_t>(to - from));
 }
 
 // A name without a slash is looked for in the program's directory.
@@ -193,17 +196,33 @@ bool refill(PhraseFileReader& text)
 
 bool next_phrase_line(PhraseFileReader& text, char* buffer)
 {
+    constexpr std::size_t room = PHRASE_LINE_MAX;
     std::size_t n = 0;
     for (;;) {
         if (text.at == text.size && !refill(text))
             break;
-        char c = static_cast<char>(text.block[text.at++]);
-        if (c == '\n' || n == PHRASE_LINE_MAX) {
+        // The block's bytes up to the line end or the line's room, at once.
+        const unsigned char* from = text.block + text.at;
+        std::size_t take = std::min(text.size - text.at, room - n);
+        if (const void* end = std::memchr(from, '\n', take)) {
+            std::size_t length =
+                static_cast<std::size_t>(static_cast<const unsigned char*>(end) - from);
+            std::memcpy(buffer + n, from, length);
+            text.at += length + 1;
+            buffer[n + length] = '\0';
+            return true;
+        }
+        std::memcpy(buffer + n, from, take);
+        n += take;
+        text.at += take;
+        if (n == room) {
             // The character after the 120th is lost, as the file format says.
+            if (text.at == text.size && !refill(text))
+                break;
+            ++text.at;
             buffer[n] = '\0';
             return true;
         }
-        buffer[n++] = c;
     }
     buffer[n] = '\0';
     return false;
@@ -233,9 +252,9 @@ int parse_phrase_line(const char* line, PhraseEntry& entry)
             ++p;
         if (*p == '\0')
             return formed_incorrectly(line, "the phrase is not ended by \"|\"");
-        take_word(p, word);
+        std::size_t length = take_word(p, word);
         at_bar = *p == '|';
-        uint16_t offset = pool_store(word);
+        uint16_t offset = pool_store_bytes(word, length);
         if (offset == 0)
             return out_of_memory();
         parsed.words[stored++] = offset;

@@ -353,6 +353,10 @@ void build_phrase_lookup()
         slot = -1;
     for (uint64_t& bits : l.taken)
         bits = 0;
+    // Whether each entry's first word has a wildcard, looked at once.
+    bool wild_first[PHRASE_MAX];
+    for (int i = 0; i < phrase_table.count; ++i)
+        wild_first[i] = has_wildcard(first_word(i));
     int wild = 0;
     int16_t letter_wild[PHRASE_MAX];
     for (int letter = 0; letter < LETTER_KEYS; ++letter) {
@@ -360,7 +364,7 @@ void build_phrase_lookup()
         int i = phrase_table.letter_index[letter];
         // The run that a walk from the letter's first entry goes through.
         for (; i >= 0 && i < phrase_table.count && letter_key(first_word(i)[0]) == letter; ++i) {
-            if (has_wildcard(first_word(i)))
+            if (wild_first[i])
                 letter_wild[n++] = static_cast<int16_t>(i);
             else
                 store_literal(i);
@@ -374,7 +378,7 @@ void build_phrase_lookup()
         l.follows[i] = FOLLOWS_UNKNOWN;
         if (i > 0 && std::strcmp(first_word(i), first_word(i - 1)) == 0)
             l.follows[i] = FOLLOWS_SAME;
-        else if (i > 0 && !has_wildcard(first_word(i)) && !has_wildcard(first_word(i - 1)))
+        else if (i > 0 && !wild_first[i] && !wild_first[i - 1])
             l.follows[i] = FOLLOWS_OTHER_LITERAL;
         char lead = phrase_word(phrase_table.entries[i], 1)[0];
         l.second_lead[i] = lead == '*' || lead == '?' ? '\0' : lead;

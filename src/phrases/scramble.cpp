@@ -12,6 +12,21 @@ constexpr unsigned char SCRAMBLE_KEY[SCRAMBLE_KEY_SIZE] = {
     0x71, 0xB3, 0x4C, 0xE5, 0x86, 0x0B, 0x57, 0xCA, 0x39, 0x9E,
 };
 
+// The key four times over: eighty bytes are whole turns of the key and whole
+// sixteen-byte pieces, which the compiler combines sixteen at a time.
+constexpr int KEY_TURNS_SIZE = 4 * SCRAMBLE_KEY_SIZE;
+struct KeyTurns {
+    unsigned char bytes[KEY_TURNS_SIZE];
+};
+constexpr KeyTurns key_turns()
+{
+    KeyTurns turns{};
+    for (int i = 0; i < KEY_TURNS_SIZE; ++i)
+        turns.bytes[i] = SCRAMBLE_KEY[i % SCRAMBLE_KEY_SIZE];
+    return turns;
+}
+constexpr KeyTurns KEY_TURNS = key_turns();
+
 }  // namespace
 
 void reset_scramble() { scramble_state.position = 0; }
@@ -25,7 +40,16 @@ unsigned char scramble_char(unsigned char c)
 
 int unscramble_bytes(unsigned char* bytes, std::size_t size, int position)
 {
-    for (std::size_t i = 0; i < size; ++i) {
+    std::size_t i = 0;
+    for (; i < size && position != 0; ++i) {
+        bytes[i] = static_cast<unsigned char>(bytes[i] ^ SCRAMBLE_KEY[position]);
+        position = position + 1 == SCRAMBLE_KEY_SIZE ? 0 : position + 1;
+    }
+    for (; size - i >= KEY_TURNS_SIZE; i += KEY_TURNS_SIZE) {
+        for (int k = 0; k < KEY_TURNS_SIZE; ++k)
+            bytes[i + k] = static_cast<unsigned char>(bytes[i + k] ^ KEY_TURNS.bytes[k]);
+    }
+    for (; i < size; ++i) {
         bytes[i] = static_cast<unsigned char>(bytes[i] ^ SCRAMBLE_KEY[position]);
         position = position + 1 == SCRAMBLE_KEY_SIZE ? 0 : position + 1;
     }

@@ -7,14 +7,16 @@ StringPool string_pool = {{}, 1};
 
 void reset_string_pool() { string_pool.next = 1; }
 
-uint16_t pool_store(const char* text)
+uint16_t pool_store(const char* text) { return pool_store_bytes(text, std::strlen(text)); }
+
+uint16_t pool_store_bytes(const char* text, std::size_t n)
 {
-    std::size_t n = std::strlen(text) + 1;
     std::size_t at = string_pool.next;
-    if (at + n > static_cast<std::size_t>(POOL_SIZE))
+    if (at + n + 1 > static_cast<std::size_t>(POOL_SIZE))
         return 0;
     std::memcpy(string_pool.block + at, text, n);
-    string_pool.next = static_cast<uint16_t>(at + n);
+    string_pool.block[at + n] = '\0';
+    string_pool.next = static_cast<uint16_t>(at + n + 1);
     return static_cast<uint16_t>(at);
 }
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "base/rounding.h"
 #include "phrases/phrase_match.h"
 #include "phrases/phrase_table.h"
 #include "report/machine_output.h"
@@ -21,7 +22,7 @@ namespace {
 using json = nlohmann::ordered_json;
 
 // A number of the summary as its text shows it, to one decimal.
-double one_decimal(double value) { return std::round(value * 10.0) / 10.0; }
+double one_decimal(double value) { return round_half_away(value * 10.0) / 10.0; }
 
 json place_value(bool known, int64_t value) { return known ? json(value) : json(nullptr); }
 

@@ -16,7 +16,7 @@ static_assert(sizeof(off_t) == 8, "document positions need a 64-bit off_t");
 
 namespace {
 
-DocumentBytes closed_document()
+constexpr DocumentBytes closed_document()
 {
     DocumentBytes d{};
     d.source.fd = -1;
@@ -98,7 +98,7 @@ bool read_more(int want)
 
 }  // namespace
 
-DocumentBytes document_bytes = closed_document();
+constinit DocumentBytes document_bytes = closed_document();
 
 ByteSource file_source(int fd, int64_t length) { return {read_file_at, fd, nullptr, length}; }
 

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "base/rounding.h"
 #include "text/check_counters.h"
 #include "text/document_reader.h"
 
@@ -150,7 +151,7 @@ int style_score()
     double mean = (w.active_voice * active + w.word_economy * economy +
                    w.readability * readability + w.diction * diction) /
                   total;
-    double percent = std::round(clamp01(mean) * 100.0);
+    double percent = round_half_away(clamp01(mean) * 100.0);
     if (percent < 1.0)
         return 1;
     return static_cast<int>(percent);

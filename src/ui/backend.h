@@ -1,5 +1,6 @@
-// The terminal behind the console grid. Two files define these functions: the
-// curses one linked into the program, the memory one linked into every test.
+// The terminal behind the console grid. Three files define these functions: the
+// curses one in the screen module, the program's loader of that module
+// (backend_loader.cpp), and the memory one linked into every test.
 #pragma once
 
 struct Screen;

@@ -37,6 +37,7 @@
 #include "ui/console.h"
 #include "ui/cp437.h"
 #include "ui/key_map.h"
+#include "ui/screen_backend.h"
 #include "ui/text_wrap.h"
 
 static_assert(COLOR_BLACK == ANSI_BLACK && COLOR_RED == ANSI_RED && COLOR_GREEN == ANSI_GREEN &&
@@ -509,3 +510,14 @@ void backend_poll_signal() { check_signal(); }
 bool backend_signal_pending() { return caught_signal != 0; }
 
 void backend_at_signal_exit(void (*cleanup)()) { signal_exit_cleanup = cleanup; }
+
+// The module's table, which the program's loader takes by this one exported name.
+extern "C" [[gnu::visibility("default")]] const ScreenBackend* tavrel_screen_backend()
+{
+    static constexpr ScreenBackend table = {
+        SCREEN_BACKEND_VERSION, backend_start,          backend_stop,       backend_show,
+        backend_read_byte,      backend_bell,           backend_has_colors, backend_poll_signal,
+        backend_signal_pending, backend_at_signal_exit,
+    };
+    return &table;
+}

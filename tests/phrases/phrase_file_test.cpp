@@ -135,6 +135,29 @@ TEST(ScrambleChar, RoundTripsEveryByteAndHidesText)
     EXPECT_EQ(scrambled(std::string(21, 'a'))[20], same[0]);
 }
 
+TEST(UnscrambleBytes, AgreesWithTheKeyByteByByteFromEveryPosition)
+{
+    std::string plain;
+    for (int i = 0; i < 300; ++i)
+        plain.push_back(static_cast<char>(i * 7 % 256));
+    for (int position = 0; position < SCRAMBLE_KEY_SIZE; ++position) {
+        for (std::size_t size : {0u, 1u, 19u, 20u, 79u, 80u, 81u, 100u, 161u, 300u}) {
+            SCOPED_TRACE(::testing::Message() << "position " << position << ", size " << size);
+            scramble_state.position = position;
+            std::string expected;
+            for (std::size_t i = 0; i < size; ++i)
+                expected.push_back(
+                    static_cast<char>(scramble_char(static_cast<unsigned char>(plain[i]))));
+            std::string bytes = plain.substr(0, size);
+            int next =
+                unscramble_bytes(reinterpret_cast<unsigned char*>(bytes.data()), size, position);
+            EXPECT_EQ(bytes, expected);
+            EXPECT_EQ(next, scramble_state.position);
+        }
+    }
+    reset_scramble();
+}
+
 class LoadPhraseFile : public PhraseTest {
 protected:
     TempDir dir;
@@ -208,6 +231,29 @@ TEST_F(LoadPhraseFile, LosesTheCharacterAfterTheHundredAndTwentieth)
     ASSERT_EQ(phrase_count(), 2);
     EXPECT_EQ(text_at(1), "b  ");
     EXPECT_EQ(phrase_severity(*phrase_at(1)), 2);
+}
+
+TEST_F(LoadPhraseFile, CutsALongLineWhereverTheReadsEnd)
+{
+    // The 130-character line of the test above, its start placed so that the
+    // first read of 65536 bytes ends inside it, at its 120th character, at the
+    // lost 121st, or just after it.
+    const std::string line = "a|x|y|1" + std::string(113, ' ') + "Xb|x|y|2  \n";
+    for (std::size_t before_end : {1u, 119u, 120u, 121u, 122u}) {
+        SCOPED_TRACE(before_end);
+        SetUp();
+        std::size_t filler = 65536 - before_end;
+        std::string plain;
+        while (filler - plain.size() > 62)
+            plain += "# " + std::string(57, 'c') + "\n";
+        plain += "#" + std::string(filler - plain.size() - 2, 'c') + "\n";
+        ASSERT_EQ(plain.size(), filler);
+        ASSERT_EQ(load(plain + line + "c|x|y|3\n"), 0);
+        ASSERT_EQ(phrase_count(), 3);
+        EXPECT_EQ(text_at(1), "b  ");
+        EXPECT_EQ(phrase_severity(*phrase_at(1)), 2);
+        EXPECT_EQ(phrase_severity(*phrase_at(2)), 3);
+    }
 }
 
 TEST_F(LoadPhraseFile, ReadsAFileLargerThanOneReadAsOneText)

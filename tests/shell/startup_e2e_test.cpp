@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -23,11 +24,13 @@ class ProgramScreen : public ::testing::Test {
 protected:
     void SetUp() override { home = dir.make_dir("home"); }
 
-    // Start build/tavrel with args in the temporary directory.
-    void start(const std::string& args, const TmuxOptions& options = {})
+    // Start build/tavrel (or another copy of the program) with args in the
+    // temporary directory.
+    void start(const std::string& args, const TmuxOptions& options = {},
+               const std::string& program = TAVREL_BINARY)
     {
-        session = std::make_unique<TmuxSession>(
-            program_command(TAVREL_BINARY, args, dir.file("status")), dir.path(), home, options);
+        session = std::make_unique<TmuxSession>(program_command(program, args, dir.file("status")),
+                                                dir.path(), home, options);
         ASSERT_TRUE(session->started());
     }
 
@@ -228,5 +231,28 @@ TEST_F(ProgramScreen, StandardInputIsRefusedAsADocumentOnTheScreen)
     EXPECT_EQ(exit_status(), 2);
     EXPECT_NE(session->screen().find("keys come from the terminal"), std::string::npos)
         << session->screen();
+    EXPECT_TRUE(terminal_given_back());
+}
+
+// The screen is a module of its own: a copy of the program without it checks in
+// batch runs as ever, and on the screen says what is missing, exit status 2.
+TEST_F(ProgramScreen, WithoutItsScreenModuleBatchRunsWorkAndTheScreenIsRefused)
+{
+    use_empty_phrase_file();
+    std::string program = dir.make_dir("alone") + "/tavrel";
+    std::filesystem::copy_file(TAVREL_BINARY, program);
+    ASSERT_TRUE(dir.write("doc.txt", "The the cat sat on the mat.\n"));
+    start("-l doc.txt > out.txt", {}, program);
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(exit_status(), 1);
+    EXPECT_NE(dir.read("out.txt").find("doc.txt:1:1: "), std::string::npos) << dir.read("out.txt");
+    session.reset();
+
+    start("doc.txt 2> err.txt", {}, program);
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(exit_status(), 2);
+    std::string err = dir.read("err.txt");
+    EXPECT_EQ(err.rfind("tavrel: cannot load the screen: ", 0), 0u) << err;
+    EXPECT_NE(err.find("screen/tavrel-screen.so"), std::string::npos) << err;
     EXPECT_TRUE(terminal_given_back());
 }
