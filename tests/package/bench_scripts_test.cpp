@@ -4,6 +4,8 @@
 // speed goals gives its figures marked as not to be quoted.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <regex>
 #include <string>
 
@@ -30,13 +32,10 @@ const MergeCase MERGE_CASES[] = {
      "## B\nnew b\n\n\n## D\nd\n",
      "# Results\nintro\n\n## A\na\n```\n## B\n```\n\n## B\nnew b\n\n## C\nc\n\n## D\nd\n"},
     {"the title replaced with the lines before the first section",
-     "# Old title\nold line\n\n## A\na\n\n## B\nb\n",
-     "# New title\nnew line\n\n## B\nb2\n",
+     "# Old title\nold line\n\n## A\na\n\n## B\nb\n", "# New title\nnew line\n\n## B\nb2\n",
      "# New title\nnew line\n\n## A\na\n\n## B\nb2\n"},
-    {"the last section replaced, nothing after it lost or doubled",
-     "# T\n\n## A\na\n\n## B\nb\n",
-     "## B\nb2\nmore\n",
-     "# T\n\n## A\na\n\n## B\nb2\nmore\n"},
+    {"the last section replaced, nothing after it lost or doubled", "# T\n\n## A\na\n\n## B\nb\n",
+     "## B\nb2\nmore\n", "# T\n\n## A\na\n\n## B\nb2\nmore\n"},
 };
 
 TEST(BenchMergeSections, PutsEachSectionInItsPlaceAndKeepsTheRest)
@@ -62,15 +61,16 @@ TEST(BenchInteractive, StopsAtTheDialogOrAtTheBatchLine)
     } cases[] = {
         {shell_quote(TAVREL_BINARY) + " " + shell_quote(LETTER), "Description: Doubled word",
          "Problem: the the"},
-        // The batch run has ended by the time its line is looked for: the pane stays.
-        {shell_quote(TAVREL_BINARY) + " -l " + shell_quote(LETTER), "Doubled word",
-         "Pane is dead"},
+        // The batch run's last line comes as it ends: the pane stays to show it, and
+        // the lines before it too.
+        {shell_quote(TAVREL_BINARY) + " -l " + shell_quote(LETTER), "(unbalanced-quote)",
+         "[the the] (doubled-word)"},
     };
     for (const auto& c : cases) {
-        RunResult r = run_shell("cd " + shell_quote(dir.path()) + " && " +
-                                shell_quote(BENCH + "interactive") + " --until " +
-                                shell_quote(c.until) + " --timeout 20 --screen screen.txt -- " +
-                                c.command);
+        RunResult r =
+            run_shell("cd " + shell_quote(dir.path()) + " && " +
+                      shell_quote(BENCH + "interactive") + " --until " + shell_quote(c.until) +
+                      " --timeout 20 --screen screen.txt -- " + c.command);
         EXPECT_EQ(r.status, 0) << c.command << ": " << r.output;
         EXPECT_TRUE(std::regex_match(r.output, std::regex("[0-9]+\\.[0-9]{6}\n")))
             << c.command << ": " << r.output;
@@ -109,6 +109,23 @@ TEST(BenchGoals, TrialRunGivesEveryRowItWasAskedForAndIsNeverWritten)
         std::string row = r.output.substr(at + 1, r.output.find('\n', at + 1) - at - 1);
         EXPECT_TRUE(std::regex_search(row, figures)) << row;
     }
+}
+
+TEST(BenchGoals, AFailingRunGivesNoFigure)
+{
+    TempDir dir;
+    // A build whose program refuses every command line, as an old build refuses a new option.
+    std::string fake = dir.make_dir("build");
+    ASSERT_TRUE(
+        dir.write("build/tavrel", "#!/bin/sh\necho 'tavrel: unknown option' >&2\nexit 2\n"));
+    ASSERT_EQ(chmod(dir.file("build/tavrel").c_str(), 0755), 0);
+    ASSERT_TRUE(dir.write("build/tavrel.tvp", ""));
+    RunResult r = run_shell(shell_quote(BENCH + "goals") + " --quick --only startup --build " +
+                            shell_quote(fake) + " --work " + shell_quote(dir.file("work")));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("tavrel: unknown option"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("| | | | | | | no figure"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("met |"), std::string::npos) << r.output;
 }
 
 }  // namespace
