@@ -34,6 +34,12 @@ inline unsigned word_char_mask(Bytes16 v)
     __m128i not_word = _mm_or_si128(equal16(v, 0x7F), equal16(v, '-'));
     return mask_of(_mm_andnot_si128(not_word, _mm_cmpgt_epi8(v, _mm_set1_epi8(0x20))));
 }
+// Bit i: byte i is printable ASCII (0x20 to 0x7E): above 0x1F as signed bytes,
+// but not 0x7F.
+inline unsigned printable_mask(Bytes16 v)
+{
+    return mask_of(_mm_andnot_si128(equal16(v, 0x7F), _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F))));
+}
 // Bit i: byte i of lowered bytes is a letter, from 'a' to 'z' as signed bytes
 // (bytes from 0x80 up are below).
 inline unsigned letter_mask(Bytes16 lower)
@@ -103,6 +109,10 @@ inline unsigned equal_mask(Bytes16 v, char c) { return mask_of(equal16(v, c)); }
 inline unsigned word_char_mask(Bytes16 v)
 {
     return mask_where(v, [](unsigned char b) { return b >= 0x21 && b <= 0x7E && b != '-'; });
+}
+inline unsigned printable_mask(Bytes16 v)
+{
+    return mask_where(v, [](unsigned char b) { return b >= 0x20 && b <= 0x7E; });
 }
 inline unsigned letter_mask(Bytes16 lower)
 {

@@ -3,8 +3,11 @@
 // progress bar. Outputs that draw nothing leave the screen alone.
 #include "screens/progress_display.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
+#include "base/simd.h"
 #include "text/document_reader.h"
 #include "text/problem_words.h"
 #include "ui/console.h"
@@ -44,45 +47,88 @@ void load_word_rows()
     w.behind = false;
 }
 
-// The cursor moves below the last row: the ring turns and the new row is
-// blanked, as the console scrolls the window.
+// The blanks that the last turn of the ring owes the cursor's row, from the
+// cursor to the row's end.
+void settle_row_tail(WordRows& w)
+{
+    if (!w.tail_owed)
+        return;
+    const Cell blank{' ', w.tail_attr};
+    Cell* row = w.cells[w.cursor_ring];
+    const int width = w.width;
+    for (int column = w.column - 1; column < width; ++column)
+        row[column] = blank;
+    w.tail_owed = false;
+}
+
+// The cursor moves to the start of the next row; below the last row the ring
+// turns and the new row is blank in attr, as the console scrolls the window.
+// The words about to be written fill the row from its start, so only its cells
+// that none fills are written blank, when the row is left or drawn.
 void next_word_row(WordRows& w, unsigned char attr)
 {
+    settle_row_tail(w);
+    w.column = 1;
     w.cursor_ring = ring_after(w, w.cursor_ring);
     ++w.row;
     if (w.row <= w.rows)
         return;
     w.row = w.rows;
     w.top = ring_after(w, w.top);
-    Cell* row = w.cells[w.cursor_ring];
-    for (int column = 0; column < w.width; ++column)
-        row[column] = Cell{' ', attr};
+    w.tail_owed = true;
+    w.tail_attr = attr;
     w.behind = true;
 }
 
-// The word's characters and a blank at the cursor, one cell each, as the
-// console leaves the window, after a line end when the blank would reach the
-// last column.
-void keep_word(WordRows& w, const char* text, size_t length, bool new_line, unsigned char attr)
+// The length of a word of fewer than sixteen bytes, all of them printable
+// ASCII (one cell each, shown as they are), or -1 for any other word.
+int printable_ascii_length(const Token& token)
 {
-    if (new_line) {
-        w.column = 1;
-        next_word_row(w, attr);
+    Bytes16 bytes = load16(token.text);
+    unsigned ends = equal_mask(bytes, 0);
+    if (ends == 0)
+        return -1;
+    int length = std::countr_zero(ends);
+    unsigned before = (1u << length) - 1;
+    return (printable_mask(bytes) & before) == before ? length : -1;
+}
+
+// A cell as the eight bytes that it takes, for one store.
+uint64_t cell_bits(unsigned char ch, unsigned char attr)
+{
+    static_assert(sizeof(Cell) == 8 && offsetof(Cell, ch) == 0 && offsetof(Cell, attr) == 4);
+    static_assert(std::endian::native == std::endian::little);
+    return static_cast<uint64_t>(ch) | static_cast<uint64_t>(attr) << 32;
+}
+
+// A word of printable ASCII and its blank at the cursor, all of them inside
+// the cursor's row: each byte is its cell.
+void keep_ascii_word(WordRows& w, const Token& token, int length, unsigned char attr)
+{
+    unsigned char bytes[16];
+    std::memcpy(bytes, token.text, sizeof bytes);
+    Cell* cell = w.cells[w.cursor_ring] + (w.column - 1);
+    for (int i = 0; i < length; ++i) {
+        uint64_t bits = cell_bits(bytes[i], attr);
+        std::memcpy(cell + i, &bits, sizeof bits);
     }
+    cell[length] = Cell{' ', attr};
+    w.column = static_cast<int16_t>(w.column + length + 1);
+}
+
+// Any word's characters and a blank at the cursor, one cell each as the
+// console shows them, turning to the next row where the row is full.
+void keep_word(WordRows& w, const char* text, size_t length, unsigned char attr)
+{
     for (size_t i = 0; i <= length;) {
         char32_t ch = U' ';
-        unsigned char byte = i < length ? static_cast<unsigned char>(text[i]) : ' ';
-        if (byte < 0x80) {
-            ch = byte;
-            ++i;
-        } else {
+        if (i < length)
             i += next_glyph(text + i, length - i, ch);
-        }
+        else
+            ++i;
         w.cells[w.cursor_ring][w.column - 1] = Cell{ch, attr};
-        if (++w.column > w.width) {
-            w.column = 1;
+        if (++w.column > w.width)
             next_word_row(w, attr);
-        }
     }
 }
 
@@ -105,6 +151,7 @@ void draw_word_rows()
     WordRows& w = progress_display.word_rows;
     if (!w.behind)
         return;
+    settle_row_tail(w);
     int window = current_window();
     select_window(WIN_TEXT);
     for (int row = 1; row <= w.rows; ++row)
@@ -156,10 +203,17 @@ void show_word(const Token& token)
     if (w.rows == 0)
         load_word_rows();  // a word before any document start: the window as it stands
     // A word's UTF-8 characters take one cell each.
-    size_t length = std::strlen(token.text);
-    size_t cells = glyph_count(token.text, length);
+    int ascii_length = printable_ascii_length(token);
+    size_t length = ascii_length >= 0 ? static_cast<size_t>(ascii_length) : std::strlen(token.text);
+    size_t cells = ascii_length >= 0 ? length : glyph_count(token.text, length);
     bool new_line = w.column + static_cast<int>(cells) + 1 > SCREEN_COLUMNS;
-    keep_word(w, token.text, length, new_line, console_attribute());
+    unsigned char attr = console_attribute();
+    if (new_line)
+        next_word_row(w, attr);
+    if (ascii_length >= 0 && w.column + ascii_length + 1 <= w.width)
+        keep_ascii_word(w, token, ascii_length, attr);
+    else
+        keep_word(w, token.text, length, attr);
     // While no row has turned, the grid takes the word too, as cheaply.
     if (!w.behind) {
         if (new_line)

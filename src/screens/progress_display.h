@@ -18,12 +18,16 @@ constexpr int WORDS_PER_CLOCK = 256;
 // that a new row costs no scroll: the grid is given them when it is drawn.
 struct WordRows {
     Cell cells[WORD_ROWS_MAX][SCREEN_COLUMNS];
-    int16_t rows;            // the window's height (0: not set up, nothing kept)
-    int16_t width;           // the window's width
-    int16_t top;             // the ring row shown at the window's top
-    int16_t column, row;     // the window's cursor, 1-based
-    int16_t cursor_ring;     // the ring row of the cursor's row
-    bool behind;             // the grid's rows are older than these
+    int16_t rows;         // the window's height (0: not set up, nothing kept)
+    int16_t width;        // the window's width
+    int16_t top;          // the ring row shown at the window's top
+    int16_t column, row;  // the window's cursor, 1-based
+    int16_t cursor_ring;  // the ring row of the cursor's row
+    bool behind;          // the grid's rows are older than these
+    // A turn of the ring blanked the cursor's row: its cells from the cursor on
+    // are blanks in tail_attr, written only when the row is left or drawn.
+    bool tail_owed;
+    unsigned char tail_attr;
     uint16_t words_untimed;  // words shown since the clock was last read
 };
 
