@@ -21,6 +21,13 @@ inline void store16(void* p, Bytes16 v) { _mm_storeu_si128(static_cast<__m128i*>
 inline Bytes16 zero16() { return _mm_setzero_si128(); }
 inline Bytes16 or16(Bytes16 a, Bytes16 b) { return _mm_or_si128(a, b); }
 inline Bytes16 and16(Bytes16 a, Bytes16 b) { return _mm_and_si128(a, b); }
+// Sixteen copies of one byte.
+inline Bytes16 splat16(unsigned char c) { return _mm_set1_epi8(static_cast<char>(c)); }
+// Each byte from a where the mask's byte is all ones, else from b.
+inline Bytes16 select16(Bytes16 mask, Bytes16 a, Bytes16 b)
+{
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
 // Every byte OR 0x20: a letter lowered, the apostrophe (0x27) as it is.
 inline Bytes16 lower16(Bytes16 v) { return _mm_or_si128(v, _mm_set1_epi8(0x20)); }
 // Bit i: byte i of each vector is one of the bytes compared.
@@ -78,6 +85,18 @@ inline Bytes16 and16(Bytes16 a, Bytes16 b)
 {
     for (int i = 0; i < 16; ++i)
         a.b[i] &= b.b[i];
+    return a;
+}
+inline Bytes16 splat16(unsigned char c)
+{
+    Bytes16 v;
+    std::memset(v.b, c, sizeof v.b);
+    return v;
+}
+inline Bytes16 select16(Bytes16 mask, Bytes16 a, Bytes16 b)
+{
+    for (int i = 0; i < 16; ++i)
+        a.b[i] = static_cast<unsigned char>((mask.b[i] & a.b[i]) | (~mask.b[i] & b.b[i]));
     return a;
 }
 inline Bytes16 lower16(Bytes16 v)

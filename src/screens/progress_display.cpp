@@ -15,13 +15,14 @@
 #include "ui/output.h"
 #include "ui/windows.h"
 
-ProgressDisplay progress_display = {true, 0, {7, 1}, {1, 3}, {4, 8}, 0, {}};
+ProgressDisplay progress_display = {true, 0, {7, 1}, {1, 3}, {4, 8}, 0, false, {}, 0, {}};
 
 namespace {
 
 bool drawing() { return run_output->draws; }
 
-Cell* word_row(WordRows& w, int row) { return w.cells[(w.top + row - 1) % w.rows]; }
+// The ring row shown at a row of the window (1-based).
+int ring_of(const WordRows& w, int row) { return (w.top + row - 1) % w.rows; }
 
 // The next ring row after ring row r.
 int16_t ring_after(const WordRows& w, int r)
@@ -39,35 +40,38 @@ void load_word_rows()
     int width = shape.right - shape.left + 1;
     w.width = static_cast<int16_t>(width < SCREEN_COLUMNS ? width : SCREEN_COLUMNS);
     w.top = 0;
-    for (int row = 1; row <= w.rows; ++row)
-        console_get_cells(row, word_row(w, row), w.width);
+    for (int row = 1; row <= w.rows; ++row) {
+        console_get_cells(row, w.cells[ring_of(w, row)], w.width);
+        w.in_bytes[ring_of(w, row)] = false;
+    }
     w.column = static_cast<int16_t>(console_column());
     w.row = static_cast<int16_t>(console_row());
     w.cursor_ring = static_cast<int16_t>(w.row - 1);
     w.behind = false;
 }
 
-// The blanks that the last turn of the ring owes the cursor's row, from the
-// cursor to the row's end.
-void settle_row_tail(WordRows& w)
+// The cells of a ring row in byte form.
+void byte_row_cells(const WordRows& w, int ring, Cell* cells)
 {
-    if (!w.tail_owed)
+    for (int column = 0; column < w.width; ++column)
+        cells[column] = Cell{w.text[ring][column], w.attrs[ring][column]};
+}
+
+// The cursor's row in cell form, for cells that its byte form cannot hold.
+void cursor_row_in_cells(WordRows& w)
+{
+    int ring = w.cursor_ring;
+    if (!w.in_bytes[ring])
         return;
-    const Cell blank{' ', w.tail_attr};
-    Cell* row = w.cells[w.cursor_ring];
-    const int width = w.width;
-    for (int column = w.column - 1; column < width; ++column)
-        row[column] = blank;
-    w.tail_owed = false;
+    byte_row_cells(w, ring, w.cells[ring]);
+    w.in_bytes[ring] = false;
 }
 
 // The cursor moves to the start of the next row; below the last row the ring
-// turns and the new row is blank in attr, as the console scrolls the window.
-// The words about to be written fill the row from its start, so only its cells
-// that none fills are written blank, when the row is left or drawn.
+// turns and the new row is blank in attr, as the console scrolls the window,
+// and in byte form.
 void next_word_row(WordRows& w, unsigned char attr)
 {
-    settle_row_tail(w);
     w.column = 1;
     w.cursor_ring = ring_after(w, w.cursor_ring);
     ++w.row;
@@ -75,8 +79,9 @@ void next_word_row(WordRows& w, unsigned char attr)
         return;
     w.row = w.rows;
     w.top = ring_after(w, w.top);
-    w.tail_owed = true;
-    w.tail_attr = attr;
+    std::memset(w.text[w.cursor_ring], ' ', sizeof w.text[0]);
+    std::memset(w.attrs[w.cursor_ring], attr, sizeof w.attrs[0]);
+    w.in_bytes[w.cursor_ring] = true;
     w.behind = true;
 }
 
@@ -93,26 +98,17 @@ int printable_ascii_length(const Token& token)
     return (printable_mask(bytes) & before) == before ? length : -1;
 }
 
-// A cell as the eight bytes that it takes, for one store.
-uint64_t cell_bits(unsigned char ch, unsigned char attr)
-{
-    static_assert(sizeof(Cell) == 8 && offsetof(Cell, ch) == 0 && offsetof(Cell, attr) == 4);
-    static_assert(std::endian::native == std::endian::little);
-    return static_cast<uint64_t>(ch) | static_cast<uint64_t>(attr) << 32;
-}
-
-// A word of printable ASCII and its blank at the cursor, all of them inside
-// the cursor's row: each byte is its cell.
+// A word of printable ASCII and its blank at the cursor of a row in byte form,
+// all of them inside the row: one store of sixteen bytes for the characters and
+// one for their attributes, the bytes after the blank kept as they are.
 void keep_ascii_word(WordRows& w, const Token& token, int length, unsigned char attr)
 {
-    unsigned char bytes[16];
-    std::memcpy(bytes, token.text, sizeof bytes);
-    Cell* cell = w.cells[w.cursor_ring] + (w.column - 1);
-    for (int i = 0; i < length; ++i) {
-        uint64_t bits = cell_bits(bytes[i], attr);
-        std::memcpy(cell + i, &bits, sizeof bits);
-    }
-    cell[length] = Cell{' ', attr};
+    unsigned char* text = w.text[w.cursor_ring] + (w.column - 1);
+    unsigned char* attrs = w.attrs[w.cursor_ring] + (w.column - 1);
+    Bytes16 written = first_bytes(length + 1);
+    Bytes16 word = select16(first_bytes(length), load16(token.text), splat16(' '));
+    store16(text, select16(written, word, load16(text)));
+    store16(attrs, select16(written, splat16(attr), load16(attrs)));
     w.column = static_cast<int16_t>(w.column + length + 1);
 }
 
@@ -126,10 +122,33 @@ void keep_word(WordRows& w, const char* text, size_t length, unsigned char attr)
             i += next_glyph(text + i, length - i, ch);
         else
             ++i;
+        cursor_row_in_cells(w);
         w.cells[w.cursor_ring][w.column - 1] = Cell{ch, attr};
         if (++w.column > w.width)
             next_word_row(w, attr);
     }
+}
+
+// Whether the console stands as setting the text window and its colours for a
+// plain word leaves it, so that setting them again would change nothing.
+bool console_set_for_words(const ProgressDisplay& d)
+{
+    return d.word_pen_known && active_window == WIN_TEXT && window_colors.fg == d.text_colors.fg &&
+           window_colors.bg == d.text_colors.bg && console_pen() == d.word_pen;
+}
+
+// The text window and the word's colours set; the attribute of its cells.
+unsigned char set_word_colors(ProgressDisplay& d, bool highlight)
+{
+    select_window(WIN_TEXT);
+    set_colors(d.text_colors.fg, d.text_colors.bg);
+    d.word_pen = console_pen();
+    d.word_attr = console_attribute();
+    d.word_pen_known = true;
+    if (!highlight)
+        return d.word_attr;
+    set_highlight(1);
+    return console_attribute();
 }
 
 // Every few hundred words: the screen is drawn when it is due.
@@ -151,11 +170,18 @@ void draw_word_rows()
     WordRows& w = progress_display.word_rows;
     if (!w.behind)
         return;
-    settle_row_tail(w);
     int window = current_window();
     select_window(WIN_TEXT);
-    for (int row = 1; row <= w.rows; ++row)
-        console_put_cells(row, word_row(w, row), w.width);
+    for (int row = 1; row <= w.rows; ++row) {
+        int ring = ring_of(w, row);
+        if (w.in_bytes[ring]) {
+            Cell cells[SCREEN_COLUMNS];
+            byte_row_cells(w, ring, cells);
+            console_put_cells(row, cells, w.width);
+        } else {
+            console_put_cells(row, w.cells[ring], w.width);
+        }
+    }
     console_goto(w.column, w.row);
     select_window(window);
     w.behind = false;
@@ -178,6 +204,7 @@ void reset_word_display()
     progress_display.last_shown = 0;
     progress_display.first_word = true;
     progress_display.text_colors = context_colors();
+    progress_display.word_pen_known = false;
     if (!drawing())
         return;
     select_window(WIN_TEXT);
@@ -194,11 +221,9 @@ void show_word(const Token& token)
     uint64_t position = static_cast<uint64_t>(token.position);
     if (!d.first_word && position <= d.last_shown)
         return;
-    select_window(WIN_TEXT);
-    set_colors(d.text_colors.fg, d.text_colors.bg);
     bool highlight = is_problem_word(token);
-    if (highlight)
-        set_highlight(1);
+    unsigned char attr =
+        highlight || !console_set_for_words(d) ? set_word_colors(d, highlight) : d.word_attr;
     WordRows& w = d.word_rows;
     if (w.rows == 0)
         load_word_rows();  // a word before any document start: the window as it stands
@@ -207,10 +232,9 @@ void show_word(const Token& token)
     size_t length = ascii_length >= 0 ? static_cast<size_t>(ascii_length) : std::strlen(token.text);
     size_t cells = ascii_length >= 0 ? length : glyph_count(token.text, length);
     bool new_line = w.column + static_cast<int>(cells) + 1 > SCREEN_COLUMNS;
-    unsigned char attr = console_attribute();
     if (new_line)
         next_word_row(w, attr);
-    if (ascii_length >= 0 && w.column + ascii_length + 1 <= w.width)
+    if (ascii_length >= 0 && w.in_bytes[w.cursor_ring] && w.column + ascii_length + 1 <= w.width)
         keep_ascii_word(w, token, ascii_length, attr);
     else
         keep_word(w, token.text, length, attr);
