@@ -151,6 +151,58 @@ unsigned char set_word_colors(ProgressDisplay& d, bool highlight)
     return console_attribute();
 }
 
+// The short way that most words take: a word of printable ASCII (ascii_length
+// its length) that is no problem's, shown where the ring has turned, the
+// console standing as words leave it, and the word and its blank inside a row
+// in byte form. False when the word is not such, and nothing is done.
+bool keep_plain_word(ProgressDisplay& d, const Token& token, int ascii_length)
+{
+    WordRows& w = d.word_rows;
+    if (ascii_length < 0 || !w.behind || !console_set_for_words(d) || is_problem_word(token))
+        return false;
+    bool new_line = w.column + ascii_length + 1 > SCREEN_COLUMNS;
+    bool fits = new_line ? w.row == w.rows && ascii_length + 2 <= w.width
+                         : w.in_bytes[w.cursor_ring] && w.column + ascii_length + 1 <= w.width;
+    if (!fits)
+        return false;
+    if (new_line)
+        next_word_row(w, d.word_attr);
+    keep_ascii_word(w, token, ascii_length, d.word_attr);
+    return true;
+}
+
+// Any word: the window and its colours set, highlighted when it belongs to the
+// problem, on the next row when it and its blank would reach the last column,
+// and while no row has turned written to the grid too.
+[[gnu::noinline]] void keep_any_word(ProgressDisplay& d, const Token& token, int ascii_length)
+{
+    bool highlight = is_problem_word(token);
+    unsigned char attr =
+        highlight || !console_set_for_words(d) ? set_word_colors(d, highlight) : d.word_attr;
+    WordRows& w = d.word_rows;
+    if (w.rows == 0)
+        load_word_rows();  // a word before any document start: the window as it stands
+    // A word's UTF-8 characters take one cell each.
+    size_t length = ascii_length >= 0 ? static_cast<size_t>(ascii_length) : std::strlen(token.text);
+    size_t cells = ascii_length >= 0 ? length : glyph_count(token.text, length);
+    bool new_line = w.column + static_cast<int>(cells) + 1 > SCREEN_COLUMNS;
+    if (new_line)
+        next_word_row(w, attr);
+    if (ascii_length >= 0 && w.in_bytes[w.cursor_ring] && w.column + ascii_length + 1 <= w.width)
+        keep_ascii_word(w, token, ascii_length, attr);
+    else
+        keep_word(w, token.text, length, attr);
+    // While no row has turned, the grid takes the word too, as cheaply.
+    if (!w.behind) {
+        if (new_line)
+            console_write("\r\n");
+        console_write_text(std::string_view(token.text, length));
+        console_put_char(' ');
+    }
+    if (highlight)
+        set_highlight(0);
+}
+
 // Every few hundred words: the screen is drawn when it is due.
 void tick_word_clock(WordRows& w)
 {
@@ -221,35 +273,12 @@ void show_word(const Token& token)
     uint64_t position = static_cast<uint64_t>(token.position);
     if (!d.first_word && position <= d.last_shown)
         return;
-    bool highlight = is_problem_word(token);
-    unsigned char attr =
-        highlight || !console_set_for_words(d) ? set_word_colors(d, highlight) : d.word_attr;
-    WordRows& w = d.word_rows;
-    if (w.rows == 0)
-        load_word_rows();  // a word before any document start: the window as it stands
-    // A word's UTF-8 characters take one cell each.
     int ascii_length = printable_ascii_length(token);
-    size_t length = ascii_length >= 0 ? static_cast<size_t>(ascii_length) : std::strlen(token.text);
-    size_t cells = ascii_length >= 0 ? length : glyph_count(token.text, length);
-    bool new_line = w.column + static_cast<int>(cells) + 1 > SCREEN_COLUMNS;
-    if (new_line)
-        next_word_row(w, attr);
-    if (ascii_length >= 0 && w.in_bytes[w.cursor_ring] && w.column + ascii_length + 1 <= w.width)
-        keep_ascii_word(w, token, ascii_length, attr);
-    else
-        keep_word(w, token.text, length, attr);
-    // While no row has turned, the grid takes the word too, as cheaply.
-    if (!w.behind) {
-        if (new_line)
-            console_write("\r\n");
-        console_write_text(std::string_view(token.text, length));
-        console_put_char(' ');
-    }
-    if (highlight)
-        set_highlight(0);
+    if (!keep_plain_word(d, token, ascii_length))
+        keep_any_word(d, token, ascii_length);
     d.first_word = false;
     d.last_shown = position;
-    tick_word_clock(w);
+    tick_word_clock(d.word_rows);
 }
 
 void show_problem_words()
