@@ -81,13 +81,14 @@ void next_word_row(WordRows& w, unsigned char attr)
     w.top = ring_after(w, w.top);
     std::memset(w.text[w.cursor_ring], ' ', sizeof w.text[0]);
     std::memset(w.attrs[w.cursor_ring], attr, sizeof w.attrs[0]);
+    w.blank_attr[w.cursor_ring] = attr;
     w.in_bytes[w.cursor_ring] = true;
     w.behind = true;
 }
 
 // The length of a word of fewer than sixteen bytes, all of them printable
 // ASCII (one cell each, shown as they are), or -1 for any other word.
-int printable_ascii_length(const Token& token)
+[[gnu::always_inline]] inline int printable_ascii_length(const Token& token)
 {
     Bytes16 bytes = load16(token.text);
     unsigned ends = equal_mask(bytes, 0);
@@ -99,16 +100,19 @@ int printable_ascii_length(const Token& token)
 }
 
 // A word of printable ASCII and its blank at the cursor of a row in byte form,
-// all of them inside the row: one store of sixteen bytes for the characters and
-// one for their attributes, the bytes after the blank kept as they are.
-void keep_ascii_word(WordRows& w, const Token& token, int length, unsigned char attr)
+// all of them inside the row. The cells from the cursor on are the row's
+// blanks, so one store of sixteen bytes takes the characters; their
+// attributes need a store only where they are not the blanks' own.
+[[gnu::always_inline]] inline void keep_ascii_word(WordRows& w, const Token& token, int length,
+                                                   unsigned char attr)
 {
-    unsigned char* text = w.text[w.cursor_ring] + (w.column - 1);
-    unsigned char* attrs = w.attrs[w.cursor_ring] + (w.column - 1);
-    Bytes16 written = first_bytes(length + 1);
-    Bytes16 word = select16(first_bytes(length), load16(token.text), splat16(' '));
-    store16(text, select16(written, word, load16(text)));
-    store16(attrs, select16(written, splat16(attr), load16(attrs)));
+    int ring = w.cursor_ring;
+    int at = w.column - 1;
+    store16(w.text[ring] + at, select16(first_bytes(length), load16(token.text), splat16(' ')));
+    if (attr != w.blank_attr[ring]) {
+        unsigned char* attrs = w.attrs[ring] + at;
+        store16(attrs, select16(first_bytes(length + 1), splat16(attr), load16(attrs)));
+    }
     w.column = static_cast<int16_t>(w.column + length + 1);
 }
 
@@ -131,7 +135,7 @@ void keep_word(WordRows& w, const char* text, size_t length, unsigned char attr)
 
 // Whether the console stands as setting the text window and its colours for a
 // plain word leaves it, so that setting them again would change nothing.
-bool console_set_for_words(const ProgressDisplay& d)
+[[gnu::always_inline]] inline bool console_set_for_words(const ProgressDisplay& d)
 {
     return d.word_pen_known && active_window == WIN_TEXT && window_colors.fg == d.text_colors.fg &&
            window_colors.bg == d.text_colors.bg && console_pen() == d.word_pen;
