@@ -4,7 +4,6 @@
 #include "screens/progress_display.h"
 
 #include <bit>
-#include <cstddef>
 #include <cstring>
 
 #include "base/simd.h"
