@@ -21,6 +21,13 @@ inline void store16(void* p, Bytes16 v) { _mm_storeu_si128(static_cast<__m128i*>
 inline Bytes16 zero16() { return _mm_setzero_si128(); }
 inline Bytes16 or16(Bytes16 a, Bytes16 b) { return _mm_or_si128(a, b); }
 inline Bytes16 and16(Bytes16 a, Bytes16 b) { return _mm_and_si128(a, b); }
+// Sixteen copies of one byte.
+inline Bytes16 splat16(unsigned char c) { return _mm_set1_epi8(static_cast<char>(c)); }
+// Each byte from a where the mask's byte is all ones, else from b.
+inline Bytes16 select16(Bytes16 mask, Bytes16 a, Bytes16 b)
+{
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
 // Every byte OR 0x20: a letter lowered, the apostrophe (0x27) as it is.
 inline Bytes16 lower16(Bytes16 v) { return _mm_or_si128(v, _mm_set1_epi8(0x20)); }
 // Bit i: byte i of each vector is one of the bytes compared.
@@ -33,6 +40,12 @@ inline unsigned word_char_mask(Bytes16 v)
 {
     __m128i not_word = _mm_or_si128(equal16(v, 0x7F), equal16(v, '-'));
     return mask_of(_mm_andnot_si128(not_word, _mm_cmpgt_epi8(v, _mm_set1_epi8(0x20))));
+}
+// Bit i: byte i is printable ASCII (0x20 to 0x7E): above 0x1F as signed bytes,
+// but not 0x7F.
+inline unsigned printable_mask(Bytes16 v)
+{
+    return mask_of(_mm_andnot_si128(equal16(v, 0x7F), _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F))));
 }
 // Bit i: byte i of lowered bytes is a letter, from 'a' to 'z' as signed bytes
 // (bytes from 0x80 up are below).
@@ -74,6 +87,18 @@ inline Bytes16 and16(Bytes16 a, Bytes16 b)
         a.b[i] &= b.b[i];
     return a;
 }
+inline Bytes16 splat16(unsigned char c)
+{
+    Bytes16 v;
+    std::memset(v.b, c, sizeof v.b);
+    return v;
+}
+inline Bytes16 select16(Bytes16 mask, Bytes16 a, Bytes16 b)
+{
+    for (int i = 0; i < 16; ++i)
+        a.b[i] = static_cast<unsigned char>((mask.b[i] & a.b[i]) | (~mask.b[i] & b.b[i]));
+    return a;
+}
 inline Bytes16 lower16(Bytes16 v)
 {
     for (unsigned char& c : v.b)
@@ -103,6 +128,10 @@ inline unsigned equal_mask(Bytes16 v, char c) { return mask_of(equal16(v, c)); }
 inline unsigned word_char_mask(Bytes16 v)
 {
     return mask_where(v, [](unsigned char b) { return b >= 0x21 && b <= 0x7E && b != '-'; });
+}
+inline unsigned printable_mask(Bytes16 v)
+{
+    return mask_where(v, [](unsigned char b) { return b >= 0x20 && b <= 0x7E; });
 }
 inline unsigned letter_mask(Bytes16 lower)
 {

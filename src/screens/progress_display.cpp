@@ -3,8 +3,10 @@
 // progress bar. Outputs that draw nothing leave the screen alone.
 #include "screens/progress_display.h"
 
+#include <bit>
 #include <cstring>
 
+#include "base/simd.h"
 #include "text/document_reader.h"
 #include "text/problem_words.h"
 #include "ui/console.h"
@@ -12,13 +14,14 @@
 #include "ui/output.h"
 #include "ui/windows.h"
 
-ProgressDisplay progress_display = {true, 0, {7, 1}, {1, 3}, {4, 8}, 0, {}};
+ProgressDisplay progress_display = {true, 0, {7, 1}, {1, 3}, {4, 8}, 0, false, {}, 0, {}};
 
 namespace {
 
 bool drawing() { return run_output->draws; }
 
-Cell* word_row(WordRows& w, int row) { return w.cells[(w.top + row - 1) % w.rows]; }
+// The ring row shown at a row of the window (1-based).
+int ring_of(const WordRows& w, int row) { return (w.top + row - 1) % w.rows; }
 
 // The next ring row after ring row r.
 int16_t ring_after(const WordRows& w, int r)
@@ -36,54 +39,171 @@ void load_word_rows()
     int width = shape.right - shape.left + 1;
     w.width = static_cast<int16_t>(width < SCREEN_COLUMNS ? width : SCREEN_COLUMNS);
     w.top = 0;
-    for (int row = 1; row <= w.rows; ++row)
-        console_get_cells(row, word_row(w, row), w.width);
+    for (int row = 1; row <= w.rows; ++row) {
+        console_get_cells(row, w.cells[ring_of(w, row)], w.width);
+        w.in_bytes[ring_of(w, row)] = false;
+    }
     w.column = static_cast<int16_t>(console_column());
     w.row = static_cast<int16_t>(console_row());
     w.cursor_ring = static_cast<int16_t>(w.row - 1);
     w.behind = false;
 }
 
-// The cursor moves below the last row: the ring turns and the new row is
-// blanked, as the console scrolls the window.
+// The cells of a ring row in byte form.
+void byte_row_cells(const WordRows& w, int ring, Cell* cells)
+{
+    for (int column = 0; column < w.width; ++column)
+        cells[column] = Cell{w.text[ring][column], w.attrs[ring][column]};
+}
+
+// The cursor's row in cell form, for cells that its byte form cannot hold.
+void cursor_row_in_cells(WordRows& w)
+{
+    int ring = w.cursor_ring;
+    if (!w.in_bytes[ring])
+        return;
+    byte_row_cells(w, ring, w.cells[ring]);
+    w.in_bytes[ring] = false;
+}
+
+// The cursor moves to the start of the next row; below the last row the ring
+// turns and the new row is blank in attr, as the console scrolls the window,
+// and in byte form.
 void next_word_row(WordRows& w, unsigned char attr)
 {
+    w.column = 1;
     w.cursor_ring = ring_after(w, w.cursor_ring);
     ++w.row;
     if (w.row <= w.rows)
         return;
     w.row = w.rows;
     w.top = ring_after(w, w.top);
-    Cell* row = w.cells[w.cursor_ring];
-    for (int column = 0; column < w.width; ++column)
-        row[column] = Cell{' ', attr};
+    std::memset(w.text[w.cursor_ring], ' ', sizeof w.text[0]);
+    std::memset(w.attrs[w.cursor_ring], attr, sizeof w.attrs[0]);
+    w.blank_attr[w.cursor_ring] = attr;
+    w.in_bytes[w.cursor_ring] = true;
     w.behind = true;
 }
 
-// The word's characters and a blank at the cursor, one cell each, as the
-// console leaves the window, after a line end when the blank would reach the
-// last column.
-void keep_word(WordRows& w, const char* text, size_t length, bool new_line, unsigned char attr)
+// The length of a word of fewer than sixteen bytes, all of them printable
+// ASCII (one cell each, shown as they are), or -1 for any other word.
+[[gnu::always_inline]] inline int printable_ascii_length(const Token& token)
 {
-    if (new_line) {
-        w.column = 1;
-        next_word_row(w, attr);
+    Bytes16 bytes = load16(token.text);
+    unsigned ends = equal_mask(bytes, 0);
+    if (ends == 0)
+        return -1;
+    int length = std::countr_zero(ends);
+    unsigned before = (1u << length) - 1;
+    return (printable_mask(bytes) & before) == before ? length : -1;
+}
+
+// A word of printable ASCII and its blank at the cursor of a row in byte form,
+// all of them inside the row. The cells from the cursor on are the row's
+// blanks, so one store of sixteen bytes takes the characters; their
+// attributes need a store only where they are not the blanks' own.
+[[gnu::always_inline]] inline void keep_ascii_word(WordRows& w, const Token& token, int length,
+                                                   unsigned char attr)
+{
+    int ring = w.cursor_ring;
+    int at = w.column - 1;
+    store16(w.text[ring] + at, select16(first_bytes(length), load16(token.text), splat16(' ')));
+    if (attr != w.blank_attr[ring]) {
+        unsigned char* attrs = w.attrs[ring] + at;
+        store16(attrs, select16(first_bytes(length + 1), splat16(attr), load16(attrs)));
     }
+    w.column = static_cast<int16_t>(w.column + length + 1);
+}
+
+// Any word's characters and a blank at the cursor, one cell each as the
+// console shows them, turning to the next row where the row is full.
+void keep_word(WordRows& w, const char* text, size_t length, unsigned char attr)
+{
     for (size_t i = 0; i <= length;) {
         char32_t ch = U' ';
-        unsigned char byte = i < length ? static_cast<unsigned char>(text[i]) : ' ';
-        if (byte < 0x80) {
-            ch = byte;
-            ++i;
-        } else {
+        if (i < length)
             i += next_glyph(text + i, length - i, ch);
-        }
+        else
+            ++i;
+        cursor_row_in_cells(w);
         w.cells[w.cursor_ring][w.column - 1] = Cell{ch, attr};
-        if (++w.column > w.width) {
-            w.column = 1;
+        if (++w.column > w.width)
             next_word_row(w, attr);
-        }
     }
+}
+
+// Whether the console stands as setting the text window and its colours for a
+// plain word leaves it, so that setting them again would change nothing.
+[[gnu::always_inline]] inline bool console_set_for_words(const ProgressDisplay& d)
+{
+    return d.word_pen_known && active_window == WIN_TEXT && window_colors.fg == d.text_colors.fg &&
+           window_colors.bg == d.text_colors.bg && console_pen() == d.word_pen;
+}
+
+// The text window and the word's colours set; the attribute of its cells.
+unsigned char set_word_colors(ProgressDisplay& d, bool highlight)
+{
+    select_window(WIN_TEXT);
+    set_colors(d.text_colors.fg, d.text_colors.bg);
+    d.word_pen = console_pen();
+    d.word_attr = console_attribute();
+    d.word_pen_known = true;
+    if (!highlight)
+        return d.word_attr;
+    set_highlight(1);
+    return console_attribute();
+}
+
+// The short way that most words take: a word of printable ASCII (ascii_length
+// its length) that is no problem's, shown where the ring has turned, the
+// console standing as words leave it, and the word and its blank inside a row
+// in byte form. False when the word is not such, and nothing is done.
+bool keep_plain_word(ProgressDisplay& d, const Token& token, int ascii_length)
+{
+    WordRows& w = d.word_rows;
+    if (ascii_length < 0 || !w.behind || !console_set_for_words(d) || is_problem_word(token))
+        return false;
+    bool new_line = w.column + ascii_length + 1 > SCREEN_COLUMNS;
+    bool fits = new_line ? w.row == w.rows && ascii_length + 2 <= w.width
+                         : w.in_bytes[w.cursor_ring] && w.column + ascii_length + 1 <= w.width;
+    if (!fits)
+        return false;
+    if (new_line)
+        next_word_row(w, d.word_attr);
+    keep_ascii_word(w, token, ascii_length, d.word_attr);
+    return true;
+}
+
+// Any word: the window and its colours set, highlighted when it belongs to the
+// problem, on the next row when it and its blank would reach the last column,
+// and while no row has turned written to the grid too.
+[[gnu::noinline]] void keep_any_word(ProgressDisplay& d, const Token& token, int ascii_length)
+{
+    bool highlight = is_problem_word(token);
+    unsigned char attr =
+        highlight || !console_set_for_words(d) ? set_word_colors(d, highlight) : d.word_attr;
+    WordRows& w = d.word_rows;
+    if (w.rows == 0)
+        load_word_rows();  // a word before any document start: the window as it stands
+    // A word's UTF-8 characters take one cell each.
+    size_t length = ascii_length >= 0 ? static_cast<size_t>(ascii_length) : std::strlen(token.text);
+    size_t cells = ascii_length >= 0 ? length : glyph_count(token.text, length);
+    bool new_line = w.column + static_cast<int>(cells) + 1 > SCREEN_COLUMNS;
+    if (new_line)
+        next_word_row(w, attr);
+    if (ascii_length >= 0 && w.in_bytes[w.cursor_ring] && w.column + ascii_length + 1 <= w.width)
+        keep_ascii_word(w, token, ascii_length, attr);
+    else
+        keep_word(w, token.text, length, attr);
+    // While no row has turned, the grid takes the word too, as cheaply.
+    if (!w.behind) {
+        if (new_line)
+            console_write("\r\n");
+        console_write_text(std::string_view(token.text, length));
+        console_put_char(' ');
+    }
+    if (highlight)
+        set_highlight(0);
 }
 
 // Every few hundred words: the screen is drawn when it is due.
@@ -107,8 +227,16 @@ void draw_word_rows()
         return;
     int window = current_window();
     select_window(WIN_TEXT);
-    for (int row = 1; row <= w.rows; ++row)
-        console_put_cells(row, word_row(w, row), w.width);
+    for (int row = 1; row <= w.rows; ++row) {
+        int ring = ring_of(w, row);
+        if (w.in_bytes[ring]) {
+            Cell cells[SCREEN_COLUMNS];
+            byte_row_cells(w, ring, cells);
+            console_put_cells(row, cells, w.width);
+        } else {
+            console_put_cells(row, w.cells[ring], w.width);
+        }
+    }
     console_goto(w.column, w.row);
     select_window(window);
     w.behind = false;
@@ -131,6 +259,7 @@ void reset_word_display()
     progress_display.last_shown = 0;
     progress_display.first_word = true;
     progress_display.text_colors = context_colors();
+    progress_display.word_pen_known = false;
     if (!drawing())
         return;
     select_window(WIN_TEXT);
@@ -147,31 +276,12 @@ void show_word(const Token& token)
     uint64_t position = static_cast<uint64_t>(token.position);
     if (!d.first_word && position <= d.last_shown)
         return;
-    select_window(WIN_TEXT);
-    set_colors(d.text_colors.fg, d.text_colors.bg);
-    bool highlight = is_problem_word(token);
-    if (highlight)
-        set_highlight(1);
-    WordRows& w = d.word_rows;
-    if (w.rows == 0)
-        load_word_rows();  // a word before any document start: the window as it stands
-    // A word's UTF-8 characters take one cell each.
-    size_t length = std::strlen(token.text);
-    size_t cells = glyph_count(token.text, length);
-    bool new_line = w.column + static_cast<int>(cells) + 1 > SCREEN_COLUMNS;
-    keep_word(w, token.text, length, new_line, console_attribute());
-    // While no row has turned, the grid takes the word too, as cheaply.
-    if (!w.behind) {
-        if (new_line)
-            console_write("\r\n");
-        console_write_text(std::string_view(token.text, length));
-        console_put_char(' ');
-    }
-    if (highlight)
-        set_highlight(0);
+    int ascii_length = printable_ascii_length(token);
+    if (!keep_plain_word(d, token, ascii_length))
+        keep_any_word(d, token, ascii_length);
     d.first_word = false;
     d.last_shown = position;
-    tick_word_clock(w);
+    tick_word_clock(d.word_rows);
 }
 
 void show_problem_words()

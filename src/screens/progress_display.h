@@ -18,13 +18,21 @@ constexpr int WORDS_PER_CLOCK = 256;
 // that a new row costs no scroll: the grid is given them when it is drawn.
 struct WordRows {
     Cell cells[WORD_ROWS_MAX][SCREEN_COLUMNS];
-    int16_t rows;            // the window's height (0: not set up, nothing kept)
-    int16_t width;           // the window's width
-    int16_t top;             // the ring row shown at the window's top
-    int16_t column, row;     // the window's cursor, 1-based
-    int16_t cursor_ring;     // the ring row of the cursor's row
-    bool behind;             // the grid's rows are older than these
-    uint16_t words_untimed;  // words shown since the clock was last read
+    // The rows that a turn of the ring began, while they hold only printable
+    // ASCII: a byte and an attribute a cell, blanks from the cursor on, sixteen
+    // spare bytes at the end for a whole word's store. Only the rows drawn are
+    // made cells.
+    unsigned char text[WORD_ROWS_MAX][SCREEN_COLUMNS + 16];
+    unsigned char attrs[WORD_ROWS_MAX][SCREEN_COLUMNS + 16];
+    bool in_bytes[WORD_ROWS_MAX];             // the ring row is in text and attrs, not in cells
+    unsigned char blank_attr[WORD_ROWS_MAX];  // the attribute of a byte row's blanks
+    int16_t rows;                             // the window's height (0: not set up, nothing kept)
+    int16_t width;                            // the window's width
+    int16_t top;                              // the ring row shown at the window's top
+    int16_t column, row;                      // the window's cursor, 1-based
+    int16_t cursor_ring;                      // the ring row of the cursor's row
+    bool behind;                              // the grid's rows are older than these
+    uint16_t words_untimed;                   // words shown since the clock was last read
 };
 
 struct ProgressDisplay {
@@ -34,6 +42,12 @@ struct ProgressDisplay {
     ColorPair problem_pair;   // problem colours, fetched at each document start
     ColorPair bar_colors;     // progress colours, fetched at each document start
     int16_t last_bar_length;  // cells drawn last
+    // The console as setting the text window and colours for a plain word
+    // leaves it, and the attribute of the word's cells then (known since the
+    // document start once a word has set them).
+    bool word_pen_known;
+    ConsolePen word_pen;
+    unsigned char word_attr;
     WordRows word_rows;
 };
 

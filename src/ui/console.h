@@ -30,6 +30,21 @@ struct Screen {
 
 extern Screen screen;
 
+// The colours and brightness that the console's next cells take, as they stand:
+// two equal pens give the same cells, and setting one's colours again changes nothing.
+struct ConsolePen {
+    int foreground;
+    int background;
+    bool blink;
+    bool bright;
+    bool operator==(const ConsolePen&) const = default;
+};
+
+inline ConsolePen console_pen()
+{
+    return {screen.foreground, screen.background, screen.blink, screen.bright};
+}
+
 // Blank grid in light grey on black, whole-screen window, cursor at 1,1, scrolling on.
 void console_reset();
 // Confine output, clearing and cursor positions to a rectangle (1-based, inclusive).

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check/check_driver.h"
@@ -13,6 +14,7 @@
 #include "text/document_reader.h"
 #include "text/problem_words.h"
 #include "ui/console.h"
+#include "ui/cp437.h"
 #include "ui/windows.h"
 
 namespace {
@@ -227,6 +229,90 @@ TEST_F(ShowWord, ShowsUtf8WordsAsTheirCharacters)
     EXPECT_EQ(row_utf8(TEXT_TOP), "word10000 word10001 word10002 word10003 word10004 word10005 "
                                   "word10006 \u00e9t\u00e9s \ufffd\ufffd");
     EXPECT_EQ(row_trimmed(TEXT_TOP + 1), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The words of a running text, in turn: short ASCII, UTF-8 letters, a CJK pair
+// shown as stand-ins, and words of up to 39 characters that take 78 bytes.
+std::vector<Token> mixed_words(int count)
+{
+    const char* samples[] = {"a",
+                             "caf\xc3\xa9",
+                             "word",
+                             "\xe6\x97\xa5\xe6\x9c\xac",
+                             "analysis",
+                             "na\xc3\xafve",
+                             "fifteenletters!",
+                             "sixteen-letters!"};
+    std::vector<Token> words;
+    for (int i = 0; i < count; ++i) {
+        std::string text = samples[i % 8];
+        if (i % 11 == 3) {
+            text.clear();
+            for (int n = 0; n < 1 + (i * 5) % TOKEN_TEXT_MAX; ++n)
+                text += "\xc3\xa9";
+        }
+        words.push_back(make_token(text.c_str(), i * 100));
+        if (i % 89 == 7 && problem_words.count < PROBLEM_WORDS_MAX)
+            add_problem_word(words.back());
+    }
+    return words;
+}
+
+// The words written straight into the text window, scrolling it row by row.
+void write_scrolling(const std::vector<Token>& words, std::size_t from, std::size_t to)
+{
+    ColorPair text = context_colors();
+    select_window(WIN_TEXT);
+    for (std::size_t i = from; i < to; ++i) {
+        set_colors(text.fg, text.bg);
+        bool highlight = is_problem_word(words[i]);
+        if (highlight)
+            set_highlight(1);
+        std::string_view word = words[i].text;
+        int cells = static_cast<int>(glyph_count(word.data(), word.size()));
+        if (console_column() + cells + 1 > SCREEN_COLUMNS)
+            console_write("\r\n");
+        console_write_text(word);
+        console_put_char(' ');
+        if (highlight)
+            set_highlight(0);
+    }
+}
+
+TEST_F(ShowWord, MixedWordsShowAsTheScrollingWindowShowsThemAtEveryDraw)
+{
+    // The screen is drawn now and then while the ring turns many times over;
+    // each drawing, and the words shown after it on the same row, must leave
+    // the cells and cursor that the scrolling window has at that point.
+    std::vector<Token> words = mixed_words(900);
+    const std::size_t draws[] = {5, 40, 41, 300, 301, 302, 577, 900};
+    std::vector<std::vector<Cell>> shown;
+    std::size_t at = 0;
+    int percent = 0;
+    for (std::size_t draw : draws) {
+        for (; at < draw; ++at)
+            show_word(words[at]);
+        show_progress(percent += 5);
+        shown.push_back(text_window_cells());
+    }
+
+    reset_word_display();
+    at = 0;
+    for (std::size_t d = 0; d < shown.size(); ++d) {
+        SCOPED_TRACE(draws[d]);
+        write_scrolling(words, at, draws[d]);
+        at = draws[d];
+        std::vector<Cell> scrolled = text_window_cells();
+        ASSERT_EQ(shown[d].size(), scrolled.size());
+        for (std::size_t i = 0; i < scrolled.size(); ++i) {
+            ASSERT_EQ(shown[d][i].ch, scrolled[i].ch) << "cell " << i;
+            ASSERT_EQ(shown[d][i].attr, scrolled[i].attr) << "cell " << i;
+        }
+    }
 }
 
 }  // namespace
