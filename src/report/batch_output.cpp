@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/sendfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/control_text.h"
@@ -203,13 +204,28 @@ bool pass_on_file_by_reads(int fd, int64_t offset, int64_t length)
     return true;
 }
 
+// Whether the kernel may send file bytes to standard output itself: when it
+// is a file or a device, which take a copy of them at once. A pipe or a socket
+// would be handed the file's pages to copy later, and the bytes could change
+// under it (the spill file gives its room back once it has been sent on).
+bool stdout_takes_copies()
+{
+    static int takes = -1;
+    if (takes < 0) {
+        struct stat st;
+        takes = fstat(STDOUT_FILENO, &st) == 0 && (S_ISREG(st.st_mode) || S_ISCHR(st.st_mode));
+    }
+    return takes == 1;
+}
+
 }  // namespace
 
 bool stdout_pass_on_file(int fd, int64_t offset, int64_t length)
 {
     if (batch_output.failed)
         return false;
-    if (stdout_sink != nullptr || length < static_cast<int64_t>(sizeof batch_output.data))
+    if (stdout_sink != nullptr || length < static_cast<int64_t>(sizeof batch_output.data) ||
+        !stdout_takes_copies())
         return pass_on_file_by_reads(fd, offset, length);
     if (!flush_report_output()) {
         show_stdout_alert_once();

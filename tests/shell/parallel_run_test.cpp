@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -248,6 +249,30 @@ TEST(ParallelRun, DocumentsCheckedInPartsGiveTheOutputOfTheWholeCheck)
                       one);
         }
     }
+}
+
+// Output spilled past a full pipe and sent on into a pipe that is read late:
+// the bytes the reader gets are those written, though the spill file gives
+// its room back meanwhile.
+TEST(ParallelRun, SpilledOutputReachesASlowPipeWhole)
+{
+    TempDir dir;
+    std::string big;
+    for (int i = 0; i < 100000; ++i)
+        big += "Line " + std::to_string(i) + " says the the thing in order to utilize it.\n";
+    dir.add("big.txt", big);
+    std::string program = shell_quote(TAVREL_BINARY);
+    std::string command = "cd " + shell_quote(dir.path()) + " && " + private_environment(dir) +
+                          program + " -l big.txt > one.txt; " + program +
+                          " -l -j 2 big.txt | (sleep 0.5; cat) > two.txt";
+    // Each run finds problems: the status is 1, and the pipe's is cat's.
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string one = dir.read("one.txt");
+    std::string two = dir.read("two.txt");
+    ASSERT_GT(one.size(), size_t{16} << 20);
+    EXPECT_EQ(two.size(), one.size());
+    auto first_difference = std::mismatch(one.begin(), one.end(), two.begin(), two.end());
+    EXPECT_TRUE(one == two) << "first different byte at " << (first_difference.first - one.begin());
 }
 
 TEST(ParallelRun, AWrongPartSizeIsRefused)
