@@ -27,9 +27,10 @@ namespace {
 // there is none before its end (or it cannot be read).
 int64_t next_line_start(int fd, int64_t at)
 {
+    // Lines are short: a small read first, larger ones for a long line.
     static char chunk[65536];
-    for (;;) {
-        ssize_t n = pread(fd, chunk, sizeof chunk, at);
+    for (size_t want = 4096;; want = sizeof chunk) {
+        ssize_t n = pread(fd, chunk, want, at);
         if (n <= 0)
             return -1;
         if (const void* end = std::memchr(chunk, '\n', static_cast<size_t>(n)))

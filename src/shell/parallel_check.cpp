@@ -58,6 +58,8 @@ constexpr size_t QUEUE_DEPTH = 16;
 // Documents handed to one worker in a row, their jobs written at once: fewer
 // writes and wake-ups for the parent, and one read takes the results of many.
 constexpr size_t STREAK = 8;
+// The parts a large document is cut into for each worker, at most.
+constexpr size_t PARTS_PER_WORKER = 2;
 // The room asked for in each result pipe and each job pipe (the system may give less).
 constexpr int RESULT_PIPE_SIZE = 1 << 20;
 constexpr int JOB_PIPE_SIZE = 1 << 18;
@@ -928,17 +930,21 @@ void take_ready()
     }
 }
 
+// The job records not yet written to the worker, written.
+void send_unsent(Worker& worker)
+{
+    // A worker that has gone meanwhile shows as a failed document in its turn.
+    if (!worker.unsent.empty() && worker.jobs >= 0)
+        write_record(worker.jobs, worker.unsent.data(), worker.unsent.size());
+    worker.unsent.clear();
+}
+
 // The job records of the streak written to its worker, and the streak ended.
 void end_streak()
 {
     ParallelRun& run = parallel_run;
-    if (run.streak_worker != NO_WORKER) {
-        Worker& worker = run.workers[run.streak_worker];
-        // A worker that has gone meanwhile shows as a failed document in its turn.
-        if (!worker.unsent.empty() && worker.jobs >= 0)
-            write_record(worker.jobs, worker.unsent.data(), worker.unsent.size());
-        worker.unsent.clear();
-    }
+    if (run.streak_worker != NO_WORKER)
+        send_unsent(run.workers[run.streak_worker]);
     run.streak_worker = NO_WORKER;
     run.streak = 0;
 }
@@ -1116,7 +1122,10 @@ int plan_parts(const char* path, DocumentPart (&parts)[DOCUMENT_PARTS_MAX])
         markup_kind_of(path, markup_setting()) != MARKUP_TEXT || stat(path, &st) != 0 ||
         !S_ISREG(st.st_mode) || st.st_size < 2 * run.part_bytes)
         return 1;
-    int most = static_cast<int>(run.limit < DOCUMENT_PARTS_MAX ? run.limit : DOCUMENT_PARTS_MAX);
+    // A few parts a worker, taken as the workers come free, even out what
+    // the parts hold.
+    size_t wanted = run.limit * PARTS_PER_WORKER;
+    int most = static_cast<int>(wanted < DOCUMENT_PARTS_MAX ? wanted : DOCUMENT_PARTS_MAX);
     return plan_document_parts(path, st.st_size, most, run.part_bytes, parts);
 }
 
@@ -1139,19 +1148,40 @@ uint32_t take_slots(const DocumentPart* parts, int count)
     return static_cast<uint32_t>(first);
 }
 
+// A worker with nothing queued, started if need be, for the next part of a
+// document: the parts go out one at a time as workers come free, so that
+// those that draw the lighter parts take more of them. NO_WORKER when none runs.
+size_t idle_worker()
+{
+    ParallelRun& run = parallel_run;
+    for (;;) {
+        for (size_t i = 0; i < run.workers.size(); ++i)
+            if (!run.workers[i].ended && run.workers[i].queued == 0)
+                return i;
+        if (run.running < run.limit) {
+            size_t started = start_worker();
+            if (started != NO_WORKER)
+                return started;
+            run.limit = run.running;
+        }
+        if (run.running == 0)
+            return NO_WORKER;
+        serve_once();
+    }
+}
+
 // The parts of a document to the workers, the first to the one given.
 void hand_out_parts(const char* path, size_t first_worker, const DocumentPart* parts, int count)
 {
     ParallelRun& run = parallel_run;
+    end_streak();
     uint32_t first_slot = take_slots(parts, count);
     auto shared = std::make_shared<const Settings>(settings);
     std::string told = run.told;
     size_t index = first_worker;
     for (int k = 0; k < count; ++k) {
         if (k > 0) {
-            // Each part to a worker of its own, as far as there are workers.
-            end_streak();
-            index = free_worker(std::strlen(path));
+            index = idle_worker();
             // No worker left: the rest of the document is lost, as a worker's end loses it.
             if (index == NO_WORKER)
                 index = first_worker;
@@ -1170,6 +1200,7 @@ void hand_out_parts(const char* path, size_t first_worker, const DocumentPart* p
         Settings held = settings;
         settings = *shared;
         send_job(run.workers[index], part);
+        send_unsent(run.workers[index]);
         settings = held;
         run.pending.push_back(std::move(part));
     }
