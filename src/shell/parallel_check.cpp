@@ -1003,6 +1003,19 @@ bool has_room(const Worker& worker, size_t path_length)
                                   worker.job_bytes + record_bound(path_length) <= worker.job_room);
 }
 
+// A new worker while the run may have one more; NO_WORKER when it may not,
+// or when no process could be had (then the run goes on with those there are).
+size_t another_worker()
+{
+    ParallelRun& run = parallel_run;
+    if (run.running >= run.limit)
+        return NO_WORKER;
+    size_t started = start_worker();
+    if (started == NO_WORKER)
+        run.limit = run.running;
+    return started;
+}
+
 // A worker that can take a document now, other than by the streak, started if
 // need be; NO_WORKER when none can be had (no worker runs and none could be
 // started).
@@ -1020,15 +1033,11 @@ size_t free_worker_anew(size_t path_length)
                     best = i;
             if (best != NO_WORKER && run.workers[best].queued == 0)
                 return best;
-            if (run.running < run.limit) {
-                size_t started = start_worker();
-                if (started != NO_WORKER)
-                    return started;
-                // No more processes to be had: go on with those there are.
-                run.limit = run.running;
-                if (run.running == 0)
-                    return NO_WORKER;
-            }
+            size_t started = another_worker();
+            if (started != NO_WORKER)
+                return started;
+            if (run.running == 0)
+                return NO_WORKER;
             if (best != NO_WORKER)
                 return best;
         }
@@ -1158,12 +1167,9 @@ size_t idle_worker()
         for (size_t i = 0; i < run.workers.size(); ++i)
             if (!run.workers[i].ended && run.workers[i].queued == 0)
                 return i;
-        if (run.running < run.limit) {
-            size_t started = start_worker();
-            if (started != NO_WORKER)
-                return started;
-            run.limit = run.running;
-        }
+        size_t started = another_worker();
+        if (started != NO_WORKER)
+            return started;
         if (run.running == 0)
             return NO_WORKER;
         serve_once();
