@@ -650,6 +650,16 @@ PartTotals oldest_part_totals()
     return totals;
 }
 
+// The end frame of the oldest document came, with its batch status: a part's
+// totals are joined in, a whole document is done.
+void finish_oldest_by_its_end(uint32_t status)
+{
+    if (parallel_run.pending.front().part_count > 0)
+        finish_oldest_part(oldest_part_totals(), 0);
+    else
+        finish_oldest(static_cast<int>(status));
+}
+
 // The worker of the oldest document ended before sending all of it.
 void fail_oldest()
 {
@@ -827,10 +837,7 @@ FramesTaken take_spilled(Worker& worker, const SpilledFrames& where)
             break;
         at += sizeof head;
         if (head.kind == FRAME_END) {
-            if (parallel_run.pending.front().part_count > 0)
-                finish_oldest_part(oldest_part_totals(), 0);
-            else
-                finish_oldest(static_cast<int>(head.length));
+            finish_oldest_by_its_end(head.length);
             taken = FramesTaken::DOCUMENT_DONE;
             break;
         }
@@ -871,10 +878,7 @@ FramesTaken take_frames(Worker& worker, Inbox& in)
         }
         in.at += sizeof head;
         if (head.kind == FRAME_END) {
-            if (parallel_run.pending.front().part_count > 0)
-                finish_oldest_part(oldest_part_totals(), 0);
-            else
-                finish_oldest(static_cast<int>(head.length));
+            finish_oldest_by_its_end(head.length);
             return FramesTaken::DOCUMENT_DONE;
         }
         // A lead is taken or dropped whole, however its bytes come in.
@@ -1202,12 +1206,10 @@ void hand_out_parts(const char* path, size_t first_worker, const DocumentPart* p
         part.part = parts[k];
         part.first_slot = first_slot;
         part.settings = shared;
-        // Serving the workers meanwhile may have ended another document here.
-        Settings held = settings;
-        settings = *shared;
+        // The settings are still the document's: a document ended here while
+        // the workers were served puts back the settings it found.
         send_job(run.workers[index], part);
         send_unsent(run.workers[index]);
-        settings = held;
         run.pending.push_back(std::move(part));
     }
 }

@@ -15,6 +15,7 @@
 #include "phrases/phrase_table.h"
 #include "phrases/string_pool.h"
 #include "report/report_file.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -22,19 +23,7 @@ namespace {
 // Standard output into a file for the length of one check.
 std::string check_in_line_format(const TempDir& dir, const std::string& document)
 {
-    std::string out = dir.file("out.txt");
-    int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    EXPECT_GE(fd, 0);
-    std::fflush(stdout);
-    int saved = dup(STDOUT_FILENO);
-    dup2(fd, STDOUT_FILENO);
-    close(fd);
-    reset_report_output();
-    check_document(document.c_str());
-    flush_report_output();
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    return dir.read("out.txt");
+    return stdout_while(dir.file("out.txt"), [&] { check_document(document.c_str()); });
 }
 
 // A document of one doubled word per line, each after a lead of blanks (with a

@@ -18,6 +18,7 @@
 #include "phrases/string_pool.h"
 #include "report/machine_output.h"
 #include "report/report_file.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -28,21 +29,10 @@ using nlohmann::json;
 template <typename Run>
 std::string captured(const TempDir& dir, const Output* output, Run run)
 {
-    std::string out = dir.file("out.txt");
-    int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    EXPECT_GE(fd, 0);
-    std::fflush(stdout);
-    int saved = dup(STDOUT_FILENO);
-    dup2(fd, STDOUT_FILENO);
-    close(fd);
-    reset_report_output();
     run_output = output;
-    run();
-    flush_report_output();
+    std::string out = stdout_while(dir.file("out.txt"), run);
     run_output = &OUTPUT_SCREEN;
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    return dir.read("out.txt");
+    return out;
 }
 
 // No phrase list: only the built-in rules speak.

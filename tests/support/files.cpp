@@ -1,11 +1,15 @@
-// Whole-file reads and writes through stdio, and a program search over PATH.
+// Whole-file reads and writes through stdio, a program search over PATH, and
+// standard output caught in a file.
 #include "support/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "report/report_file.h"
 
 std::string file_bytes(const std::string& path, bool* exists)
 {
@@ -64,4 +68,21 @@ bool have_program(const std::string& name, const char* search_path)
         start = end + 1;
     }
     return false;
+}
+
+std::string stdout_while(const std::string& path, const std::function<void()>& run)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return "";
+    std::fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    dup2(fd, STDOUT_FILENO);
+    close(fd);
+    reset_report_output();
+    run();
+    flush_report_output();
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    return file_bytes(path);
 }

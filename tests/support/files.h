@@ -1,6 +1,7 @@
 // Whole files read and written by the tests, and programs looked up before a
 // test runs them.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,3 +15,7 @@ bool path_exists(const std::string& path);
 // (colon-separated; nullptr searches this process's PATH), or, for a name with
 // a slash, whether that file is executable.
 bool have_program(const std::string& name, const char* search_path = nullptr);
+// What the batch output writes to standard output while run runs: standard
+// output goes into the file at path for that long (the batch buffer emptied
+// before and written out after), then back where it was.
+std::string stdout_while(const std::string& path, const std::function<void()>& run);

@@ -17,6 +17,7 @@
 #include "text/document_reader.h"
 #include "text/read_state.h"
 #include "text/statistics.h"
+#include "text/syllable_model.h"
 
 namespace {
 
@@ -93,28 +94,7 @@ bool model_is_word(const std::string& norm, bool strict)
 // The run-by-run counting, done literally.
 unsigned model_syllables(const std::string& norm)
 {
-    unsigned count = 0;
-    bool vowel_pending = false, other_pending = false;
-    size_t i = 0;
-    while (i < norm.size()) {
-        bool vowel_run = model_vowel(norm[i]);
-        while (i < norm.size() && model_vowel(norm[i]) == vowel_run)
-            ++i;
-        if (vowel_run) {
-            if (other_pending) {
-                ++count;
-                other_pending = false;
-            } else {
-                vowel_pending = true;
-            }
-        } else if (vowel_pending) {
-            ++count;
-            vowel_pending = false;
-        } else {
-            other_pending = true;
-        }
-    }
-    return count == 0 ? 1 : count;
+    return model_syllable_runs(norm.size(), [&](size_t i) { return model_vowel(norm[i]); });
 }
 
 bool model_abbreviation(const std::string& text, const std::string& norm)

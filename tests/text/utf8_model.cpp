@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "text/syllable_model.h"
+
 namespace {
 
 struct Char {
@@ -163,30 +165,9 @@ Facts norm_facts(const std::string& norm, bool strict)
     }
     // Runs of vowels and of others; one syllable per run of the kind the norm
     // does not begin with.
-    int count = 0;
-    bool vowel_pending = false;
-    bool other_pending = false;
-    for (size_t i = 0; i < m;) {
-        bool is_vowel = letters[i] && vowel(bases[i]);
-        size_t j = i;
-        while (j < m && (letters[j] && vowel(bases[j])) == is_vowel)
-            ++j;
-        if (is_vowel) {
-            if (other_pending) {
-                ++count;
-                other_pending = false;
-            } else {
-                vowel_pending = true;
-            }
-        } else if (vowel_pending) {
-            ++count;
-            vowel_pending = false;
-        } else {
-            other_pending = true;
-        }
-        i = j;
-    }
-    return {word, count == 0 ? 1 : count};
+    unsigned count =
+        model_syllable_runs(m, [&](size_t i) { return letters[i] && vowel(bases[i]); });
+    return {word, static_cast<int>(count)};
 }
 
 bool letter_then_marks(const std::string& text, size_t& i)
