@@ -33,6 +33,15 @@ void record_check(const char* path)
     document_check.open_failed = name.rfind("missing", 0) == 0;
 }
 
+// The words of a command line, each in angle brackets, for a test's trace.
+std::string words_traced(const std::vector<std::string>& words)
+{
+    std::string trace;
+    for (const std::string& w : words)
+        trace += "<" + w + ">";
+    return trace;
+}
+
 // argv with the program name in front.
 struct Argv {
     explicit Argv(std::vector<std::string> words) : storage(std::move(words))
@@ -117,10 +126,7 @@ TEST_F(CommandLine, TakesArgumentsByTheOptionRules)
         {{"a", "a"}, "[a][a]", 5, 10.0f},
     };
     for (const Case& c : cases) {
-        std::string trace;
-        for (const std::string& w : c.words)
-            trace += "<" + w + ">";
-        SCOPED_TRACE(trace);
+        SCOPED_TRACE(words_traced(c.words));
         reset_settings();
         checked.clear();
         ArgumentsTaken taken = take(c.words);
@@ -182,10 +188,7 @@ TEST(ScanCommandLine, FindsTheModeAndTheRequestsWhereverTheyStand)
         {{"-", "-l"}, &OUTPUT_LINES, false, false, 1},
     };
     for (const Case& c : cases) {
-        std::string trace;
-        for (const std::string& w : c.words)
-            trace += "<" + w + ">";
-        SCOPED_TRACE(trace);
+        SCOPED_TRACE(words_traced(c.words));
         Argv args(c.words);
         CommandLineScan scan = scan_command_line(args.argc(), args.argv());
         EXPECT_EQ(scan.output, c.mode);
@@ -248,10 +251,7 @@ TEST(ScanCommandLine, ReadsTheWorkerCountAndTheListSeparator)
         {{"--", "--null", "-j", "2"}, 1, nullptr, false, 3},
     };
     for (const Case& c : cases) {
-        std::string trace;
-        for (const std::string& w : c.words)
-            trace += "<" + w + ">";
-        SCOPED_TRACE(trace);
+        SCOPED_TRACE(words_traced(c.words));
         Argv args(c.words);
         CommandLineScan scan = scan_command_line(args.argc(), args.argv());
         if (c.bad != nullptr) {
