@@ -85,7 +85,7 @@ protected:
     std::string pane_format(const std::string& format)
     {
         RunResult r = run_program(
-            {"tmux", "-L", session->socket(), "-f", "/dev/null", "display-message", "-p", format});
+            {"tmux", "-S", session->socket(), "-f", "/dev/null", "display-message", "-p", format});
         std::string value = r.out;
         while (!value.empty() && value.back() == '\n')
             value.pop_back();

@@ -94,7 +94,7 @@ protected:
 
     std::string pane_title()
     {
-        return output_of("tmux -L " + shell_quote(session->socket()) +
+        return output_of("tmux -S " + shell_quote(session->socket()) +
                          " display-message -p '#{pane_title}'");
     }
 

@@ -1,5 +1,6 @@
 // TmuxSession: tmux run through argument vectors (no shell), a private socket
-// per session, polling capture-pane for text, and a small reader of the SGR
+// per session in a directory of the test process's own (both removed when done),
+// polling capture-pane for text, and a small reader of the SGR
 // sequences of capture-pane -e.
 #include "support/tmux_session.h"
 
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -24,6 +26,34 @@ extern char** environ;
 namespace {
 
 std::atomic<int> session_counter{0};
+
+// The directory that holds this process's tmux sockets. tmux leaves a server's
+// socket behind when the server is killed, so each session removes its own and
+// the directory goes when the process ends.
+class SocketDirectory {
+public:
+    const std::string& path()
+    {
+        std::call_once(made_, [this] {
+            const char* base = std::getenv("TMPDIR");
+            std::string name = std::string(base && *base ? base : "/tmp") + "/tavrel-tmux-XXXXXX";
+            if (mkdtemp(name.data()) != nullptr)
+                path_ = name;
+        });
+        return path_;
+    }
+    ~SocketDirectory()
+    {
+        if (!path_.empty())
+            rmdir(path_.c_str());
+    }
+
+private:
+    std::once_flag made_;
+    std::string path_;
+};
+
+SocketDirectory socket_directory;
 
 // How long send_keys waits after Esc, well past the program's escape delay.
 constexpr int ESCAPE_PAUSE_MS = 150;
@@ -186,9 +216,11 @@ std::string program_command(const std::string& program, const std::string& args,
 TmuxSession::TmuxSession(const std::string& command, const std::string& directory,
                          const std::string& home_dir, const TmuxOptions& options)
 {
-    socket_ = "tavrel-" + std::to_string(getpid()) + "-" +
-              std::to_string(session_counter.fetch_add(1)) + "-" +
-              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    if (socket_directory.path().empty()) {
+        ADD_FAILURE() << "no directory could be made for the tmux sockets";
+        return;
+    }
+    socket_ = socket_directory.path() + "/" + std::to_string(session_counter.fetch_add(1));
     std::string version;
     if (run_command({"tmux", "-V"}, &version) != 0) {
         ADD_FAILURE() << "tmux is needed for the end-to-end tests and could not be run";
@@ -215,13 +247,15 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& director
 
 TmuxSession::~TmuxSession()
 {
-    if (!socket_.empty())
-        run_command({"tmux", "-L", socket_, "kill-server"}, nullptr);
+    if (socket_.empty())
+        return;
+    run_command({"tmux", "-S", socket_, "kill-server"}, nullptr);
+    unlink(socket_.c_str());
 }
 
 bool TmuxSession::tmux(const std::vector<std::string>& args, std::string* out)
 {
-    std::vector<std::string> full = {"tmux", "-L", socket_, "-f", "/dev/null"};
+    std::vector<std::string> full = {"tmux", "-S", socket_, "-f", "/dev/null"};
     full.insert(full.end(), args.begin(), args.end());
     return run_command(full, out) == 0;
 }

@@ -68,7 +68,7 @@ public:
     // Resize the window.
     void resize(int width, int height);
 
-    // The tmux socket name of this session's server.
+    // The path of this session's tmux socket (tmux -S).
     const std::string& socket() const { return socket_; }
 
 private:
