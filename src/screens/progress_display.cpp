@@ -14,7 +14,7 @@
 #include "ui/output.h"
 #include "ui/windows.h"
 
-ProgressDisplay progress_display = {true, 0, {7, 1}, {1, 3}, {4, 8}, 0, false, {}, 0, {}};
+ProgressDisplay progress_display = {-1, {7, 1}, {1, 3}, {4, 8}, 0, false, {}, 0, 0, {}};
 
 namespace {
 
@@ -133,11 +133,26 @@ void keep_word(WordRows& w, const char* text, size_t length, unsigned char attr)
 }
 
 // Whether the console stands as setting the text window and its colours for a
-// plain word leaves it, so that setting them again would change nothing.
-[[gnu::always_inline]] inline bool console_set_for_words(const ProgressDisplay& d)
+// plain word leaves it, so that setting them again would change nothing: the
+// console looked at, and its settings count kept when it does.
+[[gnu::noinline]] bool console_found_set_for_words(ProgressDisplay& d)
 {
-    return d.word_pen_known && active_window == WIN_TEXT && window_colors.fg == d.text_colors.fg &&
-           window_colors.bg == d.text_colors.bg && console_pen() == d.word_pen;
+    if (!(d.word_pen_known && active_window == WIN_TEXT && window_colors.fg == d.text_colors.fg &&
+          window_colors.bg == d.text_colors.bg && console_pen() == d.word_pen))
+        return false;
+    d.words_settings = console_settings_count();
+    return true;
+}
+
+// The same, at once while the console's settings are untouched since it was
+// last seen to stand so and the colours stay (they may change alone on a
+// monochrome display).
+[[gnu::always_inline]] inline bool console_set_for_words(ProgressDisplay& d)
+{
+    if (d.word_pen_known && d.words_settings == console_settings_count() &&
+        window_colors.fg == d.text_colors.fg && window_colors.bg == d.text_colors.bg)
+        return true;
+    return console_found_set_for_words(d);
 }
 
 // The text window and the word's colours set; the attribute of its cells.
@@ -148,6 +163,7 @@ unsigned char set_word_colors(ProgressDisplay& d, bool highlight)
     d.word_pen = console_pen();
     d.word_attr = console_attribute();
     d.word_pen_known = true;
+    d.words_settings = console_settings_count();
     if (!highlight)
         return d.word_attr;
     set_highlight(1);
@@ -256,8 +272,7 @@ bool progress_drawn() { return drawing(); }
 
 void reset_word_display()
 {
-    progress_display.last_shown = 0;
-    progress_display.first_word = true;
+    progress_display.last_shown = -1;
     progress_display.text_colors = context_colors();
     progress_display.word_pen_known = false;
     if (!drawing())
@@ -271,16 +286,12 @@ void reset_word_display()
 void show_word(const Token& token)
 {
     ProgressDisplay& d = progress_display;
-    if (!drawing())
-        return;
-    uint64_t position = static_cast<uint64_t>(token.position);
-    if (!d.first_word && position <= d.last_shown)
+    if (!drawing() || token.position <= d.last_shown)
         return;
     int ascii_length = printable_ascii_length(token);
     if (!keep_plain_word(d, token, ascii_length))
         keep_any_word(d, token, ascii_length);
-    d.first_word = false;
-    d.last_shown = position;
+    d.last_shown = token.position;
     tick_word_clock(d.word_rows);
 }
 

@@ -36,18 +36,19 @@ struct WordRows {
 };
 
 struct ProgressDisplay {
-    bool first_word;          // the next word is shown whatever its position
-    uint64_t last_shown;      // position of the last word written to the text window
+    int64_t last_shown;       // position of the last word written to the text window (-1: none)
     ColorPair text_colors;    // context colours, fetched at each document start
     ColorPair problem_pair;   // problem colours, fetched at each document start
     ColorPair bar_colors;     // progress colours, fetched at each document start
     int16_t last_bar_length;  // cells drawn last
     // The console as setting the text window and colours for a plain word
     // leaves it, and the attribute of the word's cells then (known since the
-    // document start once a word has set them).
+    // document start once a word has set them); the console's settings count
+    // when it was last seen to stand so.
     bool word_pen_known;
     ConsolePen word_pen;
     unsigned char word_attr;
+    uint32_t words_settings;
     WordRows word_rows;
 };
 

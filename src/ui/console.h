@@ -45,6 +45,14 @@ inline ConsolePen console_pen()
     return {screen.foreground, screen.background, screen.blink, screen.bright};
 }
 
+// A count that grows each time the window or the pen is set (whether or not to
+// new values): two equal counts mean both stand as they did.
+inline uint32_t console_settings_count()
+{
+    extern uint32_t console_settings;
+    return console_settings;
+}
+
 // Blank grid in light grey on black, whole-screen window, cursor at 1,1, scrolling on.
 void console_reset();
 // Confine output, clearing and cursor positions to a rectangle (1-based, inclusive).
