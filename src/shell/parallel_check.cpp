@@ -58,8 +58,6 @@ constexpr size_t QUEUE_DEPTH = 16;
 // Documents handed to one worker in a row, their jobs written at once: fewer
 // writes and wake-ups for the parent, and one read takes the results of many.
 constexpr size_t STREAK = 8;
-// The parts a large document is cut into for each worker, at most.
-constexpr size_t PARTS_PER_WORKER = 2;
 // The room asked for in each result pipe and each job pipe (the system may give less).
 constexpr int RESULT_PIPE_SIZE = 1 << 20;
 constexpr int JOB_PIPE_SIZE = 1 << 18;
@@ -1135,11 +1133,8 @@ int plan_parts(const char* path, DocumentPart (&parts)[DOCUMENT_PARTS_MAX])
         markup_kind_of(path, markup_setting()) != MARKUP_TEXT || stat(path, &st) != 0 ||
         !S_ISREG(st.st_mode) || st.st_size < 2 * run.part_bytes)
         return 1;
-    // A few parts a worker, taken as the workers come free, even out what
-    // the parts hold.
-    size_t wanted = run.limit * PARTS_PER_WORKER;
-    int most = static_cast<int>(wanted < DOCUMENT_PARTS_MAX ? wanted : DOCUMENT_PARTS_MAX);
-    return plan_document_parts(path, st.st_size, most, run.part_bytes, parts);
+    return plan_document_parts(path, st.st_size, static_cast<int>(run.limit), run.part_bytes,
+                               parts);
 }
 
 // Slots for count parts, each with its stretch and no lines counted: the
