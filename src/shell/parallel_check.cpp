@@ -1236,23 +1236,41 @@ void hand_out_document(const char* path)
     send_job(run.workers[index], document);
     run.pending.push_back(std::move(document));
 }
+// The workers none of whose documents is still out, once the last document
+// is handed out, told to stop: each ends, and its spill file with it, while
+// the parent passes on the others' output.
+void let_idle_workers_go()
+{
+    for (Worker& worker : parallel_run.workers)
+        if (worker.documents_out == 0) {
+            close_fd(worker.jobs);
+            close_fd(worker.job_reader);
+            close_fd(worker.spill);
+        }
+}
+
 // Every document out, every worker told to stop and waited for.
 void finish_workers()
 {
     ParallelRun& run = parallel_run;
     end_streak();
-    while (!run.pending.empty())
+    let_idle_workers_go();
+    while (!run.pending.empty()) {
         serve_once();
+        let_idle_workers_go();
+    }
     flush_output();
-    // Every worker told first, so that they end side by side.
+    // Every worker told first, so that they end side by side. A spill file
+    // goes with the last process that holds it: freeing its room is then the
+    // workers' end, side by side, not the parent's, one after another.
     for (Worker& worker : run.workers) {
         close_fd(worker.jobs);
         close_fd(worker.job_reader);
+        close_fd(worker.spill);
     }
     for (Worker& worker : run.workers) {
         note_worker_end(worker, true);
         close_fd(worker.results);
-        close_fd(worker.spill);
     }
     close_fd(run.ready_read);
     close_fd(run.ready_write);
