@@ -958,10 +958,13 @@ void serve_once()
     ParallelRun& run = parallel_run;
     end_streak();
     take_results();
-    std::vector<pollfd> fds;
+    // Kept from call to call: the parent waits here once for many documents.
+    static std::vector<pollfd> fds;
+    static std::vector<size_t> polled;
+    fds.clear();
+    polled.clear();
     fds.push_back(pollfd{run.ready_read, POLLIN, 0});
     size_t oldest = run.pending.empty() ? NO_WORKER : run.pending.front().worker;
-    std::vector<size_t> polled;
     for (size_t i = 0; i < run.workers.size(); ++i) {
         const Worker& worker = run.workers[i];
         bool watch_end = !worker.ended && worker.results >= 0;
