@@ -198,6 +198,9 @@ struct ParallelRun {
     size_t slot_count = 0;
     size_t next_slot = 0;
     PartsTaken parts_taken{};
+    // The next part of a document waits for a worker to come free: handing it
+    // out comes before passing on output.
+    bool part_wanted = false;
 };
 
 ParallelRun parallel_run;
@@ -905,13 +908,6 @@ bool take_oldest_frames()
     return true;
 }
 
-// The documents at the front whose results are all in their inboxes, passed on.
-void take_results()
-{
-    while (!parallel_run.pending.empty() && take_oldest_frames()) {
-    }
-}
-
 // The ready pipe's notes, as many as have come: each a document done by a worker.
 void take_ready()
 {
@@ -951,6 +947,31 @@ void end_streak()
     run.streak = 0;
 }
 
+// Whether a worker is idle, after the notes on the ready pipe that have
+// come meanwhile are taken.
+bool worker_came_free()
+{
+    ParallelRun& run = parallel_run;
+    pollfd ready{run.ready_read, POLLIN, 0};
+    if (poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0)
+        take_ready();
+    for (const Worker& worker : run.workers)
+        if (!worker.ended && worker.queued == 0)
+            return true;
+    return false;
+}
+
+// The documents at the front whose results are all in their inboxes, passed on.
+void take_results()
+{
+    while (!parallel_run.pending.empty() && take_oldest_frames()) {
+        // A worker waiting for the next part comes before the output of the
+        // documents after this one.
+        if (parallel_run.part_wanted && worker_came_free())
+            return;
+    }
+}
+
 // Wait for something to happen and act on it: results of the oldest document,
 // workers that are done with documents, a worker that ended.
 void serve_once()
@@ -958,6 +979,8 @@ void serve_once()
     ParallelRun& run = parallel_run;
     end_streak();
     take_results();
+    if (run.part_wanted && worker_came_free())
+        return;
     // Kept from call to call: the parent waits here once for many documents.
     static std::vector<pollfd> fds;
     static std::vector<size_t> polled;
@@ -1189,7 +1212,9 @@ void hand_out_parts(const char* path, size_t first_worker, const DocumentPart* p
     size_t index = first_worker;
     for (int k = 0; k < count; ++k) {
         if (k > 0) {
+            run.part_wanted = true;
             index = idle_worker();
+            run.part_wanted = false;
             // No worker left: the rest of the document is lost, as a worker's end loses it.
             if (index == NO_WORKER)
                 index = first_worker;
