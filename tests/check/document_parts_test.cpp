@@ -12,8 +12,8 @@ namespace {
 
 struct PlanCase {
     const char* name;
-    int64_t length;    // bytes of the document
-    int line_length;   // bytes a line, its line end included
+    int64_t length;   // bytes of the document
+    int line_length;  // bytes a line, its line end included
     int workers;
     int64_t min_bytes;
     bool shrinks;  // the first parts are well above the smallest size
