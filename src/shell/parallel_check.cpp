@@ -1166,7 +1166,8 @@ int plan_parts(const char* path, DocumentPart (&parts)[DOCUMENT_PARTS_MAX])
 // Slots for count parts, each with its stretch and no lines counted: the
 // first one's index. They follow the ones handed out last; a run of them never
 // wraps round the end, and the slots of the documents still out are never
-// reached (there are more slots than documents out, plus a document's parts).
+// reached (there are more slots than documents out, plus a document's parts,
+// plus the slots a wrap leaves unused at the end).
 uint32_t take_slots(const DocumentPart* parts, int count)
 {
     ParallelRun& run = parallel_run;
@@ -1322,7 +1323,7 @@ namespace {
 void map_line_slots()
 {
     ParallelRun& run = parallel_run;
-    run.slot_count = run.limit * DOCUMENTS_OUT_PER_WORKER + DOCUMENT_PARTS_MAX;
+    run.slot_count = run.limit * DOCUMENTS_OUT_PER_WORKER + 2 * DOCUMENT_PARTS_MAX;
     void* shared = mmap(nullptr, run.slot_count * sizeof(LineSlot), PROT_READ | PROT_WRITE,
                         MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     run.slots = shared == MAP_FAILED ? nullptr : static_cast<LineSlot*>(shared);
