@@ -54,12 +54,45 @@ int out_of_memory()
     return 1;
 }
 
-bool begins_word(char c) { return is_letter(c) || c == '*' || c == '?'; }
+constexpr bool begins_word(char c) { return is_letter(c) || c == '*' || c == '?'; }
 
 // Whether a word begins at p: an ASCII letter or wildcard, or a UTF-8 letter.
 bool starts_word(const char* p)
 {
     return begins_word(*p) || (static_cast<unsigned char>(*p) >= 0x80 && utf8_letter_length(p) > 0);
+}
+
+// What each byte of a phrase line is to the scan of its words: the byte a word
+// keeps for it (a letter made small, a wildcard, an apostrophe or a hyphen), or
+// 0 for a byte that ends a word. A byte from 0x80 up is 0 here and looked at
+// as UTF-8 by the slower path.
+struct WordBytes {
+    char kept[256];
+};
+constexpr WordBytes word_bytes()
+{
+    WordBytes table{};
+    for (int c = 0; c < 128; ++c) {
+        char ch = static_cast<char>(c);
+        if (begins_word(ch) || ch == '\'' || ch == '-')
+            table.kept[c] = to_lower_letter(ch);
+    }
+    return table;
+}
+constexpr WordBytes WORD_BYTES = word_bytes();
+
+inline char kept_byte(const char* p) { return WORD_BYTES.kept[static_cast<unsigned char>(*p)]; }
+
+// Moves p to the start of the next word, to the next bar or to the line's end.
+const char* next_word_start(const char* p)
+{
+    for (;; ++p) {
+        char c = *p;
+        if (c == '\0' || c == '|' || begins_word(c))
+            return p;
+        if (static_cast<unsigned char>(c) >= 0x80 && utf8_letter_length(p) > 0)
+            return p;
+    }
 }
 
 // The word as documents read as UTF-8 give their norms: case folded in full;
@@ -82,29 +115,62 @@ std::size_t take_word(const char*& p, char* word)
 {
     std::size_t n = 0;
     bool utf8 = false;
-    for (;;) {
-        char c = *p;
-        int letter = static_cast<unsigned char>(c) >= 0x80 ? utf8_letter_length(p) : 0;
+    for (;; ++p) {
+        int letter = static_cast<unsigned char>(*p) >= 0x80 ? utf8_letter_length(p) : 0;
         if (letter > 0) {
             std::memcpy(word + n, p, static_cast<std::size_t>(letter));
             n += static_cast<std::size_t>(letter);
             p += letter - 1;
             utf8 = true;
-        } else if (begins_word(c)) {
-            word[n++] = to_lower_letter(c);
-        } else if (c == '\'' || c == '-') {
-            if (p[1] == '|') {  // dropped before the field's end
-                ++p;
-                break;
-            }
-            word[n++] = c;
-        } else {
+            continue;
+        }
+        char kept = kept_byte(p);
+        if (kept == 0)
+            break;
+        if ((kept == '\'' || kept == '-') && p[1] == '|') {  // dropped before the field's end
+            ++p;
             break;
         }
-        ++p;
+        word[n++] = kept;
     }
     word[n] = '\0';
     return utf8 ? fold_word(word, n) : n;
+}
+
+// Stores the word at p in the pool and returns its offset, 0 when the pool is
+// full; p is left on the character that ended it. A word of ASCII bytes goes
+// straight into the pool; one with a byte from 0x80 up is read again by
+// take_word, which knows UTF-8.
+uint16_t store_word(const char*& p)
+{
+    const char* start = p;
+    std::size_t at = string_pool.next;
+    if (at >= static_cast<std::size_t>(POOL_SIZE))
+        return 0;
+    std::size_t room = static_cast<std::size_t>(POOL_SIZE) - 1 - at;  // bytes before the NUL
+    char* out = string_pool.block + at;
+    std::size_t n = 0;
+    for (;; ++p) {
+        char kept = kept_byte(p);
+        if (kept == 0)
+            break;
+        if ((kept == '\'' || kept == '-') && p[1] == '|') {
+            ++p;
+            break;
+        }
+        if (n == room)
+            return 0;
+        out[n++] = kept;
+    }
+    if (static_cast<unsigned char>(*p) >= 0x80) {
+        p = start;
+        char word[PHRASE_TEXT_CAPACITY];
+        std::size_t length = take_word(p, word);
+        return pool_store_bytes(word, length);
+    }
+    out[n] = '\0';
+    string_pool.next = static_cast<uint16_t>(at + n + 1);
+    return static_cast<uint16_t>(at);
 }
 
 // The low 8 bits of the decimal number at the start of text (0 without digits).
@@ -128,6 +194,12 @@ uint8_t read_severity(const char* text)
 uint16_t store_field(const char* from, const char* to)
 {
     return pool_store_bytes(from, static_cast<std::size_t>(to - from));
+}
+
+// The first bar from p up to end, or nullptr.
+const char* next_bar(const char* p, const char* end)
+{
+    return static_cast<const char*>(std::memchr(p, '|', static_cast<std::size_t>(end - p)));
 }
 
 // A name without a slash is looked for in the program's directory.
@@ -238,25 +310,24 @@ bool write_phrase_line(const char* line, std::FILE* stream)
 
 int parse_phrase_line(const char* line, PhraseEntry& entry)
 {
-    if (std::strlen(line) >= PHRASE_TEXT_CAPACITY)
+    std::size_t length = std::strlen(line);
+    if (length >= PHRASE_TEXT_CAPACITY)
         return formed_incorrectly(line, "the line is too long");
     if (!is_letter(line[0]) && utf8_letter_length(line) == 0)
         return formed_incorrectly(line, "the line does not begin with a letter");
+    const char* end = line + length;
     PhraseEntry parsed = {};
     const char* p = line;
     int stored = 0;
     bool at_bar = false;
-    char word[PHRASE_TEXT_CAPACITY];
     while (stored < PHRASE_WORDS && !at_bar) {
-        while (*p && !starts_word(p) && *p != '|')
-            ++p;
+        p = next_word_start(p);
         if (*p == '\0')
             return formed_incorrectly(line, "the phrase is not ended by \"|\"");
-        std::size_t length = take_word(p, word);
-        at_bar = *p == '|';
-        uint16_t offset = pool_store_bytes(word, length);
+        uint16_t offset = store_word(p);
         if (offset == 0)
             return out_of_memory();
+        at_bar = *p == '|';
         parsed.words[stored++] = offset;
     }
     if (!at_bar) {
@@ -266,20 +337,21 @@ int parse_phrase_line(const char* line, PhraseEntry& entry)
                 return formed_incorrectly(line, "the phrase has more than eight words");
     }
     if (stored < PHRASE_WORDS) {
-        uint16_t empty = pool_store("");
+        uint16_t empty = pool_store_bytes("", 0);
         if (empty == 0)
             return out_of_memory();
         for (int i = stored; i < PHRASE_WORDS; ++i)
             parsed.words[i] = empty;
     }
-    const char* bar1 = std::strchr(line, '|');
-    const char* bar2 = bar1 ? std::strchr(bar1 + 1, '|') : nullptr;
+    // The words never reach past the first bar, so it is the first from p on.
+    const char* bar1 = next_bar(p, end);
+    const char* bar2 = bar1 ? next_bar(bar1 + 1, end) : nullptr;
     if (bar2 == nullptr)
         return formed_incorrectly(line, "the description is not ended by \"|\"");
     parsed.description = store_field(bar1 + 1, bar2);
     if (parsed.description == 0)
         return out_of_memory();
-    const char* bar3 = std::strchr(bar2 + 1, '|');
+    const char* bar3 = next_bar(bar2 + 1, end);
     if (bar3 == nullptr)
         return formed_incorrectly(line, "the suggestion is not ended by \"|\"");
     parsed.suggestion = store_field(bar2 + 1, bar3);
