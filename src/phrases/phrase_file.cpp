@@ -5,6 +5,7 @@
 #include "base/files.h"
 #include "base/letters.h"
 #include "phrases/phrase_file_shared.h"
+#include "phrases/phrase_image.h"
 #include "phrases/scramble.h"
 #include "phrases/string_pool.h"
 #include "text/unicode_letters.h"
@@ -368,7 +369,13 @@ int load_phrase_file()
     empty_table();
     if (!complete_name())
         return 1;
-    int fd = open_regular_file(phrase_file_state.name);
+    // A table read and written as an image needs the pool to itself.
+    bool image = string_pool.next == 1;
+    struct stat identity;
+    if (image && stat(phrase_file_state.name, &identity) == 0 && S_ISREG(identity.st_mode) &&
+        read_phrase_image(identity))
+        return 0;
+    int fd = open_regular_file(phrase_file_state.name, &identity);
     if (fd < 0)
         return 1;
     // A file of the usual size comes in with one read.
@@ -399,5 +406,7 @@ int load_phrase_file()
         return 1;
     }
     rebuild_letter_index();
+    if (image)
+        write_phrase_image(identity);
     return 0;
 }

@@ -373,7 +373,7 @@ int store_wild_entries(int letter, const int16_t* entries, int n, int wild)
 
 }  // namespace
 
-void build_phrase_lookup()
+void stamp_phrase_lookup()
 {
     PhraseLookup& l = phrase_lookup;
     l.stamp = ++lookup_builds;
@@ -381,6 +381,49 @@ void build_phrase_lookup()
         l.stamp = lookup_builds = 1;
     phrase_table.lookup_stamp = l.stamp;
     l.count = phrase_table.count;
+}
+
+bool phrase_lookup_sound()
+{
+    const PhraseLookup& l = phrase_lookup;
+    int count = phrase_table.count;
+    if (count > PHRASE_MAX || l.count != count)
+        return false;
+    // Each slot's entry plus one, as an unsigned number (-1, free, becomes 0),
+    // eight at a time as the compiler's vector.
+    using Slots = uint16_t __attribute__((vector_size(16)));
+    Slots beyond = {};
+    for (std::size_t s = 0; s < LOOKUP_SLOTS; s += 8) {
+        Slots held;
+        std::memcpy(&held, l.slots + s, sizeof held);
+        beyond |= (held + 1) > static_cast<uint16_t>(count);
+    }
+    uint16_t any = 0;
+    for (int lane = 0; lane < 8; ++lane)
+        any |= beyond[lane];
+    int wild = l.wild_begin[LETTER_KEYS * WILD_KEYS];
+    if (any != 0 || wild < 0 || wild > count)
+        return false;
+    bool sound = true;
+    for (int i = 0; i < LETTER_KEYS * WILD_KEYS; ++i)
+        sound &= l.wild_begin[i] >= 0 && l.wild_begin[i] <= l.wild_begin[i + 1];
+    for (int i = 0; i < LETTER_KEYS; ++i)
+        sound &= l.wild_letter[i] >= 0 && l.wild_letter[i] <= l.wild_letter[i + 1];
+    sound &= l.wild_letter[LETTER_KEYS] == wild;
+    for (int w = 0; w < wild; ++w)
+        sound &= l.wild[w] >= 0 && l.wild[w] < count && l.wild_tail_length[w] <= WILD_TAIL_MAX &&
+                 l.wild_tail_length[w] <= l.wild_length[w];
+    for (int i = 0; i < count; ++i)
+        sound &= l.run_end[i] > i && l.run_end[i] <= count;
+    for (int key = 0; key < LETTER_KEYS; ++key)
+        sound &= phrase_table.letter_index[key] >= -1 && phrase_table.letter_index[key] < count;
+    return sound;
+}
+
+void build_phrase_lookup()
+{
+    PhraseLookup& l = phrase_lookup;
+    stamp_phrase_lookup();
     for (int16_t& slot : l.slots)
         slot = -1;
     for (uint64_t& bits : l.taken)
