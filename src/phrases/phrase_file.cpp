@@ -373,7 +373,7 @@ int load_phrase_file()
     bool image = string_pool.next == 1;
     struct stat identity;
     if (image && stat(phrase_file_state.name, &identity) == 0 && S_ISREG(identity.st_mode) &&
-        read_phrase_image(identity))
+        read_phrase_image(phrase_file_state.name, identity))
         return 0;
     int fd = open_regular_file(phrase_file_state.name, &identity);
     if (fd < 0)
@@ -407,6 +407,6 @@ int load_phrase_file()
     }
     rebuild_letter_index();
     if (image)
-        write_phrase_image(identity);
+        write_phrase_image(phrase_file_state.name, identity);
     return 0;
 }

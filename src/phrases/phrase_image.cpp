@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
-#include <ctime>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -203,9 +203,8 @@ bool header_fits(const ImageHeader& read, const struct stat& file)
            read.size == expected.size && read.modified_seconds == expected.modified_seconds &&
            read.modified_nanoseconds == expected.modified_nanoseconds &&
            read.changed_seconds == expected.changed_seconds &&
-           read.changed_nanoseconds == expected.changed_nanoseconds &&
-           read.count <= PHRASE_MAX && read.pool_used >= 1 && read.pool_used <= POOL_SIZE &&
-           read.wild <= read.count;
+           read.changed_nanoseconds == expected.changed_nanoseconds && read.count <= PHRASE_MAX &&
+           read.pool_used >= 1 && read.pool_used <= POOL_SIZE && read.wild <= read.count;
 }
 
 // Whether every text the table names lies within the pool's used bytes. The
@@ -282,25 +281,29 @@ bool make_image_directory(char* path)
 
 }  // namespace
 
-bool phrase_image_path(char* path, std::size_t size)
+bool phrase_image_path(const char* phrase_file_name, char* path, std::size_t size)
 {
+    uint64_t hash = 0xCBF29CE484222325ull;  // FNV-1a
+    for (const char* p = phrase_file_name; *p; ++p)
+        hash = (hash ^ static_cast<unsigned char>(*p)) * 0x100000001B3ull;
     const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
     int n;
-    if (cache != nullptr && cache[0] == '/') {
-        n = std::snprintf(path, size, "%s/tavrel/%s", cache, PHRASE_IMAGE_NAME);
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] != '/')
-            return false;
-        n = std::snprintf(path, size, "%s/.cache/tavrel/%s", home, PHRASE_IMAGE_NAME);
-    }
+    if (cache != nullptr && cache[0] == '/')
+        n = std::snprintf(path, size, "%s/tavrel/phrases-%016llx.img", cache,
+                          static_cast<unsigned long long>(hash));
+    else if (home != nullptr && home[0] == '/')
+        n = std::snprintf(path, size, "%s/.cache/tavrel/phrases-%016llx.img", home,
+                          static_cast<unsigned long long>(hash));
+    else
+        return false;
     return n > 0 && static_cast<std::size_t>(n) < size;
 }
 
-bool read_phrase_image(const struct stat& phrase_file)
+bool read_phrase_image(const char* phrase_file_name, const struct stat& phrase_file)
 {
     char path[4096];
-    if (string_pool.next != 1 || !phrase_image_path(path, sizeof path))
+    if (string_pool.next != 1 || !phrase_image_path(phrase_file_name, path, sizeof path))
         return false;
     int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
@@ -330,7 +333,7 @@ bool read_phrase_image(const struct stat& phrase_file)
     return taken;
 }
 
-void write_phrase_image(const struct stat& phrase_file)
+void write_phrase_image(const char* phrase_file_name, const struct stat& phrase_file)
 {
     // A file changed in the last moments may change again within the same tick
     // of its times, unseen by them: its image waits for a later start.
@@ -342,7 +345,7 @@ void write_phrase_image(const struct stat& phrase_file)
     char path[4096];
     char temporary[4096 + 8];
     ImageHeader h;
-    if (!phrase_image_path(path, sizeof path) || !make_header(phrase_file, h) ||
+    if (!phrase_image_path(phrase_file_name, path, sizeof path) || !make_header(phrase_file, h) ||
         !make_image_directory(path))
         return;
     std::snprintf(temporary, sizeof temporary, "%s.XXXXXX", path);

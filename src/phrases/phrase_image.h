@@ -7,22 +7,23 @@
 #include <cstddef>
 #include <sys/stat.h>
 
-constexpr const char* PHRASE_IMAGE_NAME = "phrases.img";
+// The image's path for the phrase file of that (completed) name:
+// $XDG_CACHE_HOME/tavrel/phrases-HASH.img (the variable only when it is an
+// absolute path), else $HOME/.cache/tavrel/phrases-HASH.img, HASH sixteen hex
+// digits of the name's hash, so that each phrase file has an image of its own;
+// false when neither variable is set or the path does not fit into size bytes.
+bool phrase_image_path(const char* phrase_file_name, char* path, std::size_t size);
 
-// The image's path: $XDG_CACHE_HOME/tavrel/phrases.img (the variable only when
-// it is an absolute path), else $HOME/.cache/tavrel/phrases.img; false when
-// neither is set or the path does not fit into size bytes.
-bool phrase_image_path(char* path, std::size_t size);
-
-// Puts the table, the string pool and the lookup in place from the image when
+// Puts the table, the string pool and the lookup in place from the named phrase
+// file's image when
 // it is whole, this build's, made from the phrase file of this identity (its
 // device, inode, size, modification and change times) and owned by the user
 // alone; true then. On false the table is left empty and the pool at its start.
 // Only tried with the pool at its start.
-bool read_phrase_image(const struct stat& phrase_file);
+bool read_phrase_image(const char* phrase_file_name, const struct stat& phrase_file);
 
 // Writes the table, pool and lookup as they stand as the image for the phrase
 // file of this identity, through a temporary file renamed over the old image.
 // A failure leaves the old image, or none, and is not shown: the image only
 // saves time.
-void write_phrase_image(const struct stat& phrase_file);
+void write_phrase_image(const char* phrase_file_name, const struct stat& phrase_file);

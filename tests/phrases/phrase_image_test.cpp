@@ -13,6 +13,7 @@
 #include "phrases/phrase_file.h"
 #include "phrases/phrase_image.h"
 #include "phrases/string_pool.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -106,7 +107,13 @@ protected:
             unsetenv("XDG_CACHE_HOME");
         PhraseTest::TearDown();
     }
-    std::string image() const { return dir.file("cache/tavrel/phrases.img"); }
+    // The image's path, as the program names it.
+    std::string image() const
+    {
+        char path[4096];
+        EXPECT_TRUE(phrase_image_path(SHIPPED, path, sizeof path));
+        return path;
+    }
     // Loads the phrase file as the program starts: from the pool's start.
     int load()
     {
@@ -128,7 +135,7 @@ TEST_F(PhraseImage, TheFirstLoadWritesAnImageThatTheNextReadsBackTheSame)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
     empty_pool_and_table();
-    ASSERT_TRUE(read_phrase_image(shipped));
+    ASSERT_TRUE(read_phrase_image(SHIPPED, shipped));
     EXPECT_EQ(loaded_state(), parsed);
     EXPECT_EQ(phrase_lookup.stamp, phrase_table.lookup_stamp);
     EXPECT_EQ(phrase_lookup.count, phrase_table.count);
@@ -141,7 +148,9 @@ TEST_F(PhraseImage, AnImageNotWholeOrNotOfThisFileAndBuildIsRefusedAndTheFilePar
 {
     ASSERT_EQ(load(), 0);
     std::string parsed = loaded_state();
-    std::string good = dir.read("cache/tavrel/phrases.img");
+    std::string path = image();
+    EXPECT_EQ(path.rfind(dir.file("cache/tavrel/phrases-"), 0), 0u) << path;
+    std::string good = file_bytes(path);
     ASSERT_GT(good.size(), 1000u);
     auto flipped = [&](std::size_t at) {
         std::string bytes = good;
@@ -166,16 +175,16 @@ TEST_F(PhraseImage, AnImageNotWholeOrNotOfThisFileAndBuildIsRefusedAndTheFilePar
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(dir.write("cache/tavrel/phrases.img", c.bytes));
+        ASSERT_TRUE(write_bytes(path, c.bytes));
         empty_pool_and_table();
-        EXPECT_FALSE(read_phrase_image(shipped));
+        EXPECT_FALSE(read_phrase_image(SHIPPED, shipped));
         EXPECT_EQ(phrase_count(), 0);
         EXPECT_EQ(string_pool.next, 1);
         // The load parses the file instead, with no message, and mends the image.
         std::string messages = messages_of([&] { EXPECT_EQ(load(), 0); });
         EXPECT_EQ(messages, "");
         EXPECT_EQ(loaded_state(), parsed);
-        EXPECT_EQ(dir.read("cache/tavrel/phrases.img"), good);
+        EXPECT_EQ(file_bytes(path), good);
     }
 
     // The same image for a phrase file of another identity.
@@ -195,7 +204,7 @@ TEST_F(PhraseImage, AnImageNotWholeOrNotOfThisFileAndBuildIsRefusedAndTheFilePar
         struct stat other = shipped;
         c.change(other);
         empty_pool_and_table();
-        EXPECT_FALSE(read_phrase_image(other));
+        EXPECT_FALSE(read_phrase_image(SHIPPED, other));
         EXPECT_EQ(phrase_count(), 0);
     }
 }
@@ -206,11 +215,11 @@ TEST_F(PhraseImage, AnImageOthersMayChangeOrALinkIsRefused)
     std::string path = image();
     ASSERT_EQ(chmod(path.c_str(), 0620), 0);
     empty_pool_and_table();
-    EXPECT_FALSE(read_phrase_image(shipped));
+    EXPECT_FALSE(read_phrase_image(SHIPPED, shipped));
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
     ASSERT_EQ(rename(path.c_str(), (path + ".real").c_str()), 0);
     ASSERT_EQ(symlink((path + ".real").c_str(), path.c_str()), 0);
-    EXPECT_FALSE(read_phrase_image(shipped));
+    EXPECT_FALSE(read_phrase_image(SHIPPED, shipped));
     EXPECT_EQ(phrase_count(), 0);
 }
 
@@ -233,7 +242,8 @@ TEST_F(PhraseImage, NoImageIsWrittenOrReadWhereItCannotBeAndTheLoadIsTheSame)
     setenv("HOME", dir.make_dir("home").c_str(), 1);
     setenv("XDG_CACHE_HOME", "relative/cache", 1);
     EXPECT_EQ(load(), 0);
-    EXPECT_TRUE(dir.exists("home/.cache/tavrel/phrases.img"));
+    EXPECT_EQ(image().rfind(dir.file("home/.cache/tavrel/phrases-"), 0), 0u);
+    EXPECT_TRUE(path_exists(image()));
     setenv("HOME", home.c_str(), 1);
 
     // With texts already in the pool, the table's offsets are not an image's.

@@ -502,7 +502,7 @@ TEST(PhraseImage, AStartFromTheImageChecksAsOneThatReadTheFile)
                        shell_quote(examples + "report.txt");
     RunResult read_file = run(dir, args);
     EXPECT_EQ(read_file.err, "");
-    ASSERT_TRUE(dir.exists(".cache/tavrel/phrases.img"));
+    ASSERT_TRUE(dir.exists(".cache/tavrel"));
     EXPECT_NE(read_file.out.find("Wordy"), std::string::npos);
 
     std::string command = "cd " + shell_quote(dir.path()) + " && HOME=" + shell_quote(dir.path()) +
@@ -514,6 +514,6 @@ TEST(PhraseImage, AStartFromTheImageChecksAsOneThatReadTheFile)
     EXPECT_EQ(dir.read("out.txt"), read_file.out);
     EXPECT_EQ(dir.read("err.txt"), "");
     std::string calls = dir.read("calls.log");
-    EXPECT_NE(calls.find("phrases.img"), std::string::npos) << calls;
+    EXPECT_NE(calls.find(dir.file(".cache/tavrel/phrases-")), std::string::npos) << calls;
     EXPECT_EQ(calls.find("tavrel.tvp"), std::string::npos) << calls;
 }
