@@ -87,36 +87,41 @@ ImageSpans image_spans(std::size_t count, std::size_t pool_used, std::size_t wil
     return s;
 }
 
-// Two sums in each of four lanes over the bytes taken eight at a time (the
+// Two sums in each of eight lanes over the bytes taken eight at a time (the
 // second a sum of the first): any one changed, lost or moved piece changes
 // them. The lanes are the compiler's vectors, added at the machine's width.
 using Lanes = uint64_t __attribute__((vector_size(16)));
 
 uint64_t checksum_of(const ImageSpans& s)
 {
-    Lanes a[2] = {{1, 1}, {1, 1}};
-    Lanes b[2] = {{0, 0}, {0, 0}};
+    Lanes a0 = {1, 1}, a1 = {1, 1}, a2 = {1, 1}, a3 = {1, 1};
+    Lanes b0 = {}, b1 = {}, b2 = {}, b3 = {};
     uint64_t tail = 0;
     for (int i = 0; i < s.n; ++i) {
         const unsigned char* p = static_cast<const unsigned char*>(s.spans[i].iov_base);
         std::size_t n = s.spans[i].iov_len;
         std::size_t k = 0;
-        for (; k + 32 <= n; k += 32) {
-            Lanes words[2];
-            std::memcpy(words, p + k, sizeof words);
-            a[0] += words[0];
-            a[1] += words[1];
-            b[0] += a[0];
-            b[1] += a[1];
+        for (; k + 4 * sizeof(Lanes) <= n; k += 4 * sizeof(Lanes)) {
+            Lanes w[4];
+            std::memcpy(w, p + k, sizeof w);
+            a0 += w[0];
+            a1 += w[1];
+            a2 += w[2];
+            a3 += w[3];
+            b0 += a0;
+            b1 += a1;
+            b2 += a2;
+            b3 += a3;
         }
         for (; k < n; ++k)
             tail = tail * 31 + p[k];
         tail = tail * 31 + n;  // the span's length, so that bytes cannot move between spans
     }
+    const Lanes sums[8] = {a0, a1, a2, a3, b0, b1, b2, b3};
     uint64_t sum = tail;
-    for (int j = 0; j < 2; ++j)
+    for (int j = 0; j < 8; ++j)
         for (int lane = 0; lane < 2; ++lane)
-            sum = (sum ^ a[j][lane] ^ (b[j][lane] << 1)) * 0x9E3779B97F4A7C15ull;
+            sum = (sum ^ sums[j][lane]) * 0x9E3779B97F4A7C15ull;
     return sum;
 }
 
