@@ -263,23 +263,42 @@ bool read_spans(int fd, ImageSpans& spans, off_t from)
     return n >= 0 && static_cast<std::size_t>(n) == spans.bytes;
 }
 
-// Makes the directory for the image (and its parent) where they are missing.
+// Whether the directory at path is the user's own; where there is none, whether
+// the one above it is (so that it may be made there).
+bool own_directory_or_none(char* path)
+{
+    struct stat st;
+    if (lstat(path, &st) == 0)
+        return S_ISDIR(st.st_mode) && st.st_uid == geteuid();
+    char* slash = std::strrchr(path, '/');
+    if (errno != ENOENT || slash == nullptr)
+        return false;
+    *slash = '\0';
+    bool own = lstat(slash == path ? "/" : path, &st) == 0 && S_ISDIR(st.st_mode) &&
+               st.st_uid == geteuid();
+    *slash = '/';
+    return own;
+}
+
+// Makes the directory for the image (and the cache directory above it) where
+// they are missing; false where either is not the user's own (a run with
+// another user's HOME writes nothing there).
 bool make_image_directory(char* path)
 {
     char* slash = std::strrchr(path, '/');
     if (slash == nullptr || slash == path)
         return false;
     *slash = '\0';
-    bool made = mkdir(path, 0700) == 0 || errno == EEXIST;
-    if (!made && errno == ENOENT) {
-        char* parent = std::strrchr(path, '/');
-        if (parent != nullptr && parent != path) {
-            *parent = '\0';
-            bool parent_made = mkdir(path, 0700) == 0 || errno == EEXIST;
-            *parent = '/';
-            made = parent_made && (mkdir(path, 0700) == 0 || errno == EEXIST);
-        }
+    char* parent = std::strrchr(path, '/');
+    bool made = false;
+    if (parent != nullptr && parent != path) {
+        *parent = '\0';
+        made = own_directory_or_none(path) && (mkdir(path, 0700) == 0 || errno == EEXIST);
+        *parent = '/';
     }
+    struct stat st;
+    made = made && (mkdir(path, 0700) == 0 || errno == EEXIST) && lstat(path, &st) == 0 &&
+           S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
     *slash = '/';
     return made;
 }

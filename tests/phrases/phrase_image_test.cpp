@@ -255,3 +255,19 @@ TEST_F(PhraseImage, NoImageIsWrittenOrReadWhereItCannotBeAndTheLoadIsTheSame)
     EXPECT_EQ(phrase_count(), count);
     EXPECT_EQ(text_at(0), first);
 }
+
+TEST_F(PhraseImage, NothingIsWrittenIntoACacheDirectoryOfAnotherUser)
+{
+    std::string cache = dir.make_dir("theirs");
+    if (geteuid() != 0 || chown(cache.c_str(), 65534, 65534) != 0)
+        GTEST_SKIP() << "giving a directory to another user needs root";
+    // Neither in their cache directory nor in one to be made in their folder.
+    for (const char* under : {"theirs", "theirs/cache"}) {
+        SCOPED_TRACE(under);
+        setenv("XDG_CACHE_HOME", dir.file(under).c_str(), 1);
+        EXPECT_EQ(load(), 0);
+        EXPECT_FALSE(dir.exists("theirs/tavrel"));
+        EXPECT_FALSE(dir.exists("theirs/cache"));
+        EXPECT_GT(phrase_count(), 500);
+    }
+}
