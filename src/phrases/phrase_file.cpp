@@ -82,7 +82,18 @@ constexpr WordBytes word_bytes()
 }
 constexpr WordBytes WORD_BYTES = word_bytes();
 
-inline char kept_byte(const char* p) { return WORD_BYTES.kept[static_cast<unsigned char>(*p)]; }
+// The byte the word keeps for the one at p, or 0 where the word ends there. An
+// apostrophe or hyphen just before a bar is dropped before the field's end: the
+// word ends, with p moved on to the bar.
+inline char word_byte(const char*& p)
+{
+    char kept = WORD_BYTES.kept[static_cast<unsigned char>(*p)];
+    if ((kept == '\'' || kept == '-') && p[1] == '|') {
+        ++p;
+        return 0;
+    }
+    return kept;
+}
 
 // Moves p to the start of the next word, to the next bar or to the line's end.
 const char* next_word_start(const char* p)
@@ -125,13 +136,9 @@ std::size_t take_word(const char*& p, char* word)
             utf8 = true;
             continue;
         }
-        char kept = kept_byte(p);
+        char kept = word_byte(p);
         if (kept == 0)
             break;
-        if ((kept == '\'' || kept == '-') && p[1] == '|') {  // dropped before the field's end
-            ++p;
-            break;
-        }
         word[n++] = kept;
     }
     word[n] = '\0';
@@ -152,13 +159,9 @@ uint16_t store_word(const char*& p)
     char* out = string_pool.block + at;
     std::size_t n = 0;
     for (;; ++p) {
-        char kept = kept_byte(p);
+        char kept = word_byte(p);
         if (kept == 0)
             break;
-        if ((kept == '\'' || kept == '-') && p[1] == '|') {
-            ++p;
-            break;
-        }
         if (n == room)
             return 0;
         out[n++] = kept;
