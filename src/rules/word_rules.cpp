@@ -385,9 +385,6 @@ bool check_word_rules(const Token& word)
 
 bool check_word_rules_reading_on(const Token& word, Token& next, bool& next_taken)
 {
-    TextMarks marks = text_marks(word);
-    bool sentence_end = word.sentence_end;
-
     if (!read_token(next))
         next.text[0] = '\0';
     // Non-word tokens skipped by the look-ahead stand between the two words.
@@ -395,6 +392,17 @@ bool check_word_rules_reading_on(const Token& word, Token& next, bool& next_take
     // Every report counts its problem before it may read the words around it,
     // which moves the reader; while none was counted the reader stays just after next.
     uint32_t detected = counters.problems_detected;
+    bool go_on = check_word_rules_before(word, next, adjacent);
+    next_taken = next.text[0] != '\0' && counters.problems_detected == detected;
+    if (next.text[0] != '\0' && !next_taken)
+        rewind_to_token(next);
+    return go_on;
+}
+
+bool check_word_rules_before(const Token& word, const Token& next, bool adjacent)
+{
+    TextMarks marks = text_marks(word);
+    bool sentence_end = word.sentence_end;
 
     // The severities are looked up only for a problem found: most words have none.
     bool go_on = true;
@@ -427,9 +435,5 @@ bool check_word_rules_reading_on(const Token& word, Token& next, bool& next_take
     go_on &= check_spelling(word);
     if (sentence_end)
         go_on &= check_prepositions(word);
-
-    next_taken = next.text[0] != '\0' && counters.problems_detected == detected;
-    if (next.text[0] != '\0' && !next_taken)
-        rewind_to_token(next);
     return go_on;
 }
