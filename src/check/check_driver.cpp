@@ -171,8 +171,7 @@ bool check_words(int64_t length, int64_t part_end)
         bool found = read_token(*next);
         // Non-word tokens skipped by the read stand between the two words.
         bool adjacent = last_read_consumed() <= 1;
-        WordAfter after{next, found, tell_position()};
-        if (!match_phrases_before(*token, after))
+        if (!match_phrases_before(*token, *next, found))
             stop = true;
         // Counted here, in document order, so that read-ahead and report
         // context never move an "of" into the sentence being checked.

@@ -94,6 +94,14 @@ inline const Token* word_ahead(LookAhead& ahead, int k)
     return k < ahead.count ? ahead.words[k] : nullptr;
 }
 
+// The word after the current one as the caller read it, and where the reader
+// stood after that read.
+struct WordAfter {
+    const Token* word;
+    bool found;
+    int64_t after;
+};
+
 // The look-ahead of the current word, the reader just after it (next null), or
 // just after the word after it as next tells.
 void begin_look_ahead(LookAhead& ahead, const WordAfter* next)
@@ -253,10 +261,13 @@ bool match_phrases(const Token& token)
     return e < 0 || match_from(e, token, nullptr);
 }
 
-bool match_phrases_before(const Token& token, const WordAfter& next)
+bool match_phrases_before(const Token& token, const Token& next, bool found)
 {
     int e = candidate_of(token);
-    return e < 0 || match_from(e, token, &next);
+    if (e < 0)
+        return true;
+    WordAfter after{&next, found, tell_position()};
+    return match_from(e, token, &after);
 }
 
 const PhraseEntry* reported_phrase = nullptr;

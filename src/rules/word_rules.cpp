@@ -401,7 +401,6 @@ bool check_word_rules_reading_on(const Token& word, Token& next, bool& next_take
 
 bool check_word_rules_before(const Token& word, const Token& next, bool adjacent)
 {
-    TextMarks marks = text_marks(word);
     bool sentence_end = word.sentence_end;
 
     // The severities are looked up only for a problem found: most words have none.
@@ -426,12 +425,17 @@ bool check_word_rules_before(const Token& word, const Token& next, bool adjacent
             go_on &= raise_single(RULE_IE_EG, word, "Incorrect form of \"e.g.,\"", "Use \"e.g.,\"",
                                   word_usage_severity(), rule_switches.eg_form);
     }
-    if (marks.mark_before_letter && !is_abbreviation(word))
-        go_on &=
-            raise_single(RULE_SPACING, word, "Missing or incorrect spacing",
-                         "Insert space as needed", punctuation_severity(), rule_switches.spacing);
-    if (marks.quote)
-        go_on &= check_quotation(word);
+    // A text of letters and apostrophes alone holds no mark: most words need
+    // neither the spacing nor the quotation test.
+    if (!word.plain) {
+        TextMarks marks = text_marks(word);
+        if (marks.mark_before_letter && !is_abbreviation(word))
+            go_on &= raise_single(RULE_SPACING, word, "Missing or incorrect spacing",
+                                  "Insert space as needed", punctuation_severity(),
+                                  rule_switches.spacing);
+        if (marks.quote)
+            go_on &= check_quotation(word);
+    }
     go_on &= check_spelling(word);
     if (sentence_end)
         go_on &= check_prepositions(word);
