@@ -184,6 +184,28 @@ int first_candidate(const Token& token) { return candidate_of(token); }
 
 namespace {
 
+// Whether no entry from e to the end of its run (the entries with e's first
+// word) can match a second word that begins with c: their second words begin
+// with other letters.
+inline bool run_rejects(int e, char c)
+{
+    return is_lower_letter(c) &&
+           (phrase_lookup.run_leads[e] & ((uint32_t{1} << (c - 'a')) | LEADS_OTHER)) == 0;
+}
+
+// Whether the first candidate e cannot match where next is the word after the
+// token: no entry of its run takes next as its second word, and the entry
+// after the run has another first word without wildcards, as e's has, so
+// that it cannot open with the token either. Most candidates end here, with
+// nothing read and nothing moved.
+inline bool candidate_rejected(int e, const Token& next)
+{
+    if (!run_rejects(e, next.norm[0]))
+        return false;
+    int after = phrase_lookup.run_end[e];
+    return after >= phrase_table.count || phrase_lookup.follows[after] == FOLLOWS_OTHER_LITERAL;
+}
+
 // match_phrases from its first candidate on, apart from the words that have
 // none, which are most of them.
 [[gnu::noinline]] bool match_from(int e, const Token& token, const WordAfter* next)
@@ -216,8 +238,7 @@ namespace {
                 char c = next->norm[0];
                 ++e;
                 if (e < phrase_table.count && phrase_lookup.follows[e] == FOLLOWS_SAME &&
-                    is_lower_letter(c) &&
-                    (phrase_lookup.run_leads[e] & ((uint32_t{1} << (c - 'a')) | LEADS_OTHER)) == 0)
+                    run_rejects(e, c))
                     e = phrase_lookup.run_end[e];  // none of them, to the last
                 while (e < phrase_table.count && phrase_lookup.follows[e] == FOLLOWS_SAME) {
                     char l = phrase_lookup.second_lead[e];
@@ -264,7 +285,7 @@ bool match_phrases(const Token& token)
 bool match_phrases_before(const Token& token, const Token& next, bool found)
 {
     int e = candidate_of(token);
-    if (e < 0)
+    if (e < 0 || (found && candidate_rejected(e, next)))
         return true;
     WordAfter after{&next, found, tell_position()};
     return match_from(e, token, &after);
