@@ -332,6 +332,11 @@ protected:
         if (found) {
             EXPECT_EQ(token.text, expected.text) << "read from " << here;
             EXPECT_EQ(token.norm, expected.norm) << "read from " << here;
+            // Zeros after the norm's characters, to byte 31: the phrase lookup
+            // takes its first eight bytes as they stand.
+            std::string padding(token.norm + expected.norm.size(),
+                                token.norm + std::max<size_t>(expected.norm.size(), 32));
+            EXPECT_EQ(padding, std::string(padding.size(), '\0')) << token.text;
             EXPECT_EQ(token.end, expected.end) << "read from " << here;
             EXPECT_EQ(count_syllables(token), model_syllables(expected.norm)) << token.text;
             bool sentence_end = model_sentence_end(expected.text, expected.norm);
