@@ -557,8 +557,10 @@ inline int with_wild_entries(unsigned letter, int found, const char* norm)
 [[gnu::always_inline]] inline int lookup_key(unsigned l, const Token& token)
 {
     int found = -1;
-    // A first word without wildcards matches only the very same word.
-    uint64_t key = word_key(token.norm);
+    // A first word without wildcards matches only the very same word. A
+    // token's norm holds zeros after its characters: its first eight bytes
+    // are its key as they stand.
+    uint64_t key = first_eight_bytes(token.norm);
     uint32_t home = key_slot(key);
     if (((phrase_lookup.taken[home / 64] >> (home % 64)) & 1) == 0)
         return with_wild_entries(l, found, token.norm);
