@@ -22,6 +22,7 @@
 #include "rules/word_rules.h"
 #include "screens/progress_display.h"
 #include "screens/summary_screen.h"
+#include "text/check_counters.h"
 #include "text/document_reader.h"
 #include "text/statistics.h"
 #include "ui/message_box.h"
@@ -153,9 +154,10 @@ void check_document_text(const char* name, const unsigned char* bytes, int64_t l
 // stopped (the user answered Quit, or a report could not be written).
 bool check_words(int64_t length, int64_t part_end)
 {
-    // The word being checked and the one after it, in turns: the word rules read
-    // the next word, and unless a report moved the reader it is taken from them
-    // as read, rather than given back and read again.
+    // The word being checked and the one after it, in turns. The one after is
+    // read first, as the phrases and the word rules both look at it, and unless
+    // a report moved the reader it is checked next as read, rather than given
+    // back and read again.
     Token words[2];
     Token* token = &words[0];
     Token* next = &words[1];
@@ -166,22 +168,30 @@ bool check_words(int64_t length, int64_t part_end)
         if (stop)
             break;
         int64_t checked = token->position;
-        if (!match_phrases(*token))
+        bool found = read_token(*next);
+        // Non-word tokens skipped by the read stand between the two words.
+        bool adjacent = last_read_consumed() <= 1;
+        if (!match_phrases_before(*token, *next, found))
             stop = true;
         // Counted here, in document order, so that read-ahead and report
         // context never move an "of" into the sentence being checked.
         count_of_word(*token);
+        // Every report counts its problem before it may read the words around
+        // it, which moves the reader; while none was counted it stays after next.
+        uint32_t detected = counters.problems_detected;
         // Run even after a Quit above, as the user may still be asked about this word.
-        bool next_taken = false;
-        if (!check_word_rules_reading_on(*token, *next, next_taken))
+        if (!check_word_rules_before(*token, *next, adjacent))
             stop = true;
         if (drawn) {
             show_running(*token, checked, length);
         }
-        if (next_taken)
+        if (found && counters.problems_detected == detected) {
             std::swap(token, next);
-        else
+        } else {
+            if (found)
+                rewind_to_token(*next);
             more = read_token(*token);
+        }
     }
     return stop;
 }

@@ -97,31 +97,43 @@ void tally_part_again(const char* path, const DocumentPart& part, Tallies& whole
 
 }  // namespace
 
-int plan_document_parts(const char* path, int64_t length, int most, int64_t min_bytes,
+int plan_document_parts(const char* path, int64_t length, int workers, int64_t min_bytes,
                         DocumentPart* parts)
 {
     parts[0] = DocumentPart{0, INT64_MAX};
-    int64_t wanted = min_bytes > 0 ? length / min_bytes : most;
-    int count = static_cast<int>(wanted < most ? wanted : most);
-    if (count > DOCUMENT_PARTS_MAX)
-        count = DOCUMENT_PARTS_MAX;
-    if (count <= 1)
+    if (workers < 2 || min_bytes <= 0 || length < 2 * min_bytes)
         return 1;
+    // The smallest part: min_bytes, or more for a document that would need
+    // more than half the most parts there may be.
+    int64_t least = (2 * length + DOCUMENT_PARTS_MAX - 1) / DOCUMENT_PARTS_MAX;
+    if (least < min_bytes)
+        least = min_bytes;
     int fd = open_regular_file(path);
     if (fd < 0)
         return 1;
+    // The parts come in rounds of one a worker, each round's parts holding
+    // half of what is left: the parts shrink towards the end, so that the
+    // workers, taking them as they come free, end close together.
     int planned = 1;
-    for (int k = 1; k < count; ++k) {
-        int64_t at = static_cast<int64_t>(static_cast<__int128>(length) * k / count);
-        if (at < parts[planned - 1].from)
-            continue;
-        int64_t from = next_line_start(fd, at);
+    int64_t at = 0;  // where the last part planned begins
+    int64_t round_part = 0;
+    for (int in_round = workers; planned < DOCUMENT_PARTS_MAX; ++in_round) {
+        if (in_round == workers) {
+            round_part = (length - at) / (2 * static_cast<int64_t>(workers));
+            if (round_part < least)
+                round_part = least;
+            in_round = 0;
+        }
+        int64_t cut = at + round_part;
+        // What would be left after the cut stays with the last part.
+        if (length - cut < least)
+            break;
+        int64_t from = next_line_start(fd, cut);
         if (from < 0 || from >= length)
             break;
-        if (from <= parts[planned - 1].from)
-            continue;
         parts[planned - 1].to = from;
         parts[planned++] = DocumentPart{from, INT64_MAX};
+        at = from;
     }
     close(fd);
     return planned;

@@ -27,12 +27,13 @@ struct PartTotals {
 };
 
 // The most parts a document is cut into.
-constexpr int DOCUMENT_PARTS_MAX = 64;
+constexpr int DOCUMENT_PARTS_MAX = 256;
 
-// The stretches of the regular file at path, of length bytes, for at most
-// `most` parts of at least min_bytes each: their count (1 when the document
-// is best checked whole, or cannot be read), the stretches in parts.
-int plan_document_parts(const char* path, int64_t length, int most, int64_t min_bytes,
+// The stretches of the regular file at path, of length bytes, for a check by
+// `workers` workers in parts of at least min_bytes each, the later parts
+// smaller than the first ones: their count (1 when the document is best
+// checked whole, or cannot be read), the stretches in parts.
+int plan_document_parts(const char* path, int64_t length, int workers, int64_t min_bytes,
                         DocumentPart* parts);
 
 // The lines before the stretch of the part being checked, for the places of

@@ -2,14 +2,17 @@
 // reading and writing its scrambled lines, and the messages of both (saving is in
 // phrase_save.cpp).
 #include "phrases/phrase_file.h"
+#include "base/bits.h"
 #include "base/files.h"
 #include "base/letters.h"
 #include "phrases/phrase_file_shared.h"
+#include "phrases/phrase_image.h"
 #include "phrases/scramble.h"
 #include "phrases/string_pool.h"
 #include "text/unicode_letters.h"
 #include "ui/message_box.h"
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -54,12 +57,56 @@ int out_of_memory()
     return 1;
 }
 
-bool begins_word(char c) { return is_letter(c) || c == '*' || c == '?'; }
+constexpr bool begins_word(char c) { return is_letter(c) || c == '*' || c == '?'; }
 
 // Whether a word begins at p: an ASCII letter or wildcard, or a UTF-8 letter.
 bool starts_word(const char* p)
 {
     return begins_word(*p) || (static_cast<unsigned char>(*p) >= 0x80 && utf8_letter_length(p) > 0);
+}
+
+// What each byte of a phrase line is to the scan of its words: the byte a word
+// keeps for it (a letter made small, a wildcard, an apostrophe or a hyphen), or
+// 0 for a byte that ends a word. A byte from 0x80 up is 0 here and looked at
+// as UTF-8 by the slower path.
+struct WordBytes {
+    char kept[256];
+};
+constexpr WordBytes word_bytes()
+{
+    WordBytes table{};
+    for (int c = 0; c < 128; ++c) {
+        char ch = static_cast<char>(c);
+        if (begins_word(ch) || ch == '\'' || ch == '-')
+            table.kept[c] = to_lower_letter(ch);
+    }
+    return table;
+}
+constexpr WordBytes WORD_BYTES = word_bytes();
+
+// The byte the word keeps for the one at p, or 0 where the word ends there. An
+// apostrophe or hyphen just before a bar is dropped before the field's end: the
+// word ends, with p moved on to the bar.
+inline char word_byte(const char*& p)
+{
+    char kept = WORD_BYTES.kept[static_cast<unsigned char>(*p)];
+    if ((kept == '\'' || kept == '-') && p[1] == '|') {
+        ++p;
+        return 0;
+    }
+    return kept;
+}
+
+// Moves p to the start of the next word, to the next bar or to the line's end.
+const char* next_word_start(const char* p)
+{
+    for (;; ++p) {
+        char c = *p;
+        if (c == '\0' || c == '|' || begins_word(c))
+            return p;
+        if (static_cast<unsigned char>(c) >= 0x80 && utf8_letter_length(p) > 0)
+            return p;
+    }
 }
 
 // The word as documents read as UTF-8 give their norms: case folded in full;
@@ -82,29 +129,78 @@ std::size_t take_word(const char*& p, char* word)
 {
     std::size_t n = 0;
     bool utf8 = false;
-    for (;;) {
-        char c = *p;
-        int letter = static_cast<unsigned char>(c) >= 0x80 ? utf8_letter_length(p) : 0;
+    for (;; ++p) {
+        int letter = static_cast<unsigned char>(*p) >= 0x80 ? utf8_letter_length(p) : 0;
         if (letter > 0) {
             std::memcpy(word + n, p, static_cast<std::size_t>(letter));
             n += static_cast<std::size_t>(letter);
             p += letter - 1;
             utf8 = true;
-        } else if (begins_word(c)) {
-            word[n++] = to_lower_letter(c);
-        } else if (c == '\'' || c == '-') {
-            if (p[1] == '|') {  // dropped before the field's end
-                ++p;
-                break;
-            }
-            word[n++] = c;
-        } else {
-            break;
+            continue;
         }
-        ++p;
+        char kept = word_byte(p);
+        if (kept == 0)
+            break;
+        word[n++] = kept;
     }
     word[n] = '\0';
     return utf8 ? fold_word(word, n) : n;
+}
+
+// How many of the eight bytes, from the first, are letters from a to z.
+inline int leading_small_letters(uint64_t eight)
+{
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    // A byte's high bit after the sums: at least 'a', and not above 'z'. The
+    // sums of bytes from 0x80 up carry into the bytes after them, but those
+    // bytes come after a byte that is no letter, and only the first counts.
+    uint64_t small = (eight + (0x80 - 'a') * ones) & ~(eight + (0x80 - 'z' - 1) * ones);
+    uint64_t other = (eight | ~small) & highs;
+    return other == 0 ? 8 : std::countr_zero(other) / 8;
+}
+
+// Stores the word at p (in a line that ends at end) in the pool and returns its
+// offset, 0 when the pool is full; p is left on the character that ended it. A word of ASCII bytes
+// goes straight into the pool; one with a byte from 0x80 up is read again by take_word, which knows
+// UTF-8.
+uint16_t store_word(const char*& p, const char* end)
+{
+    const char* start = p;
+    std::size_t at = string_pool.next;
+    if (at >= static_cast<std::size_t>(POOL_SIZE))
+        return 0;
+    std::size_t room = static_cast<std::size_t>(POOL_SIZE) - 1 - at;  // bytes before the NUL
+    char* out = string_pool.block + at;
+    std::size_t n = 0;
+    // The small letters eight bytes at a time, where the line and the pool have
+    // eight more; the bytes stored after the letters are written over later.
+    while (end - p >= 8 && room - n >= 8) {
+        uint64_t eight = first_eight_bytes(p);
+        int letters = leading_small_letters(eight);
+        std::memcpy(out + n, &eight, 8);
+        n += static_cast<std::size_t>(letters);
+        p += letters;
+        if (letters < 8)
+            break;
+    }
+    for (;; ++p) {
+        char kept = word_byte(p);
+        if (kept == 0)
+            break;
+        if (n == room)
+            return 0;
+        out[n++] = kept;
+    }
+    if (static_cast<unsigned char>(*p) >= 0x80) {
+        p = start;
+        char word[PHRASE_TEXT_CAPACITY];
+        std::size_t length = take_word(p, word);
+        return pool_store_bytes(word, length);
+    }
+    out[n] = '\0';
+    string_pool.next = static_cast<uint16_t>(at + n + 1);
+    return static_cast<uint16_t>(at);
 }
 
 // The low 8 bits of the decimal number at the start of text (0 without digits).
@@ -128,6 +224,12 @@ uint8_t read_severity(const char* text)
 uint16_t store_field(const char* from, const char* to)
 {
     return pool_store_bytes(from, static_cast<std::size_t>(to - from));
+}
+
+// The first bar from p up to end, or nullptr.
+const char* next_bar(const char* p, const char* end)
+{
+    return static_cast<const char*>(std::memchr(p, '|', static_cast<std::size_t>(end - p)));
 }
 
 // A name without a slash is looked for in the program's directory.
@@ -238,25 +340,24 @@ bool write_phrase_line(const char* line, std::FILE* stream)
 
 int parse_phrase_line(const char* line, PhraseEntry& entry)
 {
-    if (std::strlen(line) >= PHRASE_TEXT_CAPACITY)
+    std::size_t length = std::strlen(line);
+    if (length >= PHRASE_TEXT_CAPACITY)
         return formed_incorrectly(line, "the line is too long");
     if (!is_letter(line[0]) && utf8_letter_length(line) == 0)
         return formed_incorrectly(line, "the line does not begin with a letter");
+    const char* end = line + length;
     PhraseEntry parsed = {};
     const char* p = line;
     int stored = 0;
     bool at_bar = false;
-    char word[PHRASE_TEXT_CAPACITY];
     while (stored < PHRASE_WORDS && !at_bar) {
-        while (*p && !starts_word(p) && *p != '|')
-            ++p;
+        p = next_word_start(p);
         if (*p == '\0')
             return formed_incorrectly(line, "the phrase is not ended by \"|\"");
-        std::size_t length = take_word(p, word);
-        at_bar = *p == '|';
-        uint16_t offset = pool_store_bytes(word, length);
+        uint16_t offset = store_word(p, end);
         if (offset == 0)
             return out_of_memory();
+        at_bar = *p == '|';
         parsed.words[stored++] = offset;
     }
     if (!at_bar) {
@@ -266,20 +367,21 @@ int parse_phrase_line(const char* line, PhraseEntry& entry)
                 return formed_incorrectly(line, "the phrase has more than eight words");
     }
     if (stored < PHRASE_WORDS) {
-        uint16_t empty = pool_store("");
+        uint16_t empty = pool_store_bytes("", 0);
         if (empty == 0)
             return out_of_memory();
         for (int i = stored; i < PHRASE_WORDS; ++i)
             parsed.words[i] = empty;
     }
-    const char* bar1 = std::strchr(line, '|');
-    const char* bar2 = bar1 ? std::strchr(bar1 + 1, '|') : nullptr;
+    // The words never reach past the first bar, so it is the first from p on.
+    const char* bar1 = next_bar(p, end);
+    const char* bar2 = bar1 ? next_bar(bar1 + 1, end) : nullptr;
     if (bar2 == nullptr)
         return formed_incorrectly(line, "the description is not ended by \"|\"");
     parsed.description = store_field(bar1 + 1, bar2);
     if (parsed.description == 0)
         return out_of_memory();
-    const char* bar3 = std::strchr(bar2 + 1, '|');
+    const char* bar3 = next_bar(bar2 + 1, end);
     if (bar3 == nullptr)
         return formed_incorrectly(line, "the suggestion is not ended by \"|\"");
     parsed.suggestion = store_field(bar2 + 1, bar3);
@@ -296,7 +398,13 @@ int load_phrase_file()
     empty_table();
     if (!complete_name())
         return 1;
-    int fd = open_regular_file(phrase_file_state.name);
+    // A table read and written as an image needs the pool to itself.
+    bool image = string_pool.next == 1;
+    struct stat identity;
+    if (image && stat(phrase_file_state.name, &identity) == 0 && S_ISREG(identity.st_mode) &&
+        read_phrase_image(phrase_file_state.name, identity))
+        return 0;
+    int fd = open_regular_file(phrase_file_state.name, &identity);
     if (fd < 0)
         return 1;
     // A file of the usual size comes in with one read.
@@ -327,5 +435,7 @@ int load_phrase_file()
         return 1;
     }
     rebuild_letter_index();
+    if (image)
+        write_phrase_image(phrase_file_state.name, identity);
     return 0;
 }

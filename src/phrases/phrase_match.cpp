@@ -52,14 +52,17 @@ bool opens_with(int index, const Token& token)
 
 // The words after the current one, read once for all the entries tried at it:
 // reading them again for each entry would give the very same words, and the
-// reader counts and tallies a word only at its first read anyway.
+// reader counts and tallies a word only at its first read anyway. The first of
+// them may come read already, from the caller.
 struct LookAhead {
-    Token words[PHRASE_WORDS];
-    int64_t after[PHRASE_WORDS];  // the reading position right after each word
-    int count;                    // words read so far
-    bool ended;                   // the document has no word after the last one read
-    int64_t ended_at;             // the reading position after the read that found none
-    int64_t start;                // the reading position just after the current word
+    const Token* words[PHRASE_WORDS];  // word k after the current one
+    Token read[PHRASE_WORDS];          // the words read here
+    int64_t after[PHRASE_WORDS];       // the reading position right after each word
+    int count;                         // words known so far
+    bool ended;                        // the document has no word after the last one known
+    bool read_any;                     // a word was read here: the reader moved
+    int64_t ended_at;                  // the reading position after the read that found none
+    int64_t start;                     // the reading position just after the current word
 };
 
 // Reads the words after the current one up to word k (from 0), or to the end
@@ -69,7 +72,10 @@ struct LookAhead {
     while (ahead.count <= k && !ahead.ended) {
         // A report between two entries may have left the reader elsewhere.
         seek_position(ahead.count > 0 ? ahead.after[ahead.count - 1] : ahead.start);
-        if (read_token(ahead.words[ahead.count])) {
+        ahead.read_any = true;
+        Token& word = ahead.read[ahead.count];
+        if (read_token(word)) {
+            ahead.words[ahead.count] = &word;
             ahead.after[ahead.count] = tell_position();
             ++ahead.count;
         } else {
@@ -85,7 +91,35 @@ inline const Token* word_ahead(LookAhead& ahead, int k)
 {
     if (ahead.count <= k && !ahead.ended)
         read_ahead(ahead, k);
-    return k < ahead.count ? &ahead.words[k] : nullptr;
+    return k < ahead.count ? ahead.words[k] : nullptr;
+}
+
+// The word after the current one as the caller read it, and where the reader
+// stood after that read.
+struct WordAfter {
+    const Token* word;
+    bool found;
+    int64_t after;
+};
+
+// The look-ahead of the current word, the reader just after it (next null), or
+// just after the word after it as next tells.
+void begin_look_ahead(LookAhead& ahead, const WordAfter* next)
+{
+    ahead.read_any = false;
+    if (next == nullptr) {
+        ahead.count = 0;
+        ahead.ended = false;
+        ahead.ended_at = 0;
+        ahead.start = tell_position();
+        return;
+    }
+    ahead.start = next->word->position;
+    ahead.count = next->found ? 1 : 0;
+    ahead.words[0] = next->word;
+    ahead.after[0] = next->after;
+    ahead.ended = !next->found;
+    ahead.ended_at = next->after;
 }
 
 // Tries one entry whose first word matched the token; true when every word of it
@@ -150,17 +184,36 @@ int first_candidate(const Token& token) { return candidate_of(token); }
 
 namespace {
 
+// Whether no entry from e to the end of its run (the entries with e's first
+// word) can match a second word that begins with c: their second words begin
+// with other letters.
+inline bool run_rejects(int e, char c)
+{
+    return is_lower_letter(c) &&
+           (phrase_lookup.run_leads[e] & ((uint32_t{1} << (c - 'a')) | LEADS_OTHER)) == 0;
+}
+
+// Whether the first candidate e cannot match where next is the word after the
+// token: no entry of its run takes next as its second word, and the entry
+// after the run has another first word without wildcards, as e's has, so
+// that it cannot open with the token either. Most candidates end here, with
+// nothing read and nothing moved.
+inline bool candidate_rejected(int e, const Token& next)
+{
+    if (!run_rejects(e, next.norm[0]))
+        return false;
+    int after = phrase_lookup.run_end[e];
+    return after >= phrase_table.count || phrase_lookup.follows[after] == FOLLOWS_OTHER_LITERAL;
+}
+
 // match_phrases from its first candidate on, apart from the words that have
 // none, which are most of them.
-[[gnu::noinline]] bool match_from(int e, const Token& token)
+[[gnu::noinline]] bool match_from(int e, const Token& token, const WordAfter* next)
 {
     bool quit = false;
     // The current word is the first word of every phrase: at most seven more are read.
     LookAhead ahead;
-    ahead.count = 0;
-    ahead.ended = false;
-    ahead.ended_at = 0;
-    ahead.start = tell_position();
+    begin_look_ahead(ahead, next);
     // Where reading each entry's words afresh and giving them back would leave
     // the reader between two entries: just after the token, or at the end of
     // the document when an entry found no word after it (nothing to give back).
@@ -179,15 +232,13 @@ namespace {
             // vain: it reads that word, compares and gives it back.
             const Token* next = word_ahead(ahead, 0);
             if (next != nullptr && next->norm[0] != lead) {
-                moved = true;
-                between = ahead.words[0].position;
+                between = ahead.start;
                 // So are the entries after it with the same first word and
                 // another such lead: each would leave the reader just there.
                 char c = next->norm[0];
                 ++e;
                 if (e < phrase_table.count && phrase_lookup.follows[e] == FOLLOWS_SAME &&
-                    is_lower_letter(c) &&
-                    (phrase_lookup.run_leads[e] & ((uint32_t{1} << (c - 'a')) | LEADS_OTHER)) == 0)
+                    run_rejects(e, c))
                     e = phrase_lookup.run_end[e];  // none of them, to the last
                 while (e < phrase_table.count && phrase_lookup.follows[e] == FOLLOWS_SAME) {
                     char l = phrase_lookup.second_lead[e];
@@ -202,25 +253,24 @@ namespace {
             // The problem's words are the token and the words this entry read.
             add_problem_word(token);
             for (int k = 0; k < used; ++k)
-                add_problem_word(ahead.words[k]);
+                add_problem_word(*ahead.words[k]);
             // The report's context is read from where this entry's words end.
             seek_position(used > 0 ? ahead.after[used - 1] : between);
             moved = true;
             if (!report_phrase(entry))
                 quit = true;
         }
-        if (used > 0 || ended)
-            moved = true;
         if (used > 0)
-            between = ahead.words[0].position;
+            between = ahead.start;
         else if (ended)
             between = ahead.ended_at;
         clear_problem_words();
         ++e;
     }
-    // Give back the words read ahead: the next read is the word after the token.
-    if (moved)
-        seek_position(between);
+    // Give back the words read ahead: the next read is the word after the
+    // token, or the one after that when the caller had read it.
+    if (moved || ahead.read_any)
+        seek_position(next != nullptr ? next->after : between);
     return !quit;
 }
 
@@ -229,7 +279,16 @@ namespace {
 bool match_phrases(const Token& token)
 {
     int e = candidate_of(token);
-    return e < 0 || match_from(e, token);
+    return e < 0 || match_from(e, token, nullptr);
+}
+
+bool match_phrases_before(const Token& token, const Token& next, bool found)
+{
+    int e = candidate_of(token);
+    if (e < 0 || (found && candidate_rejected(e, next)))
+        return true;
+    WordAfter after{&next, found, tell_position()};
+    return match_from(e, token, &after);
 }
 
 const PhraseEntry* reported_phrase = nullptr;

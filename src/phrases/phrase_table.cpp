@@ -253,15 +253,47 @@ inline const char* first_word(int index)
     return offset < POOL_SIZE ? string_pool.block + offset : "";
 }
 
-// Keep the entry for its first word unless an earlier entry has the same one.
-void store_literal(int index)
+// The key of the entry's first word (word_key).
+inline uint64_t first_word_key(int index)
 {
-    const char* word = first_word(index);
+    uint16_t offset = phrase_table.entries[index].words[0];
+    if (offset <= POOL_SIZE - 8)
+        return word_key(string_pool.block + offset);
     // The pool may end within eight bytes of the word: the key is read from a copy.
+    const char* word = first_word(index);
     char eight[8] = {};
     for (int i = 0; i < 8 && word[i] != '\0'; ++i)
         eight[i] = word[i];
-    uint64_t key = word_key(eight);
+    return word_key(eight);
+}
+
+// Whether the eight bytes hold the byte c (exactly: a zero byte of x ^ c).
+inline bool holds_byte(uint64_t bytes, char c)
+{
+    uint64_t x = bytes ^ (0x0101010101010101ull * static_cast<unsigned char>(c));
+    return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+}
+
+// Whether the entry's first word, of the key given, has a wildcard.
+inline bool first_word_wild(int index, uint64_t key)
+{
+    if (holds_byte(key, '*') || holds_byte(key, '?'))
+        return true;
+    return long_key(key) && has_wildcard(first_word(index) + 8);
+}
+
+// Whether two entries' first words, of the keys given, are the same text.
+inline bool same_first_word(int a, uint64_t key_a, int b, uint64_t key_b)
+{
+    if (key_a != key_b)
+        return false;
+    return !long_key(key_a) || std::strcmp(first_word(a) + 8, first_word(b) + 8) == 0;
+}
+
+// Keep the entry for its first word unless an earlier entry has the same one.
+void store_literal(int index)
+{
+    uint64_t key = first_word_key(index);
     for (uint32_t slot = key_slot(key);; slot = (slot + 1) & (LOOKUP_SLOTS - 1)) {
         int16_t& held = phrase_lookup.slots[slot];
         if (held < 0) {
@@ -270,7 +302,7 @@ void store_literal(int index)
             phrase_lookup.taken[slot / 64] |= uint64_t{1} << (slot % 64);
             return;
         }
-        if (std::strcmp(first_word(held), word) == 0)
+        if (same_first_word(held, phrase_lookup.keys[slot], index, key))
             return;
     }
 }
@@ -341,7 +373,7 @@ int store_wild_entries(int letter, const int16_t* entries, int n, int wild)
 
 }  // namespace
 
-void build_phrase_lookup()
+void stamp_phrase_lookup()
 {
     PhraseLookup& l = phrase_lookup;
     l.stamp = ++lookup_builds;
@@ -349,14 +381,69 @@ void build_phrase_lookup()
         l.stamp = lookup_builds = 1;
     phrase_table.lookup_stamp = l.stamp;
     l.count = phrase_table.count;
+}
+
+bool phrase_lookup_sound()
+{
+    const PhraseLookup& l = phrase_lookup;
+    int count = phrase_table.count;
+    if (count > PHRASE_MAX || l.count != count)
+        return false;
+    // Each slot's entry plus one, as an unsigned number (-1, free, becomes 0),
+    // eight at a time as the compiler's vector.
+    using Slots = uint16_t __attribute__((vector_size(16)));
+    Slots beyond = {};
+    for (std::size_t s = 0; s < LOOKUP_SLOTS; s += 8) {
+        Slots held;
+        std::memcpy(&held, l.slots + s, sizeof held);
+        beyond |= (held + 1) > static_cast<uint16_t>(count);
+    }
+    uint16_t any = 0;
+    for (int lane = 0; lane < 8; ++lane)
+        any |= beyond[lane];
+    int wild = l.wild_begin[LETTER_KEYS * WILD_KEYS];
+    if (any != 0 || wild < 0 || wild > count)
+        return false;
+    bool sound = true;
+    for (int i = 0; i < LETTER_KEYS * WILD_KEYS; ++i)
+        sound &= l.wild_begin[i] >= 0 && l.wild_begin[i] <= l.wild_begin[i + 1];
+    for (int i = 0; i < LETTER_KEYS; ++i)
+        sound &= l.wild_letter[i] >= 0 && l.wild_letter[i] <= l.wild_letter[i + 1];
+    sound &= l.wild_letter[LETTER_KEYS] == wild;
+    for (int w = 0; w < wild; ++w)
+        sound &= l.wild[w] >= 0 && l.wild[w] < count && l.wild_tail_length[w] <= WILD_TAIL_MAX &&
+                 l.wild_tail_length[w] <= l.wild_length[w];
+    for (int i = 0; i < count; ++i)
+        sound &= l.run_end[i] > i && l.run_end[i] <= count;
+    for (int key = 0; key < LETTER_KEYS; ++key)
+        sound &= phrase_table.letter_index[key] >= -1 && phrase_table.letter_index[key] < count;
+    return sound;
+}
+
+void build_phrase_lookup()
+{
+    PhraseLookup& l = phrase_lookup;
+    stamp_phrase_lookup();
     for (int16_t& slot : l.slots)
         slot = -1;
     for (uint64_t& bits : l.taken)
         bits = 0;
-    // Whether each entry's first word has a wildcard, looked at once.
+    // Each entry's first word looked at once: whether it has a wildcard, and
+    // how it follows the one before.
     bool wild_first[PHRASE_MAX];
-    for (int i = 0; i < phrase_table.count; ++i)
-        wild_first[i] = has_wildcard(first_word(i));
+    uint64_t key_before = 0;
+    for (int i = 0; i < phrase_table.count; ++i) {
+        uint64_t key = first_word_key(i);
+        wild_first[i] = first_word_wild(i, key);
+        l.follows[i] = FOLLOWS_UNKNOWN;
+        if (i > 0 && same_first_word(i, key, i - 1, key_before))
+            l.follows[i] = FOLLOWS_SAME;
+        else if (i > 0 && !wild_first[i] && !wild_first[i - 1])
+            l.follows[i] = FOLLOWS_OTHER_LITERAL;
+        char lead = phrase_word(phrase_table.entries[i], 1)[0];
+        l.second_lead[i] = lead == '*' || lead == '?' ? '\0' : lead;
+        key_before = key;
+    }
     int wild = 0;
     int16_t letter_wild[PHRASE_MAX];
     for (int letter = 0; letter < LETTER_KEYS; ++letter) {
@@ -374,15 +461,6 @@ void build_phrase_lookup()
     }
     l.wild_begin[LETTER_KEYS * WILD_KEYS] = static_cast<int16_t>(wild);
     l.wild_letter[LETTER_KEYS] = static_cast<int16_t>(wild);
-    for (int i = 0; i < phrase_table.count; ++i) {
-        l.follows[i] = FOLLOWS_UNKNOWN;
-        if (i > 0 && std::strcmp(first_word(i), first_word(i - 1)) == 0)
-            l.follows[i] = FOLLOWS_SAME;
-        else if (i > 0 && !wild_first[i] && !wild_first[i - 1])
-            l.follows[i] = FOLLOWS_OTHER_LITERAL;
-        char lead = phrase_word(phrase_table.entries[i], 1)[0];
-        l.second_lead[i] = lead == '*' || lead == '?' ? '\0' : lead;
-    }
     for (int i = phrase_table.count - 1; i >= 0; --i) {
         char lead = l.second_lead[i];
         uint32_t bit = lead >= 'a' && lead <= 'z' ? uint32_t{1} << (lead - 'a') : LEADS_OTHER;
@@ -479,8 +557,10 @@ inline int with_wild_entries(unsigned letter, int found, const char* norm)
 [[gnu::always_inline]] inline int lookup_key(unsigned l, const Token& token)
 {
     int found = -1;
-    // A first word without wildcards matches only the very same word.
-    uint64_t key = word_key(token.norm);
+    // A first word without wildcards matches only the very same word. A
+    // token's norm holds zeros after its characters: its first eight bytes
+    // are its key as they stand.
+    uint64_t key = first_eight_bytes(token.norm);
     uint32_t home = key_slot(key);
     if (((phrase_lookup.taken[home / 64] >> (home % 64)) & 1) == 0)
         return with_wild_entries(l, found, token.norm);

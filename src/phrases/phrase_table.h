@@ -132,6 +132,12 @@ extern PhraseLookup phrase_lookup;
 
 // Build phrase_lookup for the table as it stands.
 void build_phrase_lookup();
+// Mark phrase_lookup as built for the table as it stands (done by the build,
+// and for a lookup and table read back together from a phrase image).
+void stamp_phrase_lookup();
+// Whether every index that phrase_lookup and the letter index hold stays
+// within the table: what a lookup read from a file must show before its use.
+bool phrase_lookup_sound();
 
 // The first entry of the run of the letter (lower case, or the first byte of
 // a UTF-8 letter) whose first word matches the token's normalised word, or

@@ -385,9 +385,6 @@ bool check_word_rules(const Token& word)
 
 bool check_word_rules_reading_on(const Token& word, Token& next, bool& next_taken)
 {
-    TextMarks marks = text_marks(word);
-    bool sentence_end = word.sentence_end;
-
     if (!read_token(next))
         next.text[0] = '\0';
     // Non-word tokens skipped by the look-ahead stand between the two words.
@@ -395,6 +392,16 @@ bool check_word_rules_reading_on(const Token& word, Token& next, bool& next_take
     // Every report counts its problem before it may read the words around it,
     // which moves the reader; while none was counted the reader stays just after next.
     uint32_t detected = counters.problems_detected;
+    bool go_on = check_word_rules_before(word, next, adjacent);
+    next_taken = next.text[0] != '\0' && counters.problems_detected == detected;
+    if (next.text[0] != '\0' && !next_taken)
+        rewind_to_token(next);
+    return go_on;
+}
+
+bool check_word_rules_before(const Token& word, const Token& next, bool adjacent)
+{
+    bool sentence_end = word.sentence_end;
 
     // The severities are looked up only for a problem found: most words have none.
     bool go_on = true;
@@ -418,18 +425,19 @@ bool check_word_rules_reading_on(const Token& word, Token& next, bool& next_take
             go_on &= raise_single(RULE_IE_EG, word, "Incorrect form of \"e.g.,\"", "Use \"e.g.,\"",
                                   word_usage_severity(), rule_switches.eg_form);
     }
-    if (marks.mark_before_letter && !is_abbreviation(word))
-        go_on &=
-            raise_single(RULE_SPACING, word, "Missing or incorrect spacing",
-                         "Insert space as needed", punctuation_severity(), rule_switches.spacing);
-    if (marks.quote)
-        go_on &= check_quotation(word);
+    // A text of letters and apostrophes alone holds no mark: most words need
+    // neither the spacing nor the quotation test.
+    if (!word.plain) {
+        TextMarks marks = text_marks(word);
+        if (marks.mark_before_letter && !is_abbreviation(word))
+            go_on &= raise_single(RULE_SPACING, word, "Missing or incorrect spacing",
+                                  "Insert space as needed", punctuation_severity(),
+                                  rule_switches.spacing);
+        if (marks.quote)
+            go_on &= check_quotation(word);
+    }
     go_on &= check_spelling(word);
     if (sentence_end)
         go_on &= check_prepositions(word);
-
-    next_taken = next.text[0] != '\0' && counters.problems_detected == detected;
-    if (next.text[0] != '\0' && !next_taken)
-        rewind_to_token(next);
     return go_on;
 }

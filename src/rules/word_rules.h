@@ -30,6 +30,10 @@ bool check_word_rules(const Token& word);
 // as read_token(next) left it, so next may be checked as the next word without
 // reading it again; otherwise it was given back as check_word_rules does.
 bool check_word_rules_reading_on(const Token& word, Token& next, bool& next_taken);
+// The rules of the word with the word after it read already (its text empty
+// at the end of the document); adjacent: no token that is no word stood
+// between the two. A report moves the reader.
+bool check_word_rules_before(const Token& word, const Token& next, bool adjacent);
 // An -ise spelling that is not one of the exceptions (such as "otherwise").
 bool is_british_spelling(const Token& word);
 // An -ize spelling other than "size" and "prize" and their forms.

@@ -58,8 +58,6 @@ constexpr size_t QUEUE_DEPTH = 16;
 // Documents handed to one worker in a row, their jobs written at once: fewer
 // writes and wake-ups for the parent, and one read takes the results of many.
 constexpr size_t STREAK = 8;
-// The parts a large document is cut into for each worker, at most.
-constexpr size_t PARTS_PER_WORKER = 2;
 // The room asked for in each result pipe and each job pipe (the system may give less).
 constexpr int RESULT_PIPE_SIZE = 1 << 20;
 constexpr int JOB_PIPE_SIZE = 1 << 18;
@@ -200,6 +198,9 @@ struct ParallelRun {
     size_t slot_count = 0;
     size_t next_slot = 0;
     PartsTaken parts_taken{};
+    // The next part of a document waits for a worker to come free: handing it
+    // out comes before passing on output.
+    bool part_wanted = false;
 };
 
 ParallelRun parallel_run;
@@ -907,13 +908,6 @@ bool take_oldest_frames()
     return true;
 }
 
-// The documents at the front whose results are all in their inboxes, passed on.
-void take_results()
-{
-    while (!parallel_run.pending.empty() && take_oldest_frames()) {
-    }
-}
-
 // The ready pipe's notes, as many as have come: each a document done by a worker.
 void take_ready()
 {
@@ -953,6 +947,31 @@ void end_streak()
     run.streak = 0;
 }
 
+// Whether a worker is idle, after the notes on the ready pipe that have
+// come meanwhile are taken.
+bool worker_came_free()
+{
+    ParallelRun& run = parallel_run;
+    pollfd ready{run.ready_read, POLLIN, 0};
+    if (poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0)
+        take_ready();
+    for (const Worker& worker : run.workers)
+        if (!worker.ended && worker.queued == 0)
+            return true;
+    return false;
+}
+
+// The documents at the front whose results are all in their inboxes, passed on.
+void take_results()
+{
+    while (!parallel_run.pending.empty() && take_oldest_frames()) {
+        // A worker waiting for the next part comes before the output of the
+        // documents after this one.
+        if (parallel_run.part_wanted && worker_came_free())
+            return;
+    }
+}
+
 // Wait for something to happen and act on it: results of the oldest document,
 // workers that are done with documents, a worker that ended.
 void serve_once()
@@ -960,10 +979,15 @@ void serve_once()
     ParallelRun& run = parallel_run;
     end_streak();
     take_results();
-    std::vector<pollfd> fds;
+    if (run.part_wanted && worker_came_free())
+        return;
+    // Kept from call to call: the parent waits here once for many documents.
+    static std::vector<pollfd> fds;
+    static std::vector<size_t> polled;
+    fds.clear();
+    polled.clear();
     fds.push_back(pollfd{run.ready_read, POLLIN, 0});
     size_t oldest = run.pending.empty() ? NO_WORKER : run.pending.front().worker;
-    std::vector<size_t> polled;
     for (size_t i = 0; i < run.workers.size(); ++i) {
         const Worker& worker = run.workers[i];
         bool watch_end = !worker.ended && worker.results >= 0;
@@ -1135,17 +1159,15 @@ int plan_parts(const char* path, DocumentPart (&parts)[DOCUMENT_PARTS_MAX])
         markup_kind_of(path, markup_setting()) != MARKUP_TEXT || stat(path, &st) != 0 ||
         !S_ISREG(st.st_mode) || st.st_size < 2 * run.part_bytes)
         return 1;
-    // A few parts a worker, taken as the workers come free, even out what
-    // the parts hold.
-    size_t wanted = run.limit * PARTS_PER_WORKER;
-    int most = static_cast<int>(wanted < DOCUMENT_PARTS_MAX ? wanted : DOCUMENT_PARTS_MAX);
-    return plan_document_parts(path, st.st_size, most, run.part_bytes, parts);
+    return plan_document_parts(path, st.st_size, static_cast<int>(run.limit), run.part_bytes,
+                               parts);
 }
 
 // Slots for count parts, each with its stretch and no lines counted: the
 // first one's index. They follow the ones handed out last; a run of them never
 // wraps round the end, and the slots of the documents still out are never
-// reached (there are more slots than documents out, plus a document's parts).
+// reached (there are more slots than documents out, plus a document's parts,
+// plus the slots a wrap leaves unused at the end).
 uint32_t take_slots(const DocumentPart* parts, int count)
 {
     ParallelRun& run = parallel_run;
@@ -1191,7 +1213,9 @@ void hand_out_parts(const char* path, size_t first_worker, const DocumentPart* p
     size_t index = first_worker;
     for (int k = 0; k < count; ++k) {
         if (k > 0) {
+            run.part_wanted = true;
             index = idle_worker();
+            run.part_wanted = false;
             // No worker left: the rest of the document is lost, as a worker's end loses it.
             if (index == NO_WORKER)
                 index = first_worker;
@@ -1241,23 +1265,41 @@ void hand_out_document(const char* path)
     send_job(run.workers[index], document);
     run.pending.push_back(std::move(document));
 }
+// The workers none of whose documents is still out, once the last document
+// is handed out, told to stop: each ends, and its spill file with it, while
+// the parent passes on the others' output.
+void let_idle_workers_go()
+{
+    for (Worker& worker : parallel_run.workers)
+        if (worker.documents_out == 0) {
+            close_fd(worker.jobs);
+            close_fd(worker.job_reader);
+            close_fd(worker.spill);
+        }
+}
+
 // Every document out, every worker told to stop and waited for.
 void finish_workers()
 {
     ParallelRun& run = parallel_run;
     end_streak();
-    while (!run.pending.empty())
+    let_idle_workers_go();
+    while (!run.pending.empty()) {
         serve_once();
+        let_idle_workers_go();
+    }
     flush_output();
-    // Every worker told first, so that they end side by side.
+    // Every worker told first, so that they end side by side. A spill file
+    // goes with the last process that holds it: freeing its room is then the
+    // workers' end, side by side, not the parent's, one after another.
     for (Worker& worker : run.workers) {
         close_fd(worker.jobs);
         close_fd(worker.job_reader);
+        close_fd(worker.spill);
     }
     for (Worker& worker : run.workers) {
         note_worker_end(worker, true);
         close_fd(worker.results);
-        close_fd(worker.spill);
     }
     close_fd(run.ready_read);
     close_fd(run.ready_write);
@@ -1281,7 +1323,7 @@ namespace {
 void map_line_slots()
 {
     ParallelRun& run = parallel_run;
-    run.slot_count = run.limit * DOCUMENTS_OUT_PER_WORKER + DOCUMENT_PARTS_MAX;
+    run.slot_count = run.limit * DOCUMENTS_OUT_PER_WORKER + 2 * DOCUMENT_PARTS_MAX;
     void* shared = mmap(nullptr, run.slot_count * sizeof(LineSlot), PROT_READ | PROT_WRITE,
                         MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     run.slots = shared == MAP_FAILED ? nullptr : static_cast<LineSlot*>(shared);

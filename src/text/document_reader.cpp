@@ -124,6 +124,7 @@ inline void give_image(const Token& image, int64_t position, Token& token)
     token.start = image.start;
     token.end = image.end;
     token.sentence_end = image.sentence_end;
+    token.plain = image.plain;
     token.position = position;
 }
 
@@ -176,6 +177,7 @@ void give_end(Token& token, int64_t position)
     token.text[0] = '\0';
     std::memset(token.norm, 0, TOKEN_SHORT_BYTES);
     token.sentence_end = false;
+    token.plain = false;
 }
 
 // read_token from position on, the raw tokens before here already taken; k is

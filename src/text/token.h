@@ -32,6 +32,9 @@ struct alignas(16) Token {
     int64_t position;   // where the read began, before separators and skipped tokens
     int64_t end;        // offset just after the word's last kept character
     bool sentence_end;  // is_sentence_end, as the reader learnt it with the characters
+    // Every character a letter or an apostrophe, as the reader learnt it with
+    // them: the text holds no mark. (False says nothing.)
+    bool plain;
 };
 
 // Copy a token whole: its text and norm past their first TOKEN_SHORT_BYTES
@@ -50,6 +53,7 @@ inline void copy_token(Token& to, const Token& from)
     to.position = from.position;
     to.end = from.end;
     to.sentence_end = from.sentence_end;
+    to.plain = from.plain;
 }
 
 // Build norm from text: its letters lower-cased, and every apostrophe but a final one.

@@ -73,6 +73,7 @@ inline void set_no_word(Token& image, RawFacts& f)
 
 [[gnu::noinline]] void learn_token_at_once(Token& image, int n, RawFacts& f)
 {
+    image.plain = false;
     // text has room for three loads; what lies past its n characters is masked off.
     static_assert(sizeof image.text >= 48 && sizeof image.norm >= TOKEN_SHORT_BYTES);
     const char* text = image.text;
@@ -156,6 +157,7 @@ Utf8NormFacts utf8_norm_facts(const char* norm, int length)
 
 void learn_utf8_token(Token& image, int n, RawFacts& f)
 {
+    image.plain = false;
     const char* text = image.text;
     // The marks: no byte of a letter is a bracket, quotation mark or stop.
     unsigned char seen = 0;

@@ -196,6 +196,7 @@ inline void learn_marks(const char* chars, int n, uint64_t left_out, RawFacts& f
         lowered = lower16(load16(chars + from));
     store16(image.norm, and16(lowered, first_bytes(m)));
     store16(image.norm + 16, zero16());
+    image.plain = keep == valid;
     learn_marks(chars, n, valid & ~keep, f);
     learn_word_facts(image.norm, m, letters >> from, (c.vowels & valid) >> from, f);
     return true;

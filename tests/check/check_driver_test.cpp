@@ -11,8 +11,11 @@
 #include "check/check_driver.h"
 #include "check/outputs.h"
 #include "config/settings.h"
+#include "phrases/phrase_file.h"
+#include "phrases/phrase_match.h"
 #include "phrases/phrase_table.h"
 #include "report/report_file.h"
+#include "rules/balance_rules.h"
 #include "rules/preposition_rules.h"
 #include "rules/word_rules.h"
 #include "screens/progress_display.h"
@@ -225,3 +228,111 @@ TEST_F(CheckDocument, DocumentReportingNoLengthIsStillRead)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string>* observed = nullptr;
+
+void observe(RuleId rule, const char* problem, const char* description, const char*, uint16_t)
+{
+    observed->push_back(std::to_string(rule) + " " + description + " [" + problem + "]");
+}
+
+// What a check found: every problem as the observer saw it, and the counts.
+struct Found {
+    std::vector<std::string> problems;
+    uint32_t words;
+    uint32_t sentences;
+    uint32_t detected;
+};
+
+// The words of the open document one by one, each matched against the
+// phrases and the word rules by the calls that read the word after it
+// themselves and give it back.
+void check_each_word_alone()
+{
+    reset_document_check();
+    Token token;
+    while (read_token(token)) {
+        match_phrases(token);
+        count_of_word(token);
+        check_word_rules(token);
+    }
+    close_document();
+    check_balance();
+    end_word_statistics();
+}
+
+Found found_by(const std::string& path, bool whole_check)
+{
+    Found found{};
+    observed = &found.problems;
+    problem_observer = observe;
+    if (whole_check) {
+        check_document(path.c_str());
+    } else {
+        EXPECT_FALSE(open_document(path.c_str()));
+        check_each_word_alone();
+    }
+    problem_observer = nullptr;
+    observed = nullptr;
+    found.words = counters.words;
+    found.sentences = counters.sentences;
+    found.detected = counters.problems_detected;
+    return found;
+}
+
+}  // namespace
+
+// The word loop reads the word after each word once, for the phrases and the
+// word rules both, and gives it back only when a report moved the reader: it
+// finds what checking each word alone finds, in the same order, with phrases and problems at the
+// document's end, before numbers and marks that are no words, after reports, and side by side.
+TEST_F(CheckDocument, ReadingTheNextWordOnceFindsWhatEachWordAloneFinds)
+{
+    set_phrase_messages_quiet(true);
+    set_pattern_file(TAVREL_BUILD_DIR "/tavrel.tvp");
+    ASSERT_EQ(load_phrase_file(), 0) << phrase_error();
+    set_phrase_messages_quiet(false);
+    run_output = &HANDING_OUTPUT;  // no output on standard output; every problem answered Ignore
+    handed = Handed{};
+    const char* texts[] = {
+        "We did a lot",
+        "We did a lot of",
+        "It took a great deal",
+        "It took a great deal of time. a lot of it was was spent.",
+        "a lot a lot of a lot of a great deal of",
+        "They paid a lot 1998 of it, a large number 17 of them.",
+        "In the final analysis, the the point is moot.",
+        "We saw a lot. of them ran. In the final analysis",
+        "\"a lot\" of (a great deal) of it,a lot;a lot",
+        "Surely a majority of  -- 42 -- a decision was made.",
+        "a",
+    };
+    std::vector<std::string> documents(std::begin(texts), std::end(texts));
+    for (const char* example : {"wordy.txt", "letter.txt", "report.txt"}) {
+        std::ifstream in(std::string(TAVREL_SOURCE_DIR) + "/examples/" + example);
+        documents.emplace_back(std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>());
+        ASSERT_FALSE(documents.back().empty()) << example;
+    }
+    uint32_t detected = 0;
+    for (int level : {0, 5}) {
+        for (const std::string& text : documents) {
+            reset_check_state(true);
+            settings.REPORTING_LEVEL = static_cast<int16_t>(level);
+            std::string path = dir.add("document.txt", text);
+            Found whole = found_by(path, true);
+            reset_check_state(true);
+            settings.REPORTING_LEVEL = static_cast<int16_t>(level);
+            Found alone = found_by(path, false);
+            SCOPED_TRACE(text.substr(0, 80) + " at level " + std::to_string(level));
+            EXPECT_EQ(whole.problems, alone.problems);
+            EXPECT_EQ(whole.words, alone.words);
+            EXPECT_EQ(whole.sentences, alone.sentences);
+            EXPECT_EQ(whole.detected, alone.detected);
+            detected += whole.detected;
+        }
+    }
+    EXPECT_GT(detected, 2 * documents.size()) << "the documents are full of problems";
+}

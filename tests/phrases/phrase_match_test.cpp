@@ -1,6 +1,7 @@
 // Finding the phrases of the table in a document: read-ahead and rewind, the
 // end of the scan, and what is counted, shown and ignored.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "check/check_driver.h"
@@ -45,6 +46,28 @@ bool check_text(const TempDir& dir, const std::string& text,
         if (words)
             words->push_back(token.text);
         go_on = match_phrases(token);
+    }
+    close_document();
+    return go_on;
+}
+
+// check_text as the check driver reads: the word after each word read first
+// and handed to the matcher with it, which leaves the reader just after it.
+bool check_text_reading_next(const TempDir& dir, const std::string& text)
+{
+    open_text(dir, text);
+    Token words[2];
+    Token* token = &words[0];
+    Token* next = &words[1];
+    bool go_on = true;
+    bool more = read_token(*token);
+    while (go_on && more) {
+        bool found = read_token(*next);
+        int64_t after = tell_position();
+        go_on = match_phrases_before(*token, *next, found);
+        EXPECT_EQ(tell_position(), after) << "after " << token->text;
+        std::swap(token, next);
+        more = found;
     }
     close_document();
     return go_on;
@@ -103,6 +126,15 @@ TEST_F(MatchPhrases, ReportsEachPhraseFoundWithItsWords)
          {}},
         // The scan ends at the first entry whose first word fails, though a later one fits.
         {"scan ends early", {"ab*|x|y|1", "abc|x|y|2", "abd|x|y|3"}, "abd", {"abd |x|y|1"}},
+        // No entry of the run of "the" takes "thing", but the next first word may open.
+        {"a wildcard first word after a run",
+         {"the same|x|y|1", "the?? thing|x|y|2"},
+         "the thing, the same",
+         {"the thing, |x|y|2", "the same |x|y|1"}},
+        {"a run with no second word that fits",
+         {"the same|x|y|1", "the very|x|y|2", "then|x|y|3"},
+         "the thing then",
+         {"then |x|y|3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,6 +154,10 @@ TEST_F(MatchPhrases, ReportsEachPhraseFoundWithItsWords)
             plain.push_back(token.text);
         close_document();
         EXPECT_EQ(words, plain);
+        // The matcher handed the word after each word finds the same.
+        seen.clear();
+        EXPECT_TRUE(check_text_reading_next(dir, c.text));
+        EXPECT_EQ(seen, c.problems);
     }
 }
 

@@ -3,9 +3,13 @@
 // a terminal.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -481,4 +485,35 @@ TEST(BatchRun, FormatChoosesTheOutputAndBadValuesAreErrors)
         EXPECT_EQ(r.err, c.message);
         EXPECT_EQ(r.out, "");
     }
+}
+
+// The second start takes the phrase table from the image the first one left in
+// the cache directory (the phrase file is not opened), and checks alike.
+TEST(PhraseImage, AStartFromTheImageChecksAsOneThatReadTheFile)
+{
+    TempDir dir;
+    std::string phrases = std::string(TAVREL_BUILD_DIR) + "/tavrel.tvp";
+    // An image is made only of a phrase file that has not changed for a moment.
+    for (struct stat st; stat(phrases.c_str(), &st) == 0 && std::time(nullptr) - st.st_ctime < 3;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::string examples = std::string(TAVREL_SOURCE_DIR) + "/examples/";
+    std::string args = "-l " + shell_quote(examples + "wordy.txt") + " " +
+                       shell_quote(examples + "letter.txt") + " --format=json " +
+                       shell_quote(examples + "report.txt");
+    RunResult read_file = run(dir, args);
+    EXPECT_EQ(read_file.err, "");
+    ASSERT_TRUE(dir.exists(".cache/tavrel"));
+    EXPECT_NE(read_file.out.find("Wordy"), std::string::npos);
+
+    std::string command = "cd " + shell_quote(dir.path()) + " && HOME=" + shell_quote(dir.path()) +
+                          " XDG_CONFIG_HOME=" + shell_quote(dir.file("config")) +
+                          " strace -f -o calls.log -e trace=openat " + shell_quote(TAVREL_BINARY) +
+                          " " + args + " < /dev/null > out.txt 2> err.txt";
+    int rc = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, read_file.status);
+    EXPECT_EQ(dir.read("out.txt"), read_file.out);
+    EXPECT_EQ(dir.read("err.txt"), "");
+    std::string calls = dir.read("calls.log");
+    EXPECT_NE(calls.find(dir.file(".cache/tavrel/phrases-")), std::string::npos) << calls;
+    EXPECT_EQ(calls.find("tavrel.tvp"), std::string::npos) << calls;
 }

@@ -319,6 +319,14 @@ TEST(ParallelRun, AWorkerThatDiesFailsOnlyItsDocument)
     }
 }
 
+// The same with the document cut into parts of a few rounds: the parts still
+// being handed out when the first one fails, and those already checked after
+// it, come to nothing.
+TEST(ParallelRun, AWorkerThatDiesWhileTheDocumentsPartsGoOutFailsOnlyThatDocument)
+{
+    expect_a_dead_worker_fails_only_its_document("--part-size=128K");
+}
+
 void expect_a_dead_worker_fails_only_its_document(const char* part_size)
 {
     TempDir dir;

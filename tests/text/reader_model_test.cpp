@@ -69,6 +69,15 @@ ModelToken model_raw(const std::string& doc, int64_t p)
     return t;
 }
 
+// Every character a letter or an apostrophe.
+bool model_plain(const std::string& text)
+{
+    for (char c : text)
+        if (!model_letter(c) && c != '\'')
+            return false;
+    return true;
+}
+
 bool model_is_word(const std::string& norm, bool strict)
 {
     if (norm.size() > 30)
@@ -323,12 +332,24 @@ protected:
         if (found) {
             EXPECT_EQ(token.text, expected.text) << "read from " << here;
             EXPECT_EQ(token.norm, expected.norm) << "read from " << here;
+            // Zeros after the norm's characters, to byte 31: the phrase lookup
+            // takes its first eight bytes as they stand.
+            std::string padding(token.norm + expected.norm.size(),
+                                token.norm + std::max<size_t>(expected.norm.size(), 32));
+            EXPECT_EQ(padding, std::string(padding.size(), '\0')) << token.text;
             EXPECT_EQ(token.end, expected.end) << "read from " << here;
             EXPECT_EQ(count_syllables(token), model_syllables(expected.norm)) << token.text;
             bool sentence_end = model_sentence_end(expected.text, expected.norm);
             EXPECT_EQ(is_sentence_end(token), sentence_end) << token.text;
             // What the reader learnt with the characters, as the rules take it.
             EXPECT_EQ(token.sentence_end, sentence_end) << token.text;
+            // Plain: the rules skip the tests of marks. The reader tells it of
+            // the common word, of at most sixteen characters.
+            bool plain = model_plain(expected.text);
+            if (token.plain)
+                EXPECT_TRUE(plain) << token.text;
+            else
+                EXPECT_FALSE(plain && expected.text.size() <= 16) << token.text;
         } else {
             EXPECT_STREQ(token.text, "");
             EXPECT_STREQ(token.norm, "");
