@@ -38,7 +38,7 @@ constexpr Screen blank_screen()
 
 // Valid from the start, so no operation before console_reset writes outside the grid.
 Screen screen = blank_screen();
-uint32_t console_settings = 0;
+uint64_t console_settings = 1;
 
 namespace {
 
@@ -112,7 +112,6 @@ void console_reset()
     refresh_clock = RefreshClock{};
     ++console_settings;
 }
-
 
 void console_window(int left, int top, int right, int bottom)
 {

@@ -46,12 +46,8 @@ inline ConsolePen console_pen()
 }
 
 // A count that grows each time the window or the pen is set (whether or not to
-// new values): two equal counts mean both stand as they did.
-inline uint32_t console_settings_count()
-{
-    extern uint32_t console_settings;
-    return console_settings;
-}
+// new values): while it stays, both stand as they did. It starts at 1.
+extern uint64_t console_settings;
 
 // Blank grid in light grey on black, whole-screen window, cursor at 1,1, scrolling on.
 void console_reset();
