@@ -182,9 +182,8 @@ bool check_words(int64_t length, int64_t part_end)
         // Run even after a Quit above, as the user may still be asked about this word.
         if (!check_word_rules_before(*token, *next, adjacent))
             stop = true;
-        if (drawn) {
+        if (drawn && (!show_word_quickly(*token) || checked >= running_bar.percent_at))
             show_running(*token, checked, length);
-        }
         if (found && counters.problems_detected == detected) {
             std::swap(token, next);
         } else {

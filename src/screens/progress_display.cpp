@@ -14,7 +14,7 @@
 #include "ui/output.h"
 #include "ui/windows.h"
 
-ProgressDisplay progress_display = {true, 0, {7, 1}, {1, 3}, {4, 8}, 0, false, {}, 0, {}};
+ProgressDisplay progress_display = {-1, {7, 1}, {1, 3}, {4, 8}, 0, false, {}, 0, 0, {}};
 
 namespace {
 
@@ -66,38 +66,6 @@ void cursor_row_in_cells(WordRows& w)
     w.in_bytes[ring] = false;
 }
 
-// The cursor moves to the start of the next row; below the last row the ring
-// turns and the new row is blank in attr, as the console scrolls the window,
-// and in byte form.
-void next_word_row(WordRows& w, unsigned char attr)
-{
-    w.column = 1;
-    w.cursor_ring = ring_after(w, w.cursor_ring);
-    ++w.row;
-    if (w.row <= w.rows)
-        return;
-    w.row = w.rows;
-    w.top = ring_after(w, w.top);
-    std::memset(w.text[w.cursor_ring], ' ', sizeof w.text[0]);
-    std::memset(w.attrs[w.cursor_ring], attr, sizeof w.attrs[0]);
-    w.blank_attr[w.cursor_ring] = attr;
-    w.in_bytes[w.cursor_ring] = true;
-    w.behind = true;
-}
-
-// The length of a word of fewer than sixteen bytes, all of them printable
-// ASCII (one cell each, shown as they are), or -1 for any other word.
-[[gnu::always_inline]] inline int printable_ascii_length(const Token& token)
-{
-    Bytes16 bytes = load16(token.text);
-    unsigned ends = equal_mask(bytes, 0);
-    if (ends == 0)
-        return -1;
-    int length = std::countr_zero(ends);
-    unsigned before = (1u << length) - 1;
-    return (printable_mask(bytes) & before) == before ? length : -1;
-}
-
 // A word of printable ASCII and its blank at the cursor of a row in byte form,
 // all of them inside the row. The cells from the cursor on are the row's
 // blanks, so one store of sixteen bytes takes the characters; their
@@ -133,11 +101,15 @@ void keep_word(WordRows& w, const char* text, size_t length, unsigned char attr)
 }
 
 // Whether the console stands as setting the text window and its colours for a
-// plain word leaves it, so that setting them again would change nothing.
-[[gnu::always_inline]] inline bool console_set_for_words(const ProgressDisplay& d)
+// plain word leaves it, so that setting them again would change nothing; the
+// settings count kept when it does, for show_word_quickly.
+bool console_set_for_words(ProgressDisplay& d)
 {
-    return d.word_pen_known && active_window == WIN_TEXT && window_colors.fg == d.text_colors.fg &&
-           window_colors.bg == d.text_colors.bg && console_pen() == d.word_pen;
+    if (!(d.word_pen_known && active_window == WIN_TEXT && window_colors.fg == d.text_colors.fg &&
+          window_colors.bg == d.text_colors.bg && console_pen() == d.word_pen))
+        return false;
+    d.words_settings = console_settings;
+    return true;
 }
 
 // The text window and the word's colours set; the attribute of its cells.
@@ -148,30 +120,11 @@ unsigned char set_word_colors(ProgressDisplay& d, bool highlight)
     d.word_pen = console_pen();
     d.word_attr = console_attribute();
     d.word_pen_known = true;
+    d.words_settings = console_settings;
     if (!highlight)
         return d.word_attr;
     set_highlight(1);
     return console_attribute();
-}
-
-// The short way that most words take: a word of printable ASCII (ascii_length
-// its length) that is no problem's, shown where the ring has turned, the
-// console standing as words leave it, and the word and its blank inside a row
-// in byte form. False when the word is not such, and nothing is done.
-bool keep_plain_word(ProgressDisplay& d, const Token& token, int ascii_length)
-{
-    WordRows& w = d.word_rows;
-    if (ascii_length < 0 || !w.behind || !console_set_for_words(d) || is_problem_word(token))
-        return false;
-    bool new_line = w.column + ascii_length + 1 > SCREEN_COLUMNS;
-    bool fits = new_line ? w.row == w.rows && ascii_length + 2 <= w.width
-                         : w.in_bytes[w.cursor_ring] && w.column + ascii_length + 1 <= w.width;
-    if (!fits)
-        return false;
-    if (new_line)
-        next_word_row(w, d.word_attr);
-    keep_ascii_word(w, token, ascii_length, d.word_attr);
-    return true;
 }
 
 // Any word: the window and its colours set, highlighted when it belongs to the
@@ -220,6 +173,25 @@ void tick_word_clock(WordRows& w)
 
 }  // namespace
 
+// The cursor moves to the start of the next row; below the last row the ring
+// turns and the new row is blank in attr, as the console scrolls the window,
+// and in byte form.
+void next_word_row(WordRows& w, unsigned char attr)
+{
+    w.column = 1;
+    w.cursor_ring = ring_after(w, w.cursor_ring);
+    ++w.row;
+    if (w.row <= w.rows)
+        return;
+    w.row = w.rows;
+    w.top = ring_after(w, w.top);
+    std::memset(w.text[w.cursor_ring], ' ', sizeof w.text[0]);
+    std::memset(w.attrs[w.cursor_ring], attr, sizeof w.attrs[0]);
+    w.blank_attr[w.cursor_ring] = attr;
+    w.in_bytes[w.cursor_ring] = true;
+    w.behind = true;
+}
+
 void draw_word_rows()
 {
     WordRows& w = progress_display.word_rows;
@@ -256,10 +228,10 @@ bool progress_drawn() { return drawing(); }
 
 void reset_word_display()
 {
-    progress_display.last_shown = 0;
-    progress_display.first_word = true;
+    progress_display.last_shown = -1;
     progress_display.text_colors = context_colors();
     progress_display.word_pen_known = false;
+    progress_display.words_settings = 0;
     if (!drawing())
         return;
     select_window(WIN_TEXT);
@@ -271,16 +243,10 @@ void reset_word_display()
 void show_word(const Token& token)
 {
     ProgressDisplay& d = progress_display;
-    if (!drawing())
+    if (!drawing() || show_word_quickly(token) || token.position <= d.last_shown)
         return;
-    uint64_t position = static_cast<uint64_t>(token.position);
-    if (!d.first_word && position <= d.last_shown)
-        return;
-    int ascii_length = printable_ascii_length(token);
-    if (!keep_plain_word(d, token, ascii_length))
-        keep_any_word(d, token, ascii_length);
-    d.first_word = false;
-    d.last_shown = position;
+    keep_any_word(d, token, printable_ascii_length(token));
+    d.last_shown = token.position;
     tick_word_clock(d.word_rows);
 }
 

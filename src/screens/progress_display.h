@@ -1,10 +1,14 @@
 // The running display of checked words, the problem window and the progress bar.
 #pragma once
-#include "config/settings.h"
-#include "ui/console.h"
+#include <bit>
 #include <cstdint>
 
-struct Token;
+#include "base/simd.h"
+#include "config/settings.h"
+#include "text/problem_words.h"
+#include "text/token.h"
+#include "ui/console.h"
+#include "ui/windows.h"
 
 constexpr int PROGRESS_CELLS = 80;
 constexpr unsigned char PROGRESS_BLOCK = 219;  // full block in the PC character set
@@ -36,22 +40,75 @@ struct WordRows {
 };
 
 struct ProgressDisplay {
-    bool first_word;          // the next word is shown whatever its position
-    uint64_t last_shown;      // position of the last word written to the text window
+    int64_t last_shown;       // position of the last word written to the text window (-1: none)
     ColorPair text_colors;    // context colours, fetched at each document start
     ColorPair problem_pair;   // problem colours, fetched at each document start
     ColorPair bar_colors;     // progress colours, fetched at each document start
     int16_t last_bar_length;  // cells drawn last
     // The console as setting the text window and colours for a plain word
     // leaves it, and the attribute of the word's cells then (known since the
-    // document start once a word has set them).
+    // document start once a word has set them); console_settings when it was
+    // last seen to stand so (0: not since the document start).
     bool word_pen_known;
     ConsolePen word_pen;
     unsigned char word_attr;
+    uint64_t words_settings;
     WordRows word_rows;
 };
 
 extern ProgressDisplay progress_display;
+
+// The length of a word of fewer than sixteen bytes, all of them printable
+// ASCII (one cell each, shown as they are), or -1 for any other word.
+[[gnu::always_inline]] inline int printable_ascii_length(const Token& token)
+{
+    Bytes16 bytes = load16(token.text);
+    unsigned ends = equal_mask(bytes, 0);
+    if (ends == 0)
+        return -1;
+    int length = std::countr_zero(ends);
+    unsigned before = (1u << length) - 1;
+    return (printable_mask(bytes) & before) == before ? length : -1;
+}
+
+// The cursor moves to the start of the next row, turning the ring below the
+// last row (for show_word_quickly; show_word's own steps).
+void next_word_row(WordRows& w, unsigned char attr);
+
+// The short way that most words take, here so that the check's loop takes it
+// without a call: a word of printable ASCII that is no problem's, not yet
+// shown, where the ring has turned and the console stands as the last word
+// left it, the word and its blank fitting in a row in byte form whose blanks
+// have the word's attribute, and the clock not due. The characters go in one
+// store of sixteen bytes (the cells from the cursor on are the row's blanks).
+// False when the word is not such, and nothing is done: show_word takes it.
+[[gnu::always_inline]] inline bool show_word_quickly(const Token& token)
+{
+    ProgressDisplay& d = progress_display;
+    WordRows& w = d.word_rows;
+    if (d.words_settings != console_settings || window_colors.fg != d.text_colors.fg ||
+        window_colors.bg != d.text_colors.bg || problem_words.count != 0 || !w.behind ||
+        token.position <= d.last_shown || w.words_untimed + 1 >= WORDS_PER_CLOCK)
+        return false;
+    int length = printable_ascii_length(token);
+    if (length < 0)
+        return false;
+    if (w.column + length + 1 > SCREEN_COLUMNS) {
+        if (w.row != w.rows || length + 2 > w.width)
+            return false;
+        next_word_row(w, d.word_attr);  // a row in byte form, its blanks the word's
+    } else if (!w.in_bytes[w.cursor_ring] || w.column + length + 1 > w.width ||
+               w.blank_attr[w.cursor_ring] != d.word_attr) {
+        return false;
+    }
+    int ring = w.cursor_ring;
+    int at = w.column - 1;
+    store16(w.text[ring] + at, select16(first_bytes(length), load16(token.text), splat16(' ')));
+    w.column = static_cast<int16_t>(w.column + length + 1);
+    ++w.words_untimed;
+    d.last_shown = token.position;
+    return true;
+}
 
 // Document start: forget shown words, clear the text window.
 void reset_word_display();

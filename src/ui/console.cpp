@@ -38,6 +38,7 @@ constexpr Screen blank_screen()
 
 // Valid from the start, so no operation before console_reset writes outside the grid.
 Screen screen = blank_screen();
+uint64_t console_settings = 1;
 
 namespace {
 
@@ -109,6 +110,7 @@ void console_reset()
 {
     screen = blank_screen();
     refresh_clock = RefreshClock{};
+    ++console_settings;
 }
 
 void console_window(int left, int top, int right, int bottom)
@@ -123,6 +125,7 @@ void console_window(int left, int top, int right, int bottom)
     screen.bottom = bottom;
     screen.column = 1;
     screen.row = 1;
+    ++console_settings;
 }
 
 void console_goto(int column, int row)
@@ -202,11 +205,20 @@ void console_set_foreground(int colour)
 {
     screen.foreground = colour & 0x0F;
     screen.blink = (colour & 0x80) != 0;
+    ++console_settings;
 }
 
-void console_set_background(int colour) { screen.background = colour & 0x07; }
+void console_set_background(int colour)
+{
+    screen.background = colour & 0x07;
+    ++console_settings;
+}
 
-void console_set_bright(bool on) { screen.bright = on; }
+void console_set_bright(bool on)
+{
+    screen.bright = on;
+    ++console_settings;
+}
 
 void console_set_scrolling(bool on) { screen.scrolling = on; }
 

@@ -45,6 +45,10 @@ inline ConsolePen console_pen()
     return {screen.foreground, screen.background, screen.blink, screen.bright};
 }
 
+// A count that grows each time the window or the pen is set (whether or not to
+// new values): while it stays, both stand as they did. It starts at 1.
+extern uint64_t console_settings;
+
 // Blank grid in light grey on black, whole-screen window, cursor at 1,1, scrolling on.
 void console_reset();
 // Confine output, clearing and cursor positions to a rectangle (1-based, inclusive).

@@ -92,7 +92,7 @@ TEST_F(CheckDocument, OneResetMakesEveryModulesPartNew)
     context_words.read_position = 2;
     summary_colors = {14, 2};
     settings.CONTEXT_FG_COLOR = 6;
-    progress_display.first_word = false;
+    progress_display.last_shown = 7;
     ASSERT_FALSE(open_document(dir.add("plain.txt", "Plain.").c_str()));
     reset_document_check();
     EXPECT_FALSE(document_check.open_failed);
@@ -107,7 +107,7 @@ TEST_F(CheckDocument, OneResetMakesEveryModulesPartNew)
     EXPECT_EQ(context_words.count, 0);
     EXPECT_EQ(context_words.read_position, 0);
     EXPECT_EQ(summary_colors.fg, 6);
-    EXPECT_TRUE(progress_display.first_word);
+    EXPECT_EQ(progress_display.last_shown, -1);
     EXPECT_EQ(std::string(report_file_name()), dir.path() + "/plain.T01");
     close_document();
 }
