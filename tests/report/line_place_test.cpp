@@ -95,4 +95,23 @@ TEST(LinePlace, LineEndsAreCountedAtEveryPlaceInABlockOfBytes)
     EXPECT_EQ(output_lines(dir, p), p.expected);
 }
 
+TEST(LinePlace, LongRunsOfLineEndsBetweenTwoProblemsAreCountedWhole)
+{
+    // Line ends are tallied sixteen bytes at a time, up to 255 in each byte of
+    // the tally: runs of empty lines about that many blocks long, and runs
+    // longer than the reader's buffer.
+    for (int run : {4079, 4080, 4081, 4095, 4097, 8161, 70001}) {
+        SCOPED_TRACE(run);
+        TempDir dir;
+        PlacedLines p = doubled_word_lines(dir.file("doc.txt"), {3, 5}, false);
+        size_t first_end = p.document.find('\n');
+        p.document.insert(first_end, static_cast<size_t>(run), '\n');
+        std::string second = p.expected[1];
+        size_t number = second.find(":2:");
+        p.expected[1] =
+            second.substr(0, number) + ":" + std::to_string(2 + run) + second.substr(number + 2);
+        EXPECT_EQ(output_lines(dir, p), p.expected);
+    }
+}
+
 }  // namespace
