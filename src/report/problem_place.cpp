@@ -84,7 +84,9 @@ const unsigned char* bytes_at(int64_t offset, int64_t want, unsigned char* chunk
 // back from the end, which it is usually near.
 uint64_t count_line_ends(const unsigned char* bytes, int64_t count, int64_t& after_last)
 {
-    constexpr int64_t TALLY_BYTES = 255 * 16;  // a byte of the tally holds up to 255
+    // A byte of the tally holds up to 255: a round's whole loads, and the last
+    // few bytes, add at most that many.
+    constexpr int64_t TALLY_BYTES = 254 * 16;
     uint64_t lines = 0;
     for (int64_t i = 0; i < count;) {
         int64_t whole = count - i < TALLY_BYTES ? (count - i) & ~int64_t{15} : TALLY_BYTES;
