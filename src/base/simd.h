@@ -21,6 +21,15 @@ inline void store16(void* p, Bytes16 v) { _mm_storeu_si128(static_cast<__m128i*>
 inline Bytes16 zero16() { return _mm_setzero_si128(); }
 inline Bytes16 or16(Bytes16 a, Bytes16 b) { return _mm_or_si128(a, b); }
 inline Bytes16 and16(Bytes16 a, Bytes16 b) { return _mm_and_si128(a, b); }
+// Each byte of a less that of b, wrapping: an all-ones byte of b adds one.
+inline Bytes16 sub16(Bytes16 a, Bytes16 b) { return _mm_sub_epi8(a, b); }
+// The sixteen bytes added up.
+inline uint32_t byte_sum16(Bytes16 v)
+{
+    __m128i halves = _mm_sad_epu8(v, _mm_setzero_si128());
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(halves) +
+                                 _mm_cvtsi128_si32(_mm_unpackhi_epi64(halves, halves)));
+}
 // Sixteen copies of one byte.
 inline Bytes16 splat16(unsigned char c) { return _mm_set1_epi8(static_cast<char>(c)); }
 // Each byte from a where the mask's byte is all ones, else from b.
@@ -86,6 +95,19 @@ inline Bytes16 and16(Bytes16 a, Bytes16 b)
     for (int i = 0; i < 16; ++i)
         a.b[i] &= b.b[i];
     return a;
+}
+inline Bytes16 sub16(Bytes16 a, Bytes16 b)
+{
+    for (int i = 0; i < 16; ++i)
+        a.b[i] = static_cast<unsigned char>(a.b[i] - b.b[i]);
+    return a;
+}
+inline uint32_t byte_sum16(Bytes16 v)
+{
+    uint32_t sum = 0;
+    for (unsigned char c : v.b)
+        sum += c;
+    return sum;
 }
 inline Bytes16 splat16(unsigned char c)
 {

@@ -97,6 +97,22 @@ bool stdout_append(const char* text, size_t length)
 
 bool stdout_text(const char* text) { return stdout_append(text, strlen(text)); }
 
+bool stdout_bytes(const char* text, size_t length) { return stdout_append(text, length); }
+
+char* stdout_room(size_t bound)
+{
+    if (batch_output.failed || stdout_is_terminal() || bound > sizeof batch_output.data)
+        return nullptr;
+    if (batch_output.fill + bound > sizeof batch_output.data && !stdout_flush_buffer())
+        return nullptr;
+    return batch_output.data + batch_output.fill;
+}
+
+void stdout_taken(const char* end)
+{
+    batch_output.fill = static_cast<size_t>(end - batch_output.data);
+}
+
 // Standard output is one stream for the whole run: its failure is told once.
 void show_stdout_alert_once()
 {

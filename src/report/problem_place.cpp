@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "base/bits.h"
 #include "base/simd.h"
 #include "report/report_file.h"
 #include "text/document_reader.h"
@@ -79,25 +78,32 @@ const unsigned char* bytes_at(int64_t offset, int64_t want, unsigned char* chunk
 }
 
 // The line ends among the first count bytes, and in after_last the index just
-// after the last of them (left as it is when there is none). Sixty-four bytes
-// at a time where the bytes can be read 64 past count, as the reader's can:
-// between two problems stand a line end or two, at no place a processor could
-// predict.
+// after the last of them (left as it is when there is none). Sixteen bytes at
+// a time, each line end adding one to its byte of a tally, where the bytes can
+// be read 16 past count, as the reader's can; the last end is then looked for
+// back from the end, which it is usually near.
 uint64_t count_line_ends(const unsigned char* bytes, int64_t count, int64_t& after_last)
 {
+    // A byte of the tally holds up to 255: a round's whole loads, and the last
+    // few bytes, add at most that many.
+    constexpr int64_t TALLY_BYTES = 254 * 16;
     uint64_t lines = 0;
-    for (int64_t i = 0; i < count; i += 64) {
-        uint64_t ends = 0;  // bit j: bytes[i + j] ends a line
-#pragma GCC unroll 4
-        for (int part = 0; part < 64; part += 16)
-            ends |= uint64_t{equal_mask(load16(bytes + i + part), '\n')} << part;
-        int64_t left = count - i < 64 ? count - i : 64;  // bytes of the block to count
-        ends &= ~uint64_t{0} >> (64 - left);
-        lines += static_cast<uint64_t>(bit_count(ends));
-        // Just past the highest end, if any: selected with a mask, not branched on.
-        int64_t after = i + 64 - __builtin_clzll(ends | 1);
-        int64_t found = -static_cast<int64_t>(ends != 0);
-        after_last = (after & found) | (after_last & ~found);
+    for (int64_t i = 0; i < count;) {
+        int64_t whole = count - i < TALLY_BYTES ? (count - i) & ~int64_t{15} : TALLY_BYTES;
+        Bytes16 tally = zero16();
+        for (int64_t stop = i + whole; i < stop; i += 16)
+            tally = sub16(tally, equal16(load16(bytes + i), '\n'));
+        if (count - i < 16) {
+            // The last few bytes, the rest of their load masked off.
+            Bytes16 ends = equal16(load16(bytes + i), '\n');
+            tally = sub16(tally, and16(ends, first_bytes(static_cast<int>(count - i))));
+            i = count;
+        }
+        lines += byte_sum16(tally);
+    }
+    if (lines > 0) {
+        const void* last = memrchr(bytes, '\n', static_cast<size_t>(count));
+        after_last = static_cast<const unsigned char*>(last) - bytes + 1;
     }
     return lines;
 }
@@ -108,8 +114,8 @@ uint64_t count_line_ends(const unsigned char* bytes, int64_t count, int64_t& aft
 bool read_line_ends(int64_t from, int64_t to, uint64_t& lines, int64_t& after_last)
 {
     constexpr int64_t CHUNK = 65536;
-    // 64 bytes past the chunk for the count's last block to read.
-    unsigned char chunk[CHUNK + 64];
+    // 16 bytes past the chunk for the count's last load to read.
+    unsigned char chunk[CHUNK + 16];
     lines = 0;
     while (from < to) {
         int64_t n = 0;
@@ -118,7 +124,7 @@ bool read_line_ends(int64_t from, int64_t to, uint64_t& lines, int64_t& after_la
         if (n <= 0)
             return false;
         if (bytes == chunk)
-            std::memset(chunk + n, 0, 64);
+            std::memset(chunk + n, 0, 16);
         int64_t after = -1;
         lines += count_line_ends(bytes, n, after);
         if (after >= 0)

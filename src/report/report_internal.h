@@ -15,6 +15,14 @@ bool stdout_text(const char* text);
 // buffer when it is no terminal (whose bytes are escaped one by one) and the
 // line fits.
 bool stdout_parts(const LinePart* parts, int count);
+// Bytes on standard output through the batch buffer (escaped on a terminal).
+bool stdout_bytes(const char* text, size_t length);
+// Room for up to `bound` bytes straight in the batch buffer, where a line is
+// written in place and then taken with stdout_taken (given the end of what
+// was written). Null on a terminal (whose bytes are escaped one by one), after
+// a failure, and for more than the buffer holds.
+char* stdout_room(size_t bound);
+void stdout_taken(const char* end);
 
 // The length of a problem's words without the blank after the last.
 size_t problem_text_length(const char* problem);

@@ -274,4 +274,32 @@ TEST_F(ProblemLine, LeavesTheReaderWhereItWas)
     EXPECT_EQ(out, "doc.txt:2:1: warning: Doubled word: Delete one [two two] (doubled-word)\n");
 }
 
+// Lines written straight into the buffer meet its end at every place and are
+// split across two writes there; a line longer than the whole buffer goes
+// through on its own. Either way the bytes are those of the line, and a line
+// number of many digits is written whole.
+TEST_F(ProblemLine, LinesAcrossTheBufferEndAndLongerThanItComeWhole)
+{
+    run_output = &OUTPUT_LINES;
+    testing::internal::CaptureStdout();
+    begin_check("doc.txt", std::string(1234566, '\n') + "Last.\n");
+    std::string expected;
+    const std::string long_text(70000, 'x');
+    for (int i = 0; i < 3000; ++i) {
+        std::string description = "Description " + std::string(static_cast<size_t>(i % 37), 'd');
+        clear_problem_words();
+        write_problem_line(ProblemReport{RULE_UNBALANCED_BRACE, 2, "--", description.c_str(),
+                                         i == 1500 ? long_text.c_str() : "Close"});
+        expected += "doc.txt: note: " + description + ": " + (i == 1500 ? long_text : "Close") +
+                    " (unbalanced-brace)\n";
+    }
+    Token last = find_word("Last.");
+    clear_problem_words();
+    add_problem_word(last);
+    write_problem_line(ProblemReport{RULE_DOUBLED_WORD, 9, "Last. ", "Doubled word", "Delete one"});
+    finish_printing();
+    expected += "doc.txt:1234567:1: error: Doubled word: Delete one [Last.] (doubled-word)\n";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
+}
+
 }  // namespace

@@ -14,6 +14,8 @@
 #include "config/settings.h"
 #include "phrases/phrase_table.h"
 #include "phrases/string_pool.h"
+#include "report/output_fixture.h"
+#include "report/problem_place.h"
 #include "report/report_file.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -93,6 +95,45 @@ TEST(LinePlace, LineEndsAreCountedAtEveryPlaceInABlockOfBytes)
         widths.push_back(width);
     PlacedLines p = doubled_word_lines(dir.file("doc.txt"), widths, false);
     EXPECT_EQ(output_lines(dir, p), p.expected);
+}
+
+TEST(LinePlace, LongRunsOfLineEndsBetweenTwoProblemsAreCountedWhole)
+{
+    // Line ends are tallied sixteen bytes at a time, up to 255 in each byte of
+    // the tally: runs of empty lines about that many blocks long, and runs
+    // longer than the reader's buffer.
+    for (int run : {4079, 4080, 4081, 4095, 4097, 8161, 70001}) {
+        SCOPED_TRACE(run);
+        TempDir dir;
+        PlacedLines p = doubled_word_lines(dir.file("doc.txt"), {3, 5}, false);
+        size_t first_end = p.document.find('\n');
+        p.document.insert(first_end, static_cast<size_t>(run), '\n');
+        std::string second = p.expected[1];
+        size_t number = second.find(":2:");
+        p.expected[1] =
+            second.substr(0, number) + ":" + std::to_string(2 + run) + second.substr(number + 2);
+        EXPECT_EQ(output_lines(dir, p), p.expected);
+    }
+}
+
+class LineCount : public OutputFixture {};
+
+TEST_F(LineCount, EveryLineEndOfALongRunOfThemIsCounted)
+{
+    // A run of nothing but line ends fills every byte of the tally they are
+    // added up in: stretches of every length up to past two of its rounds,
+    // from a few starting places.
+    constexpr int64_t RUN = 8300;
+    begin_check("doc.txt", std::string(RUN, '\n') + "End.\n");
+    int64_t wrong = 0;
+    for (int64_t from : {0, 1, 7}) {
+        for (int64_t to = from; to <= RUN; ++to) {
+            uint64_t lines = 0;
+            bool counted = count_lines_between(from, to, lines);
+            wrong += !counted || lines != static_cast<uint64_t>(to - from);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace
