@@ -22,7 +22,7 @@
 namespace {
 
 constexpr char IMAGE_MAGIC[8] = {'T', 'A', 'V', 'R', 'E', 'L', 'P', 'I'};
-constexpr uint32_t IMAGE_VERSION = 1;
+constexpr uint32_t IMAGE_VERSION = 2;
 constexpr std::size_t BUILD_ID_ROOM = 32;
 // How long ago a phrase file must have last changed for its image to be written.
 constexpr time_t SETTLED_SECONDS = 2;
@@ -49,7 +49,7 @@ struct ImageHeader {
 };
 
 // The places the image's bytes go to and come from, after the header.
-constexpr int SPANS_MAX = 20;
+constexpr int SPANS_MAX = 22;  // the spans of image_spans
 struct ImageSpans {
     iovec spans[SPANS_MAX];
     int n;
@@ -77,9 +77,13 @@ ImageSpans image_spans(std::size_t count, std::size_t pool_used, std::size_t wil
     add_span(s, l.wild, wild * sizeof l.wild[0]);
     add_span(s, l.wild_prefix, wild * sizeof l.wild_prefix[0]);
     add_span(s, l.wild_mask, wild * sizeof l.wild_mask[0]);
+    add_span(s, l.wild_ascii_prefix, wild * sizeof l.wild_ascii_prefix[0]);
+    add_span(s, l.wild_ascii_mask, wild * sizeof l.wild_ascii_mask[0]);
+    add_span(s, l.wild_open, wild * sizeof l.wild_open[0]);
     add_span(s, l.wild_length, wild * sizeof l.wild_length[0]);
     add_span(s, l.wild_tail_length, wild * sizeof l.wild_tail_length[0]);
     add_span(s, l.wild_tail, wild * sizeof l.wild_tail[0]);
+    add_span(s, l.wild_decided, wild * sizeof l.wild_decided[0]);
     add_span(s, l.follows, count * sizeof l.follows[0]);
     add_span(s, l.second_lead, count * sizeof l.second_lead[0]);
     add_span(s, l.run_end, count * sizeof l.run_end[0]);

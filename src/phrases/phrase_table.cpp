@@ -322,18 +322,51 @@ inline int wild_key(char second)
     return WILD_KEY_OTHER;
 }
 
+// Whether the needs that store_wild_needs keeps are all that the first word
+// asks: a single "*" and no "?", ASCII letters only, at most eight of them
+// before the star and at most WILD_TAIL_MAX after it. A word with those letters
+// at its start and at its end, and as many characters as the pattern has
+// letters, then matches: the star takes what lies between, whole characters,
+// as an ASCII letter stands on each side.
+bool needs_decide(const char* word)
+{
+    const char* star = std::strchr(word, '*');
+    if (star == nullptr || std::strchr(star + 1, '*') != nullptr || std::strchr(word, '?'))
+        return false;
+    for (const char* p = word; *p; ++p)
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            return false;
+    return star - word <= 8 && std::strlen(star + 1) <= WILD_TAIL_MAX;
+}
+
 // What a word must have to match the first word with wildcards, kept at place w.
 // Before the first wildcard each letter of the pattern stands at its own byte
 // of the word (after a "?" no longer: in UTF-8 reading it takes one character,
-// of one to four bytes); after the last wildcard the letters end the word.
+// of one to four bytes, unless the word has an ASCII one there); after the last
+// wildcard the letters end the word.
 void store_wild_needs(int w, const char* word)
 {
     PhraseLookup& l = phrase_lookup;
     uint64_t places = 0;
     uint64_t mask = 0;
-    for (int i = 0; i < 8 && word[i] != '\0' && word[i] != '*' && word[i] != '?'; ++i) {
-        places |= uint64_t{static_cast<unsigned char>(word[i])} << (8 * i);
-        mask |= uint64_t{0xFF} << (8 * i);
+    uint64_t ascii_places = 0;
+    uint64_t ascii_mask = 0;
+    uint64_t open = 0;
+    bool after_question = false;
+    for (int i = 0; i < 8 && word[i] != '\0' && word[i] != '*'; ++i) {
+        if (word[i] == '?') {
+            after_question = true;
+            open |= uint64_t{0x80} << (8 * i);
+            continue;
+        }
+        uint64_t letter = uint64_t{static_cast<unsigned char>(word[i])} << (8 * i);
+        uint64_t bytes = uint64_t{0xFF} << (8 * i);
+        ascii_places |= letter;
+        ascii_mask |= bytes;
+        if (!after_question) {
+            places |= letter;
+            mask |= bytes;
+        }
     }
     int fixed = 0;
     std::size_t tail = 0;  // letters after the last wildcard
@@ -347,10 +380,14 @@ void store_wild_needs(int w, const char* word)
         tail = WILD_TAIL_MAX;
     l.wild_prefix[w] = places;
     l.wild_mask[w] = mask;
+    l.wild_ascii_prefix[w] = ascii_places;
+    l.wild_ascii_mask[w] = ascii_mask;
+    l.wild_open[w] = open;
     l.wild_length[w] = static_cast<uint8_t>(fixed < 255 ? fixed : 255);
     l.wild_tail_length[w] = static_cast<uint8_t>(tail);
     std::memset(l.wild_tail[w], 0, WILD_TAIL_MAX);
     std::memcpy(l.wild_tail[w], word + length - tail, tail);
+    l.wild_decided[w] = needs_decide(word) ? 1 : 0;
 }
 
 // The letter's entries with wildcards in their first words, into wild by the
@@ -477,7 +514,12 @@ namespace {
 inline bool may_match_wild(int w, uint64_t eight, const char* norm, size_t& length)
 {
     const PhraseLookup& l = phrase_lookup;
-    if ((eight & l.wild_mask[w]) != l.wild_prefix[w])
+    // A "?" takes one character where a letter follows it: an ASCII one is a
+    // byte, so the letters after it stand at their places too.
+    bool ascii_open = (eight & l.wild_open[w]) == 0;
+    uint64_t mask = ascii_open ? l.wild_ascii_mask[w] : l.wild_mask[w];
+    uint64_t places = ascii_open ? l.wild_ascii_prefix[w] : l.wild_prefix[w];
+    if ((eight & mask) != places)
         return false;
     if (length == SIZE_MAX)
         length = std::strlen(norm);
@@ -502,7 +544,8 @@ inline int first_wild_in(int w, int end, int found, uint64_t eight, const char* 
         int index = l.wild[w];
         if (found >= 0 && index > found)
             break;
-        if (may_match_wild(w, eight, norm, length) && match_wildcard(first_word(index), norm))
+        if (may_match_wild(w, eight, norm, length) &&
+            (l.wild_decided[w] != 0 || match_wildcard(first_word(index), norm)))
             return index;
     }
     return found;

@@ -110,9 +110,20 @@ struct PhraseLookup {
     // its last letters after its last wildcard (at most WILD_TAIL_MAX).
     uint64_t wild_prefix[PHRASE_MAX];
     uint64_t wild_mask[PHRASE_MAX];
+    // The same letters and those after each "?" before the first "*", for a
+    // word that has an ASCII character (one byte) at each "?" place (the high
+    // bits of those places: wild_open); its letters then stand at their bytes.
+    uint64_t wild_ascii_prefix[PHRASE_MAX];
+    uint64_t wild_ascii_mask[PHRASE_MAX];
+    uint64_t wild_open[PHRASE_MAX];
     uint8_t wild_length[PHRASE_MAX];
     uint8_t wild_tail_length[PHRASE_MAX];
     char wild_tail[PHRASE_MAX][WILD_TAIL_MAX];
+    // 1 where those needs are all the first word asks: one "*" and ASCII
+    // letters, every letter before it among the first eight and every letter
+    // after it in the tail ("re*", "re*ment", "*ness"); a word that has them
+    // matches.
+    uint8_t wild_decided[PHRASE_MAX];
     // Per entry: how its first word follows the entry before's (FOLLOWS_*).
     uint8_t follows[PHRASE_MAX];
     // Per entry: the character its second word begins with when that is no

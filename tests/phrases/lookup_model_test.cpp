@@ -234,15 +234,24 @@ TEST(FirstCandidate, TellsLongWordsApartBeyondTheirFirstEightLetters)
 // fixed and wild last characters, apostrophes, and the many stars of a
 // pathological list; with the words of a document that begin alike.
 const char* const WILD_FIRSTS[] = {
-    "a*",  "ab*", "a?c",  "a*b*a*", "a*a*a*a*a*a*", "abcdefgh*", "abcdefghi*", "in*", "i?n*",
-    "i*s", "it?", "th*",  "t?e",    "t*",           "do?'t",     "d*'t",       "b?",  "b*a",
-    "o?",  "of*", "inn?", "'*",     "*ness",        "re*",       "c?nt*"};
+    "a*",     "ab*",      "a?c",  "a*b*a*", "a*a*a*a*a*a*", "abcdefgh*", "abcdefghi*",
+    "in*",    "i?n*",     "i*s",  "it?",    "th*",          "t?e",       "t*",
+    "do?'t",  "d*'t",     "b?",   "b*a",    "o?",           "of*",       "inn?",
+    "'*",     "*ness",    "re*",  "c?nt*",  "c?re*",        "c?r?s*",    "re*ment",
+    "s*ness", "c?re*ing", "ab?*", "t?e?*s", "co*'t"};
 const char* const WILD_WORDS[] = {
-    "a",     "ab",   "abc",      "abba",     "aab",   "aaaaaaa", "abcdefgh", "abcdefghij",
-    "in",    "inn",  "inns",     "inside",   "is",    "it",      "its",      "the",
-    "thee",  "to",   "tee",      "'tis",     "don't", "dont",    "doesn't",  "b",
-    "ba",    "bra",  "of",       "off",      "on",    "oo",      "i",        "rent",
-    "count", "cant", "kindness", "(Inside,", "Abba",  "re",      "c"};
+    "a", "ab", "abc", "abba", "aab", "aaaaaaa", "abcdefgh", "abcdefghij", "in", "inn", "inns",
+    "inside", "is", "it", "its", "the", "thee", "to", "tee", "'tis", "don't", "dont", "doesn't",
+    "b", "ba", "bra", "of", "off", "on", "oo", "i", "rent", "count", "cant", "kindness", "(Inside,",
+    "Abba", "re", "c",
+    // "?" over an ASCII letter and over a UTF-8 one, which moves the letters
+    // after it by a byte or more.
+    "cure", "core", "curses", "carts", "c\xc3\xa9re", "c\xc3\xa9r\xc3\xa9s", "c\xc3\xa9nt", "cures",
+    "curing", "cr", "cre", "cxre", "cxreing", "resentment", "rement", "remen", "sadness", "sness",
+    "abc", "ab", "ab\xc3\xa9", "thees",
+    "t\xc3\xa9"
+    "es",
+    "co't", "cou't"};
 
 std::string random_wild_line(std::mt19937& random, int i)
 {
