@@ -20,6 +20,7 @@
 #include "rules/word_rules.h"
 #include "screens/progress_display.h"
 #include "screens/summary_screen.h"
+#include "support/word_loop.h"
 #include "text/check_files.h"
 #include "text/document_reader.h"
 #include "text/problem_words.h"
@@ -252,12 +253,7 @@ struct Found {
 void check_each_word_alone()
 {
     reset_document_check();
-    Token token;
-    while (read_token(token)) {
-        match_phrases(token);
-        count_of_word(token);
-        check_word_rules(token);
-    }
+    check_words_one_by_one();
     close_document();
     check_balance();
     end_word_statistics();

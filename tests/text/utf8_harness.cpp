@@ -11,6 +11,7 @@
 #include "rules/preposition_rules.h"
 #include "rules/word_rules.h"
 #include "support/temp_dir.h"
+#include "support/word_loop.h"
 #include "text/document_reader.h"
 #include "text/problem_words.h"
 #include "text/statistics.h"
@@ -60,12 +61,7 @@ CheckOutcome check_text(const TempDir& dir, std::string_view bytes, bool utf8)
     problem_observer = record;
     EXPECT_FALSE(open_document(dir.file("document.txt").c_str()));
     reset_document_check();
-    Token token;
-    while (read_token(token)) {
-        match_phrases(token);
-        count_of_word(token);
-        check_word_rules(token);
-    }
+    check_words_one_by_one();
     close_document();
     check_balance();
     problem_observer = nullptr;
