@@ -49,15 +49,22 @@ struct ImageHeader {
 };
 
 // The places the image's bytes go to and come from, after the header.
-constexpr int SPANS_MAX = 22;  // the spans of image_spans
+// A list with no room for a span is not whole, and no image is read or
+// written with it.
+constexpr int SPANS_MAX = 24;
 struct ImageSpans {
     iovec spans[SPANS_MAX];
     int n;
     std::size_t bytes;
+    bool whole;
 };
 
 void add_span(ImageSpans& s, void* place, std::size_t size)
 {
+    if (s.n == SPANS_MAX) {
+        s.whole = false;
+        return;
+    }
     s.spans[s.n++] = {place, size};
     s.bytes += size;
 }
@@ -65,6 +72,7 @@ void add_span(ImageSpans& s, void* place, std::size_t size)
 ImageSpans image_spans(std::size_t count, std::size_t pool_used, std::size_t wild)
 {
     ImageSpans s{};
+    s.whole = true;
     PhraseLookup& l = phrase_lookup;
     add_span(s, phrase_table.entries, count * sizeof(PhraseEntry));
     add_span(s, phrase_table.letter_index, sizeof phrase_table.letter_index);
@@ -77,8 +85,6 @@ ImageSpans image_spans(std::size_t count, std::size_t pool_used, std::size_t wil
     add_span(s, l.wild, wild * sizeof l.wild[0]);
     add_span(s, l.wild_prefix, wild * sizeof l.wild_prefix[0]);
     add_span(s, l.wild_mask, wild * sizeof l.wild_mask[0]);
-    add_span(s, l.wild_ascii_prefix, wild * sizeof l.wild_ascii_prefix[0]);
-    add_span(s, l.wild_ascii_mask, wild * sizeof l.wild_ascii_mask[0]);
     add_span(s, l.wild_open, wild * sizeof l.wild_open[0]);
     add_span(s, l.wild_length, wild * sizeof l.wild_length[0]);
     add_span(s, l.wild_tail_length, wild * sizeof l.wild_tail_length[0]);
@@ -343,7 +349,7 @@ bool read_phrase_image(const char* phrase_file_name, const struct stat& phrase_f
                  header_fits(h, phrase_file);
     if (taken) {
         ImageSpans spans = image_spans(h.count, h.pool_used, h.wild);
-        taken = static_cast<std::size_t>(image.st_size) == sizeof h + spans.bytes;
+        taken = spans.whole && static_cast<std::size_t>(image.st_size) == sizeof h + spans.bytes;
         if (taken) {
             phrase_table.count = static_cast<uint16_t>(h.count);
             string_pool.next = static_cast<uint16_t>(h.pool_used);
@@ -376,11 +382,13 @@ void write_phrase_image(const char* phrase_file_name, const struct stat& phrase_
     if (!phrase_image_path(phrase_file_name, path, sizeof path) || !make_header(phrase_file, h) ||
         !make_image_directory(path))
         return;
+    ImageSpans spans = image_spans(h.count, h.pool_used, h.wild);
+    if (!spans.whole)
+        return;
     std::snprintf(temporary, sizeof temporary, "%s.XXXXXX", path);
     int fd = mkostemp(temporary, O_CLOEXEC);  // made with mode 0600
     if (fd < 0)
         return;
-    ImageSpans spans = image_spans(h.count, h.pool_used, h.wild);
     h.checksum = checksum_of(spans);
     iovec all[SPANS_MAX + 1];
     all[0] = {&h, sizeof h};

@@ -349,24 +349,14 @@ void store_wild_needs(int w, const char* word)
     PhraseLookup& l = phrase_lookup;
     uint64_t places = 0;
     uint64_t mask = 0;
-    uint64_t ascii_places = 0;
-    uint64_t ascii_mask = 0;
     uint64_t open = 0;
-    bool after_question = false;
     for (int i = 0; i < 8 && word[i] != '\0' && word[i] != '*'; ++i) {
         if (word[i] == '?') {
-            after_question = true;
             open |= uint64_t{0x80} << (8 * i);
             continue;
         }
-        uint64_t letter = uint64_t{static_cast<unsigned char>(word[i])} << (8 * i);
-        uint64_t bytes = uint64_t{0xFF} << (8 * i);
-        ascii_places |= letter;
-        ascii_mask |= bytes;
-        if (!after_question) {
-            places |= letter;
-            mask |= bytes;
-        }
+        places |= uint64_t{static_cast<unsigned char>(word[i])} << (8 * i);
+        mask |= uint64_t{0xFF} << (8 * i);
     }
     int fixed = 0;
     std::size_t tail = 0;  // letters after the last wildcard
@@ -380,8 +370,6 @@ void store_wild_needs(int w, const char* word)
         tail = WILD_TAIL_MAX;
     l.wild_prefix[w] = places;
     l.wild_mask[w] = mask;
-    l.wild_ascii_prefix[w] = ascii_places;
-    l.wild_ascii_mask[w] = ascii_mask;
     l.wild_open[w] = open;
     l.wild_length[w] = static_cast<uint8_t>(fixed < 255 ? fixed : 255);
     l.wild_tail_length[w] = static_cast<uint8_t>(tail);
@@ -515,11 +503,13 @@ inline bool may_match_wild(int w, uint64_t eight, const char* norm, size_t& leng
 {
     const PhraseLookup& l = phrase_lookup;
     // A "?" takes one character where a letter follows it: an ASCII one is a
-    // byte, so the letters after it stand at their places too.
-    bool ascii_open = (eight & l.wild_open[w]) == 0;
-    uint64_t mask = ascii_open ? l.wild_ascii_mask[w] : l.wild_mask[w];
-    uint64_t places = ascii_open ? l.wild_ascii_prefix[w] : l.wild_prefix[w];
-    if ((eight & mask) != places)
+    // byte, so the letters after it stand at their places too. Before another
+    // character only the bytes below the first "?" are the letters' own.
+    uint64_t mask = l.wild_mask[w];
+    uint64_t open = eight & l.wild_open[w];
+    if (open != 0) [[unlikely]]
+        mask &= ((l.wild_open[w] & (~l.wild_open[w] + 1)) >> 7) - 1;
+    if ((eight & mask) != (l.wild_prefix[w] & mask))
         return false;
     if (length == SIZE_MAX)
         length = std::strlen(norm);

@@ -108,13 +108,12 @@ struct PhraseLookup {
     // the letters among its first eight characters before its first "*", each
     // at its place (mask over them), as many characters as it has letters, and
     // its last letters after its last wildcard (at most WILD_TAIL_MAX).
+    // The letters are those before the first "*", "?" places left out: they
+    // stand at their bytes in a word with an ASCII character (one byte) at
+    // each "?" place (wild_open, those places' high bits); in any other word
+    // only the letters before the first "?" do.
     uint64_t wild_prefix[PHRASE_MAX];
     uint64_t wild_mask[PHRASE_MAX];
-    // The same letters and those after each "?" before the first "*", for a
-    // word that has an ASCII character (one byte) at each "?" place (the high
-    // bits of those places: wild_open); its letters then stand at their bytes.
-    uint64_t wild_ascii_prefix[PHRASE_MAX];
-    uint64_t wild_ascii_mask[PHRASE_MAX];
     uint64_t wild_open[PHRASE_MAX];
     uint8_t wild_length[PHRASE_MAX];
     uint8_t wild_tail_length[PHRASE_MAX];

@@ -79,50 +79,18 @@ char* put2(char* out, const char (&pair)[3])
     return out + 2;
 }
 
-// The decimal digits of n at out, two at a time from the last.
+// The decimal digits of n at out; just after the last.
 char* put_decimal(char* out, uint64_t n)
 {
-    static constexpr char PAIRS[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    static constexpr uint64_t TENS[] = {10u,
-                                        100u,
-                                        1000u,
-                                        10000u,
-                                        100000u,
-                                        1000000u,
-                                        10000000u,
-                                        100000000u,
-                                        1000000000u,
-                                        10000000000u,
-                                        100000000000u,
-                                        1000000000000u,
-                                        10000000000000u,
-                                        100000000000000u,
-                                        1000000000000000u,
-                                        10000000000000000u,
-                                        100000000000000000u,
-                                        1000000000000000000u,
-                                        10000000000000000000u};
     size_t count = 1;
-    while (count < DECIMAL_MAX && n >= TENS[count - 1])
+    for (uint64_t rest = n / 10; rest != 0; rest /= 10)
         ++count;
-    char* end = out + count;
-    char* at = end;
-    while (n >= 100) {
-        const char* pair = PAIRS + 2 * (n % 100);
-        n /= 100;
-        *--at = pair[1];
-        *--at = pair[0];
-    }
-    if (n >= 10) {
-        *--at = PAIRS[2 * n + 1];
-        *--at = PAIRS[2 * n];
-    } else {
-        *--at = static_cast<char>('0' + n);
-    }
-    return end;
+    char* at = out + count;
+    do {
+        *--at = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    return out + count;
 }
 
 // The most bytes the line can take.

@@ -66,23 +66,6 @@ void cursor_row_in_cells(WordRows& w)
     w.in_bytes[ring] = false;
 }
 
-// A word of printable ASCII and its blank at the cursor of a row in byte form,
-// all of them inside the row. The cells from the cursor on are the row's
-// blanks, so one store of sixteen bytes takes the characters; their
-// attributes need a store only where they are not the blanks' own.
-[[gnu::always_inline]] inline void keep_ascii_word(WordRows& w, const Token& token, int length,
-                                                   unsigned char attr)
-{
-    int ring = w.cursor_ring;
-    int at = w.column - 1;
-    store16(w.text[ring] + at, select16(first_bytes(length), load16(token.text), splat16(' ')));
-    if (attr != w.blank_attr[ring]) {
-        unsigned char* attrs = w.attrs[ring] + at;
-        store16(attrs, select16(first_bytes(length + 1), splat16(attr), load16(attrs)));
-    }
-    w.column = static_cast<int16_t>(w.column + length + 1);
-}
-
 // Any word's characters and a blank at the cursor, one cell each as the
 // console shows them, turning to the next row where the row is full.
 void keep_word(WordRows& w, const char* text, size_t length, unsigned char attr)

@@ -71,6 +71,23 @@ extern ProgressDisplay progress_display;
     return (printable_mask(bytes) & before) == before ? length : -1;
 }
 
+// A word of printable ASCII and its blank at the cursor of a row in byte form,
+// all of them inside the row. The cells from the cursor on are the row's
+// blanks, so one store of sixteen bytes takes the characters; their
+// attributes need a store only where they are not the blanks' own.
+[[gnu::always_inline]] inline void keep_ascii_word(WordRows& w, const Token& token, int length,
+                                                   unsigned char attr)
+{
+    int ring = w.cursor_ring;
+    int at = w.column - 1;
+    store16(w.text[ring] + at, select16(first_bytes(length), load16(token.text), splat16(' ')));
+    if (attr != w.blank_attr[ring]) {
+        unsigned char* attrs = w.attrs[ring] + at;
+        store16(attrs, select16(first_bytes(length + 1), splat16(attr), load16(attrs)));
+    }
+    w.column = static_cast<int16_t>(w.column + length + 1);
+}
+
 // The cursor moves to the start of the next row, turning the ring below the
 // last row (for show_word_quickly; show_word's own steps).
 void next_word_row(WordRows& w, unsigned char attr);
@@ -78,10 +95,9 @@ void next_word_row(WordRows& w, unsigned char attr);
 // The short way that most words take, here so that the check's loop takes it
 // without a call: a word of printable ASCII that is no problem's, not yet
 // shown, where the ring has turned and the console stands as the last word
-// left it, the word and its blank fitting in a row in byte form whose blanks
-// have the word's attribute, and the clock not due. The characters go in one
-// store of sixteen bytes (the cells from the cursor on are the row's blanks).
-// False when the word is not such, and nothing is done: show_word takes it.
+// left it, the word and its blank fitting in a row in byte form, and the clock
+// not due. False when the word is not such, and nothing is done: show_word
+// takes it.
 [[gnu::always_inline]] inline bool show_word_quickly(const Token& token)
 {
     ProgressDisplay& d = progress_display;
@@ -97,14 +113,10 @@ void next_word_row(WordRows& w, unsigned char attr);
         if (w.row != w.rows || length + 2 > w.width)
             return false;
         next_word_row(w, d.word_attr);  // a row in byte form, its blanks the word's
-    } else if (!w.in_bytes[w.cursor_ring] || w.column + length + 1 > w.width ||
-               w.blank_attr[w.cursor_ring] != d.word_attr) {
+    } else if (!w.in_bytes[w.cursor_ring] || w.column + length + 1 > w.width) {
         return false;
     }
-    int ring = w.cursor_ring;
-    int at = w.column - 1;
-    store16(w.text[ring] + at, select16(first_bytes(length), load16(token.text), splat16(' ')));
-    w.column = static_cast<int16_t>(w.column + length + 1);
+    keep_ascii_word(w, token, length, d.word_attr);
     ++w.words_untimed;
     d.last_shown = token.position;
     return true;
