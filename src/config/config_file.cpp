@@ -343,8 +343,13 @@ void apply_all_keys()
     apply_encoding();
 }
 
-// Numbers in the configuration and on the command line always use a decimal point.
-const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+// Numbers in the configuration and on the command line always use a decimal
+// point. The locale is made when the first such number is read.
+locale_t c_locale()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
 
 }  // namespace
 
@@ -458,6 +463,7 @@ double read_decimal_number(const char* text)
         return 0.0;
     if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
         return negative ? -0.0 : 0.0;
-    return c_locale != static_cast<locale_t>(nullptr) ? strtod_l(number, nullptr, c_locale)
-                                                      : std::strtod(number, nullptr);
+    locale_t c = c_locale();
+    return c != static_cast<locale_t>(nullptr) ? strtod_l(number, nullptr, c)
+                                               : std::strtod(number, nullptr);
 }

@@ -38,7 +38,7 @@ struct DocumentSettingsState {
     } last;
 };
 
-DocumentSettingsState document_settings;
+constinit DocumentSettingsState document_settings{};
 
 bool fits(int n, std::size_t size) { return n >= 0 && static_cast<std::size_t>(n) < size; }
 

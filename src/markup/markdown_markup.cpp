@@ -2,6 +2,9 @@
 // tables, task lists, strikethrough, permissive autolinks and math spans of
 // the common dialects) and the front matter at its top, which md4c does not
 // know. md4c hands text as pointers into the input: offsets are text - document.
+#include <dlfcn.h>
+
+#include <cstdio>
 #include <cstring>
 #include <md4c.h>
 #include <string>
@@ -13,6 +16,33 @@ namespace {
 
 constexpr unsigned MARKDOWN_FLAGS = MD_FLAG_TABLES | MD_FLAG_TASKLISTS | MD_FLAG_STRIKETHROUGH |
                                     MD_FLAG_PERMISSIVEAUTOLINKS | MD_FLAG_LATEXMATHSPANS;
+
+using ParseFunction = decltype(&md_parse);
+
+// md4c is opened by the first Markdown document, not linked: a run on plain
+// text or HTML neither maps nor binds it when it starts.
+struct Md4cLibrary {
+    bool tried;
+    ParseFunction parse;  // null when it cannot be opened
+};
+
+Md4cLibrary md4c;
+
+ParseFunction md4c_parse()
+{
+    if (md4c.tried)
+        return md4c.parse;
+    md4c.tried = true;
+    void* library = dlopen(TAVREL_MD4C_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (library != nullptr)
+        md4c.parse = reinterpret_cast<ParseFunction>(dlsym(library, "md_parse"));
+    if (md4c.parse == nullptr) {
+        const char* why = dlerror();
+        std::fprintf(stderr, "tavrel: cannot load md4c (%s): Markdown is read as plain text\n",
+                     why != nullptr ? why : TAVREL_MD4C_SONAME " has no md_parse");
+    }
+    return md4c.parse;
+}
 
 // What the callbacks keep while md4c walks the document.
 struct MarkdownWalk {
@@ -215,6 +245,11 @@ void find_markdown_markup(const unsigned char* bytes, int64_t length, MarkupMap&
     map = MarkupMap{};
     if (length <= 0)
         return;
+    ParseFunction parse = md4c_parse();
+    if (parse == nullptr) {
+        map.prose.push_back({0, length});
+        return;
+    }
     int64_t start = front_matter_end(bytes, length);
     MarkdownWalk walk{};
     walk.document = bytes;
@@ -242,8 +277,8 @@ void find_markdown_markup(const unsigned char* bytes, int64_t length, MarkupMap&
             if (blank != nullptr)
                 part = blank - p + 2;
         }
-        md_parse(reinterpret_cast<const MD_CHAR*>(bytes + at), static_cast<MD_SIZE>(part), &parser,
-                 &walk);
+        parse(reinterpret_cast<const MD_CHAR*>(bytes + at), static_cast<MD_SIZE>(part), &parser,
+              &walk);
         at += part;
     }
 }

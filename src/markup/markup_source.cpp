@@ -14,7 +14,7 @@
 #include "markup/character_references.h"
 #include "text/document_reader.h"
 
-MarkupDocument markup_document;
+constinit MarkupDocument markup_document{};
 
 namespace {
 

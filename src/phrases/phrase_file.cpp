@@ -395,15 +395,19 @@ int parse_phrase_line(const char* line, PhraseEntry& entry)
 
 int load_phrase_file()
 {
-    empty_table();
-    if (!complete_name())
-        return 1;
-    // A table read and written as an image needs the pool to itself.
+    // A table read and written as an image needs the pool to itself. An image
+    // replaces the whole table (and leaves it empty when it is not taken), so
+    // the table is emptied only for the file's own reading.
     bool image = string_pool.next == 1;
+    if (!complete_name()) {
+        empty_table();
+        return 1;
+    }
     struct stat identity;
     if (image && stat(phrase_file_state.name, &identity) == 0 && S_ISREG(identity.st_mode) &&
         read_phrase_image(phrase_file_state.name, identity))
         return 0;
+    empty_table();
     int fd = open_regular_file(phrase_file_state.name, &identity);
     if (fd < 0)
         return 1;

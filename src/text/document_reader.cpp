@@ -14,7 +14,7 @@
 #include "text/token_scan.h"
 #include "text/unicode_letters.h"
 
-ReadState read_state;
+constinit ReadState read_state{};
 
 namespace {
 

@@ -256,3 +256,28 @@ TEST_F(ProgramScreen, WithoutItsScreenModuleBatchRunsWorkAndTheScreenIsRefused)
     EXPECT_NE(err.find("screen/tavrel-screen.so"), std::string::npos) << err;
     EXPECT_TRUE(terminal_given_back());
 }
+
+TEST_F(ProgramScreen, WithoutMd4cMarkdownIsReadAsPlainTextAfterOneLine)
+{
+    use_empty_phrase_file();
+    // The dynamic linker looks in LD_LIBRARY_PATH first: a library there that
+    // cannot be loaded stands for md4c gone from the system.
+    std::string libraries = dir.make_dir("libraries");
+    ASSERT_TRUE(dir.write("libraries/libmd4c.so.0", "not a library\n"));
+    ASSERT_TRUE(dir.write("doc.md", "# Title\n\nThe the cat sat.\n\nAnd and so on.\n"));
+    ASSERT_TRUE(dir.write("doc.txt", "The the cat sat.\n"));
+    TmuxOptions options;
+    options.environment = {{"LD_LIBRARY_PATH", libraries}};
+    start("-l doc.txt doc.md doc.md > out.txt 2> err.txt", options);
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(exit_status(), 1);
+    std::string err = dir.read("err.txt");
+    EXPECT_EQ(err.rfind("tavrel: cannot load md4c (", 0), 0u) << err;
+    EXPECT_NE(err.find("): Markdown is read as plain text\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line for the run:\n" << err;
+    // Both problems are found, at the file's own places, the "#" read as text.
+    std::string out = dir.read("out.txt");
+    EXPECT_NE(out.find("doc.txt:1:1: "), std::string::npos) << out;
+    EXPECT_NE(out.find("doc.md:3:1: "), std::string::npos) << out;
+    EXPECT_NE(out.find("doc.md:5:1: "), std::string::npos) << out;
+}
