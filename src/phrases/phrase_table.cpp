@@ -246,11 +246,13 @@ inline uint32_t key_slot(uint64_t key)
 }
 static_assert(LOOKUP_SLOTS == 4096, "key_slot takes the top 12 bits");
 
-// Word 0 of the entry, as phrase_word gives it.
+// Word 0 of the entry, as phrase_word gives it; no word is an empty one with
+// room past its eighth byte, where a long first word's rest is compared.
 inline const char* first_word(int index)
 {
+    static constexpr char NO_WORD[16] = {};
     uint16_t offset = phrase_table.entries[index].words[0];
-    return offset < POOL_SIZE ? string_pool.block + offset : "";
+    return offset < POOL_SIZE ? string_pool.block + offset : NO_WORD;
 }
 
 // The key of the entry's first word (word_key).
