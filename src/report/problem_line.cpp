@@ -125,7 +125,7 @@ char* put_problem_line(char* out, const LineFields& f)
 // A line for a terminal or longer than the buffer: made here, then escaped on
 // its way into the buffer. Kept from line to line, so that it grows only for
 // a line longer than any before.
-constinit std::string scratch_line;
+std::string scratch_line;
 
 bool write_line_through_scratch(const LineFields& f, size_t bound)
 {
