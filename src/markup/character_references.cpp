@@ -8,9 +8,9 @@
 namespace {
 
 // The longest name of HTML has 31 characters (a longer one would not
-// compile). The names are held in the
-// records themselves, not pointed at: a table of pointers is relocated, page by
-// page, at every start of the program, reference or not.
+// compile). The names are held in the records themselves, not pointed at: a
+// table of pointers is relocated, page by page, at every start of the
+// program, reference or not.
 constexpr std::size_t NAME_ROOM = 32;
 
 struct NamedReference {

@@ -2,7 +2,6 @@
 // reading and writing its scrambled lines, and the messages of both (saving is in
 // phrase_save.cpp).
 #include "phrases/phrase_file.h"
-#include "base/bits.h"
 #include "base/files.h"
 #include "base/letters.h"
 #include "phrases/phrase_file_shared.h"
@@ -12,7 +11,6 @@
 #include "text/unicode_letters.h"
 #include "ui/message_box.h"
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -147,60 +145,13 @@ std::size_t take_word(const char*& p, char* word)
     return utf8 ? fold_word(word, n) : n;
 }
 
-// How many of the eight bytes, from the first, are letters from a to z.
-inline int leading_small_letters(uint64_t eight)
+// Stores the word at p in the pool and returns its offset, 0 when the pool is
+// full; p is left on the character that ended it.
+uint16_t store_word(const char*& p)
 {
-    constexpr uint64_t ones = 0x0101010101010101ull;
-    constexpr uint64_t highs = 0x8080808080808080ull;
-    // A byte's high bit after the sums: at least 'a', and not above 'z'. The
-    // sums of bytes from 0x80 up carry into the bytes after them, but those
-    // bytes come after a byte that is no letter, and only the first counts.
-    uint64_t small = (eight + (0x80 - 'a') * ones) & ~(eight + (0x80 - 'z' - 1) * ones);
-    uint64_t other = (eight | ~small) & highs;
-    return other == 0 ? 8 : std::countr_zero(other) / 8;
-}
-
-// Stores the word at p (in a line that ends at end) in the pool and returns its
-// offset, 0 when the pool is full; p is left on the character that ended it. A word of ASCII bytes
-// goes straight into the pool; one with a byte from 0x80 up is read again by take_word, which knows
-// UTF-8.
-uint16_t store_word(const char*& p, const char* end)
-{
-    const char* start = p;
-    std::size_t at = string_pool.next;
-    if (at >= static_cast<std::size_t>(POOL_SIZE))
-        return 0;
-    std::size_t room = static_cast<std::size_t>(POOL_SIZE) - 1 - at;  // bytes before the NUL
-    char* out = string_pool.block + at;
-    std::size_t n = 0;
-    // The small letters eight bytes at a time, where the line and the pool have
-    // eight more; the bytes stored after the letters are written over later.
-    while (end - p >= 8 && room - n >= 8) {
-        uint64_t eight = first_eight_bytes(p);
-        int letters = leading_small_letters(eight);
-        std::memcpy(out + n, &eight, 8);
-        n += static_cast<std::size_t>(letters);
-        p += letters;
-        if (letters < 8)
-            break;
-    }
-    for (;; ++p) {
-        char kept = word_byte(p);
-        if (kept == 0)
-            break;
-        if (n == room)
-            return 0;
-        out[n++] = kept;
-    }
-    if (static_cast<unsigned char>(*p) >= 0x80) {
-        p = start;
-        char word[PHRASE_TEXT_CAPACITY];
-        std::size_t length = take_word(p, word);
-        return pool_store_bytes(word, length);
-    }
-    out[n] = '\0';
-    string_pool.next = static_cast<uint16_t>(at + n + 1);
-    return static_cast<uint16_t>(at);
+    char word[PHRASE_TEXT_CAPACITY];
+    std::size_t length = take_word(p, word);
+    return pool_store_bytes(word, length);
 }
 
 // The low 8 bits of the decimal number at the start of text (0 without digits).
@@ -354,7 +305,7 @@ int parse_phrase_line(const char* line, PhraseEntry& entry)
         p = next_word_start(p);
         if (*p == '\0')
             return formed_incorrectly(line, "the phrase is not ended by \"|\"");
-        uint16_t offset = store_word(p, end);
+        uint16_t offset = store_word(p);
         if (offset == 0)
             return out_of_memory();
         at_bar = *p == '|';
@@ -396,8 +347,8 @@ int parse_phrase_line(const char* line, PhraseEntry& entry)
 int load_phrase_file()
 {
     // A table read and written as an image needs the pool to itself. An image
-    // replaces the whole table (and leaves it empty when it is not taken), so
-    // the table is emptied only for the file's own reading.
+    // replaces the whole table, so the table is emptied only for the file's
+    // own reading.
     bool image = string_pool.next == 1;
     if (!complete_name()) {
         empty_table();

@@ -249,11 +249,10 @@ bool table_sound(std::size_t pool_used)
     return any == 0 && fields < limit && ignored == 0;
 }
 
-// Whether the image is a regular file of the user's own that no one else may change.
-bool owned_alone(const struct stat& image)
+// Whether the file is the user's own and no one else may change it.
+bool owned_alone(const struct stat& st)
 {
-    return S_ISREG(image.st_mode) && image.st_uid == geteuid() &&
-           (image.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 void forget_image_contents()
@@ -308,7 +307,7 @@ bool make_image_directory(char* path)
     }
     struct stat st;
     made = made && (mkdir(path, 0700) == 0 || errno == EEXIST) && lstat(path, &st) == 0 &&
-           S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+           S_ISDIR(st.st_mode) && owned_alone(st);
     *slash = '/';
     return made;
 }
@@ -344,7 +343,7 @@ bool read_phrase_image(const char* phrase_file_name, const struct stat& phrase_f
         return false;
     ImageHeader h;
     struct stat image;
-    bool taken = fstat(fd, &image) == 0 && owned_alone(image) &&
+    bool taken = fstat(fd, &image) == 0 && S_ISREG(image.st_mode) && owned_alone(image) &&
                  pread(fd, &h, sizeof h, 0) == static_cast<ssize_t>(sizeof h) &&
                  header_fits(h, phrase_file);
     if (taken) {

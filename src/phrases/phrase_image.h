@@ -15,11 +15,11 @@
 bool phrase_image_path(const char* phrase_file_name, char* path, std::size_t size);
 
 // Puts the table, the string pool and the lookup in place from the named phrase
-// file's image when
-// it is whole, this build's, made from the phrase file of this identity (its
-// device, inode, size, modification and change times) and owned by the user
-// alone; true then. On false the table is left empty and the pool at its start.
-// Only tried with the pool at its start.
+// file's image when it is whole, this build's, made from the phrase file of
+// this identity (its device, inode, size, modification and change times) and
+// owned by the user alone; true then. Only tried with the pool at its start.
+// On false a table it began to put in place is emptied again, the pool at its
+// start; when no image was read, nothing is changed.
 bool read_phrase_image(const char* phrase_file_name, const struct stat& phrase_file);
 
 // Writes the table, pool and lookup as they stand as the image for the phrase

@@ -224,6 +224,13 @@ bool has_wildcard(const char* word)
     return false;
 }
 
+// A high bit in each zero byte of the eight; the lowest is exact, those above
+// it may also flag a 0x01 byte after a zero one.
+inline uint64_t zero_bytes(uint64_t bytes)
+{
+    return (bytes - 0x0101010101010101ull) & ~bytes & 0x8080808080808080ull;
+}
+
 // The key of a word from its first eight bytes: the characters before its end,
 // zeros from there on. A word of eight characters or more has no zero byte in
 // its key, so two keys are the same exactly when the words are, or when both
@@ -231,8 +238,7 @@ bool has_wildcard(const char* word)
 inline uint64_t word_key(const char* eight)
 {
     uint64_t bytes = first_eight_bytes(eight);
-    // The lowest flagged byte is the first zero byte (flags above it may be false).
-    uint64_t zero = (bytes - 0x0101010101010101ull) & ~bytes & 0x8080808080808080ull;
+    uint64_t zero = zero_bytes(bytes);
     // With no zero byte, lowest is 0 and the mask keeps every byte.
     uint64_t lowest = zero & (~zero + 1);
     return bytes & ((lowest >> 7) - 1);
@@ -272,8 +278,7 @@ inline uint64_t first_word_key(int index)
 // Whether the eight bytes hold the byte c (exactly: a zero byte of x ^ c).
 inline bool holds_byte(uint64_t bytes, char c)
 {
-    uint64_t x = bytes ^ (0x0101010101010101ull * static_cast<unsigned char>(c));
-    return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+    return zero_bytes(bytes ^ (0x0101010101010101ull * static_cast<unsigned char>(c))) != 0;
 }
 
 // Whether the entry's first word, of the key given, has a wildcard.

@@ -84,7 +84,9 @@ bool stdout_append_raw(const char* text, size_t length)
     return true;
 }
 
-bool stdout_append(const char* text, size_t length)
+}  // namespace
+
+bool stdout_bytes(const char* text, size_t length)
 {
     if (batch_output.failed)
         return false;
@@ -93,11 +95,7 @@ bool stdout_append(const char* text, size_t length)
     return stdout_append_raw(text, length);
 }
 
-}  // namespace
-
-bool stdout_text(const char* text) { return stdout_append(text, strlen(text)); }
-
-bool stdout_bytes(const char* text, size_t length) { return stdout_append(text, length); }
+bool stdout_text(const char* text) { return stdout_bytes(text, strlen(text)); }
 
 char* stdout_room(size_t bound)
 {
@@ -134,7 +132,7 @@ bool stdout_parts(const LinePart* parts, int count)
         total += parts[i].length;
     if (stdout_is_terminal() || total > sizeof batch_output.data) {
         for (int i = 0; i < count; ++i)
-            if (!stdout_append(parts[i].text, parts[i].length))
+            if (!stdout_bytes(parts[i].text, parts[i].length))
                 return false;
         return true;
     }

@@ -14,7 +14,7 @@
 #include "ui/output.h"
 #include "ui/windows.h"
 
-ProgressDisplay progress_display = {-1, {7, 1}, {1, 3}, {4, 8}, 0, false, {}, 0, 0, {}};
+ProgressDisplay progress_display = {-1, {7, 1}, {1, 3}, {4, 8}, 0, {}, 0, 0, {}};
 
 namespace {
 
@@ -88,8 +88,9 @@ void keep_word(WordRows& w, const char* text, size_t length, unsigned char attr)
 // settings count kept when it does, for show_word_quickly.
 bool console_set_for_words(ProgressDisplay& d)
 {
-    if (!(d.word_pen_known && active_window == WIN_TEXT && window_colors.fg == d.text_colors.fg &&
-          window_colors.bg == d.text_colors.bg && console_pen() == d.word_pen))
+    if (!(d.words_settings != 0 && active_window == WIN_TEXT &&
+          window_colors.fg == d.text_colors.fg && window_colors.bg == d.text_colors.bg &&
+          console_pen() == d.word_pen))
         return false;
     d.words_settings = console_settings;
     return true;
@@ -102,7 +103,6 @@ unsigned char set_word_colors(ProgressDisplay& d, bool highlight)
     set_colors(d.text_colors.fg, d.text_colors.bg);
     d.word_pen = console_pen();
     d.word_attr = console_attribute();
-    d.word_pen_known = true;
     d.words_settings = console_settings;
     if (!highlight)
         return d.word_attr;
@@ -213,7 +213,6 @@ void reset_word_display()
 {
     progress_display.last_shown = -1;
     progress_display.text_colors = context_colors();
-    progress_display.word_pen_known = false;
     progress_display.words_settings = 0;
     if (!drawing())
         return;

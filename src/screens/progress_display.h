@@ -46,10 +46,9 @@ struct ProgressDisplay {
     ColorPair bar_colors;     // progress colours, fetched at each document start
     int16_t last_bar_length;  // cells drawn last
     // The console as setting the text window and colours for a plain word
-    // leaves it, and the attribute of the word's cells then (known since the
-    // document start once a word has set them); console_settings when it was
-    // last seen to stand so (0: not since the document start).
-    bool word_pen_known;
+    // leaves it, and the attribute of the word's cells then; console_settings
+    // when it was last seen to stand so (0: no word has set them since the
+    // document start, and the pen and attribute are not known).
     ConsolePen word_pen;
     unsigned char word_attr;
     uint64_t words_settings;

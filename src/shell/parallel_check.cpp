@@ -201,6 +201,9 @@ struct ParallelRun {
     // The next part of a document waits for a worker to come free: handing it
     // out comes before passing on output.
     bool part_wanted = false;
+    // What serve_once waits on and for which workers, kept from wait to wait.
+    std::vector<pollfd> poll_fds;
+    std::vector<size_t> polled;
 };
 
 ParallelRun parallel_run;
@@ -981,9 +984,8 @@ void serve_once()
     take_results();
     if (run.part_wanted && worker_came_free())
         return;
-    // Kept from call to call: the parent waits here once for many documents.
-    static std::vector<pollfd> fds;
-    static std::vector<size_t> polled;
+    std::vector<pollfd>& fds = run.poll_fds;
+    std::vector<size_t>& polled = run.polled;
     fds.clear();
     polled.clear();
     fds.push_back(pollfd{run.ready_read, POLLIN, 0});
@@ -1265,17 +1267,24 @@ void hand_out_document(const char* path)
     send_job(run.workers[index], document);
     run.pending.push_back(std::move(document));
 }
+// A worker told to stop: no job comes any more, and a spill file goes with the
+// last process that holds it, so that freeing its room is the worker's end,
+// not the parent's.
+void let_worker_go(Worker& worker)
+{
+    close_fd(worker.jobs);
+    close_fd(worker.job_reader);
+    close_fd(worker.spill);
+}
+
 // The workers none of whose documents is still out, once the last document
-// is handed out, told to stop: each ends, and its spill file with it, while
-// the parent passes on the others' output.
+// is handed out, told to stop: each ends while the parent passes on the
+// others' output.
 void let_idle_workers_go()
 {
     for (Worker& worker : parallel_run.workers)
-        if (worker.documents_out == 0) {
-            close_fd(worker.jobs);
-            close_fd(worker.job_reader);
-            close_fd(worker.spill);
-        }
+        if (worker.documents_out == 0)
+            let_worker_go(worker);
 }
 
 // Every document out, every worker told to stop and waited for.
@@ -1289,14 +1298,9 @@ void finish_workers()
         let_idle_workers_go();
     }
     flush_output();
-    // Every worker told first, so that they end side by side. A spill file
-    // goes with the last process that holds it: freeing its room is then the
-    // workers' end, side by side, not the parent's, one after another.
-    for (Worker& worker : run.workers) {
-        close_fd(worker.jobs);
-        close_fd(worker.job_reader);
-        close_fd(worker.spill);
-    }
+    // Every worker told first, so that they end side by side.
+    for (Worker& worker : run.workers)
+        let_worker_go(worker);
     for (Worker& worker : run.workers) {
         note_worker_end(worker, true);
         close_fd(worker.results);
